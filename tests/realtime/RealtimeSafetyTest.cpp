@@ -1,0 +1,84 @@
+// The audio thread must never allocate or lock: render many blocks under the
+// guard after a warm-up and count what happened.
+#include "AudioThreadGuard.h"
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct BlockSetup
+{
+    int channels;
+    int blockSize;
+    bool live;
+};
+
+void renderGuarded (BrumvelAudioProcessor& p, const BlockSetup& s, int blocks)
+{
+    juce::AudioBuffer<float> buffer (s.channels, s.blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (b % 24), (juce::uint8) (60 + b % 67)), b % s.blockSize);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 36 + ((b + 11) % 24)), (b * 7) % s.blockSize);
+        midi.addEvent (juce::MidiMessage::noteOn (2, 60 + (b % 12), (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOn (3, 48 + (b % 16), (juce::uint8) 127), 1);
+        if (b % 50 == 0)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), s.blockSize - 1);
+
+        bvtest::AudioThreadGuard guard;
+        p.processBlock (buffer, midi);
+    }
+}
+} // namespace
+
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
+{
+    for (const auto& s : { BlockSetup { 4, 512, false }, BlockSetup { 4, 64, true }, BlockSetup { 2, 256, true }, BlockSetup { 1, 128, false } })
+    {
+        auto p = bvtest::makeStandalone();
+        ASSERT_NE (p, nullptr);
+        if (s.channels < 4)
+        {
+            auto layout = p->getBusesLayout();
+            layout.outputBuses.getReference (0) = s.channels == 1 ? juce::AudioChannelSet::mono()
+                                                                   : juce::AudioChannelSet::stereo();
+            layout.outputBuses.getReference (1) = juce::AudioChannelSet::disabled();
+            ASSERT_TRUE (p->setBusesLayout (layout));
+        }
+        p->setRateAndBufferSizeDetails (48000.0, s.blockSize);
+        p->prepareToPlay (48000.0, s.blockSize);
+        p->setParameterFromUi ("run", 1.0f);
+        p->setParameterFromUi ("liveOn", s.live ? 1.0f : 0.0f);
+        p->setParameterFromUi ("liveFxOn", 1.0f);
+
+        // Warm-up: the first blocks may size scratch state.
+        juce::AudioBuffer<float> warm (s.channels, s.blockSize);
+        juce::MidiBuffer none;
+        for (int i = 0; i < 20; ++i)
+            p->processBlock (warm, none);
+
+        bvtest::AudioThreadGuard::reset();
+        renderGuarded (*p, s, 400);
+        EXPECT_EQ (bvtest::AudioThreadGuard::allocations(), 0u) << "block " << s.blockSize << " channels " << s.channels;
+        EXPECT_EQ (bvtest::AudioThreadGuard::locks(), 0u) << "block " << s.blockSize << " channels " << s.channels;
+    }
+}
+
+TEST (RealtimeSafety, GuardSeesAllocationsAndLocks)
+{
+    bvtest::AudioThreadGuard::reset();
+    {
+        bvtest::AudioThreadGuard guard;
+        auto* v = new std::vector<int> (100);
+        delete v;
+        std::mutex m;
+        std::lock_guard<std::mutex> l (m);
+    }
+    EXPECT_GE (bvtest::AudioThreadGuard::allocations(), 2u);
+    EXPECT_GE (bvtest::AudioThreadGuard::locks(), 1u);
+}
