@@ -2,53 +2,106 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace bv
 {
-/** Raw value pointers of every parameter, looked up by id without allocating.
+/** A lock-free handle on one parameter's real value.
+
+    The value is read from the parameter object itself (one atomic load), so a
+    value set with `setValue` on any thread is seen at once, without going
+    through JUCE's listener chain. */
+struct ParamRef
+{
+    enum Kind : unsigned char
+    {
+        none,
+        floatKind,
+        boolKind,
+        intKind,
+        choiceKind
+    };
+
+    juce::RangedAudioParameter* param = nullptr;
+    Kind kind = none;
+
+    static ParamRef of (juce::RangedAudioParameter* p) noexcept
+    {
+        ParamRef r;
+        r.param = p;
+        if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr)
+            r.kind = floatKind;
+        else if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr)
+            r.kind = boolKind;
+        else if (dynamic_cast<juce::AudioParameterInt*> (p) != nullptr)
+            r.kind = intKind;
+        else if (dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr)
+            r.kind = choiceKind;
+        else if (p != nullptr)
+            r.kind = floatKind;
+        return r;
+    }
+
+    explicit operator bool() const noexcept { return param != nullptr; }
+
+    /** The real (unnormalised) value; `fallback` for a missing parameter. */
+    float get (float fallback = 0.0f) const noexcept
+    {
+        switch (kind)
+        {
+            case floatKind:
+                if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (param))
+                    return f->get();
+                return param->convertFrom0to1 (param->getValue());
+            case boolKind: return static_cast<juce::AudioParameterBool*> (param)->get() ? 1.0f : 0.0f;
+            case intKind: return (float) static_cast<juce::AudioParameterInt*> (param)->get();
+            case choiceKind: return (float) static_cast<juce::AudioParameterChoice*> (param)->getIndex();
+            case none: break;
+        }
+        return fallback;
+    }
+
+    bool on() const noexcept { return get() > 0.5f; }
+};
+
+/** Every parameter of one processor, found by id without allocating.
 
     Built once on the message thread; the audio thread then reads values through
     `get` (a binary search over the ids and one atomic load). */
 class ParamCache
 {
 public:
-    void build (juce::AudioProcessorValueTreeState& state)
+    void build (juce::AudioProcessor& processor)
     {
         entries.clear();
-        for (auto* p : state.processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
-                entries.push_back ({ withId->paramID.toStdString(), state.getRawParameterValue (withId->paramID), p });
+        for (auto* p : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                entries.push_back ({ ranged->paramID.toStdString(), ParamRef::of (ranged) });
         std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.id < b.id; });
     }
 
-    std::atomic<float>* find (const char* id) const noexcept
+    ParamRef ref (const char* id) const noexcept
     {
         const auto* e = lookup (id);
-        return e != nullptr ? e->value : nullptr;
+        return e != nullptr ? e->ref : ParamRef {};
     }
 
-    juce::RangedAudioParameter* parameter (const char* id) const noexcept
-    {
-        const auto* e = lookup (id);
-        return e != nullptr ? dynamic_cast<juce::RangedAudioParameter*> (e->param) : nullptr;
-    }
+    ParamRef ref (const juce::String& id) const { return ref (id.toRawUTF8()); }
 
-    /** The parameter's real value, or `fallback` when the id is unknown. */
     float get (const char* id, float fallback = 0.0f) const noexcept
     {
-        const auto* p = find (id);
-        return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
+        const auto* e = lookup (id);
+        return e != nullptr ? e->ref.get (fallback) : fallback;
     }
 
 private:
     struct Entry
     {
         std::string id;
-        std::atomic<float>* value;
-        juce::AudioProcessorParameter* param;
+        ParamRef ref;
     };
 
     const Entry* lookup (const char* id) const noexcept

@@ -23,8 +23,8 @@ BrumvelAudioProcessor::BrumvelAudioProcessor (DeckOnly)
     : juce::AudioProcessor (makeBuses()),
       parameters (*this, nullptr, "BrumvelState", bv::params::createParameterLayout())
 {
-    params.build (parameters);
-    pMasterGain = params.find ("masterGain");
+    params.build (*this);
+    pMasterGain = params.ref ("masterGain");
 }
 
 BrumvelAudioProcessor::BrumvelAudioProcessor()
@@ -53,7 +53,7 @@ void BrumvelAudioProcessor::setParameterFromUi (const juce::String& id, float re
 
 float BrumvelAudioProcessor::masterGainTarget() const noexcept
 {
-    return pMasterGain != nullptr ? dbToGainOrSilence (pMasterGain->load (std::memory_order_relaxed)) : 1.0f;
+    return pMasterGain ? dbToGainOrSilence (pMasterGain.get()) : 1.0f;
 }
 
 void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int blockSize)

@@ -96,7 +96,7 @@ private:
     juce::HeapBlock<float> monoScratch;
     int monoScratchSize = 0;
 
-    std::atomic<float>* pMasterGain = nullptr;
+    bv::ParamRef pMasterGain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrumvelAudioProcessor)
 };
