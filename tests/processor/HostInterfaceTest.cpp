@@ -1,0 +1,80 @@
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::AudioProcessor::BusesLayout layoutOf (std::vector<juce::AudioChannelSet> outs, std::vector<juce::AudioChannelSet> ins = {})
+{
+    juce::AudioProcessor::BusesLayout l;
+    for (auto& o : outs)
+        l.outputBuses.add (o);
+    for (auto& i : ins)
+        l.inputBuses.add (i);
+    return l;
+}
+} // namespace
+
+TEST (HostInterface, BusLayoutsAcceptedAndRefused)
+{
+    using S = juce::AudioChannelSet;
+    struct Case
+    {
+        const char* name;
+        juce::AudioProcessor::BusesLayout layout;
+        bool accepted;
+    };
+    const std::vector<Case> cases {
+        { "stereo main, stereo cue", layoutOf ({ S::stereo(), S::stereo() }), true },
+        { "stereo main, cue off", layoutOf ({ S::stereo(), S::disabled() }), true },
+        { "mono main, stereo cue", layoutOf ({ S::mono(), S::stereo() }), true },
+        { "stereo main, mono cue", layoutOf ({ S::stereo(), S::mono() }), false },
+        { "quad main", layoutOf ({ S::quadraphonic(), S::disabled() }), false },
+        { "no main", layoutOf ({ S::disabled(), S::stereo() }), false },
+        { "5.1 cue", layoutOf ({ S::stereo(), S::create5point1() }), false },
+        { "with an input", layoutOf ({ S::stereo(), S::stereo() }, { S::stereo() }), false },
+    };
+    for (auto client : { juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        auto p = bvtest::makeProcessor (client);
+        for (const auto& c : cases)
+            EXPECT_EQ (p->checkBusesLayoutSupported (c.layout), c.accepted) << c.name;
+    }
+}
+
+TEST (HostInterface, NameProgramsTailAndMidi)
+{
+    auto p = bvtest::makePlugin();
+    EXPECT_EQ (p->getName(), "Velmora");
+    EXPECT_EQ (p->getNumPrograms(), 1);
+    EXPECT_EQ (p->getCurrentProgram(), 0);
+    EXPECT_EQ (p->getProgramName (0), "Default");
+    p->setCurrentProgram (3);
+    p->changeProgramName (0, "Other");
+    EXPECT_EQ (p->getCurrentProgram(), 0);
+    EXPECT_EQ (p->getProgramName (0), "Default");
+    EXPECT_DOUBLE_EQ (p->getTailLengthSeconds(), 3.0);
+    EXPECT_TRUE (p->acceptsMidi());
+    EXPECT_FALSE (p->producesMidi());
+    EXPECT_TRUE (p->hasEditor());
+}
+
+TEST (HostInterface, EditorHasItsFixedSize)
+{
+    auto p = bvtest::makeStandalone();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1180);
+    EXPECT_EQ (editor->getHeight(), 912);
+}
+
+TEST (HostInterface, EmptyBlockLeavesMidiAlone)
+{
+    auto p = bvtest::makePlugin();
+    p->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    p->processBlock (empty, midi);
+    EXPECT_EQ (midi.getNumEvents(), 1);
+}
