@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -83,8 +84,13 @@ TEST_F (ParameterLayout, CountsAndEnds)
     const auto& all = host.getParameters();
     ASSERT_EQ (all.size(), 217);
     int counts[4] = {};
+    std::set<juce::String> ids;
     for (auto* p : all)
+    {
         ++counts[(int) kindOf (p)];
+        ids.insert (dynamic_cast<juce::AudioProcessorParameterWithID*> (p)->getParameterID());
+    }
+    EXPECT_EQ (ids.size(), 217u); // no id repeated
     EXPECT_EQ (counts[(int) golden::Kind::Float], 161);
     EXPECT_EQ (counts[(int) golden::Kind::Bool], 35);
     EXPECT_EQ (counts[(int) golden::Kind::Int], 8);
