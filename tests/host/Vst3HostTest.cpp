@@ -1,4 +1,5 @@
 // Loads the built Velmora.vst3 through JUCE's own VST3 hosting and checks what a host sees.
+#include "params/GoldenParameters.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -63,4 +64,52 @@ TEST (Vst3Host, BusesProgramsAndAudio)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
     plugin->releaseResources();
+}
+
+TEST (Vst3Host, ListsTheParametersInOrderWithTheirNames)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto& params = plugin->getParameters();
+    // After ours, JUCE's VST3 wrapper lists its own bypass and its hidden, non-automatable
+    // stand-ins for MIDI controllers.
+    ASSERT_GT ((size_t) params.size(), golden::params.size());
+    EXPECT_EQ (params[(int) golden::params.size()], plugin->getBypassParameter());
+    for (int i = (int) golden::params.size() + 1; i < params.size(); ++i)
+        EXPECT_FALSE (params[i]->isAutomatable()) << params[i]->getName (100);
+
+    for (const auto& g : golden::params)
+    {
+        auto* p = params[g.position - 1];
+        EXPECT_EQ (p->getName (1024), g.name) << "position " << g.position;
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 1024), g.defaultText) << g.id;
+        EXPECT_TRUE (p->isAutomatable()) << g.id;
+    }
+}
+
+TEST (Vst3Host, TypedValueTextsReadBackThroughTheHost)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto& params = plugin->getParameters();
+    const auto find = [&] (const char* id) -> juce::AudioProcessorParameter*
+    {
+        for (const auto& g : golden::params)
+            if (juce::String (g.id) == id)
+                return params[g.position - 1];
+        return nullptr;
+    };
+    struct Case
+    {
+        const char* id;
+        const char* text;
+    };
+    for (auto c : { Case { "liveA_filter", "LPF 50" }, Case { "liveXfade", "A70 B30" }, Case { "liveXfade", "B" },
+                    Case { "liveB_mid", "KILL" }, Case { "liveCueMix", "MAIN" }, Case { "bassRoot", "C1" },
+                    Case { "kA_decay", "450" }, Case { "dlyTime", "1/4" } })
+    {
+        auto* p = find (c.id);
+        ASSERT_NE (p, nullptr) << c.id;
+        EXPECT_EQ (p->getText (p->getValueForText (c.text), 1024), c.text) << c.id;
+    }
 }
