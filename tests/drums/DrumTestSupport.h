@@ -105,13 +105,14 @@ inline double powerAt (const std::vector<float>& x, int start, int length, doubl
     return re * re + im * im;
 }
 
-/** Summed power over [lo, hi) Hz on a grid of the given step. */
+/** Mean power over [lo, hi) Hz, sampled on a grid of the given step. */
 inline double bandPower (const std::vector<float>& x, int start, int length, double lo, double hi, double step = 50.0)
 {
     double sum = 0.0;
-    for (double f = lo; f < hi; f += step)
+    int count = 0;
+    for (double f = lo; f < hi; f += step, ++count)
         sum += powerAt (x, start, length, f);
-    return sum;
+    return count > 0 ? sum / count : 0.0;
 }
 
 inline bool allFinite (const std::vector<float>& x)
