@@ -1,0 +1,232 @@
+#include "DrumTestSupport.h"
+
+#include "engine/SnareVoice.h"
+
+#include <gtest/gtest.h>
+
+using namespace bv::dsp;
+using namespace drumtest;
+
+namespace
+{
+std::vector<float> renderHit (const SnareSettings& s, int n, float velocity = 1.0f, bool accent = false)
+{
+    SnareVoice voice;
+    voice.prepare (fs);
+    voice.trigger (velocity, accent, s);
+    return renderBlocks (n, 512, [&] (float* out, int m) { voice.render (out, m, s); });
+}
+
+/** Body only: no snare noise, no pitch drop, no drive. */
+SnareSettings bodyOnly()
+{
+    SnareSettings s;
+    s.snappy = 0.0f;
+    s.noiseDecay = 0.0001f;
+    s.pitch = 0.0f;
+    s.drive = 0.0f;
+    s.bodyDecay = 0.8f;
+    return s;
+}
+
+/** Snare noise only: the body dies at once. */
+SnareSettings noiseOnly()
+{
+    SnareSettings s;
+    s.snappy = 1.0f;
+    s.bodyDecay = 0.0001f;
+    s.drive = 0.0f;
+    return s;
+}
+
+SnareSettings clapOnly()
+{
+    SnareSettings s;
+    s.source = 1;
+    s.drive = 0.0f;
+    return s;
+}
+
+/** The signal before the output saturation: atanh(y / (norm 0.8 gain)) with drive 0. */
+std::vector<double> beforeDrive (const std::vector<float>& y)
+{
+    const double scale = 0.8 / std::tanh (1.0);
+    std::vector<double> x (y.size());
+    for (size_t i = 0; i < y.size(); ++i)
+        x[i] = std::atanh ((double) y[i] / scale);
+    return x;
+}
+
+double strongestFrequency (const std::vector<float>& x, int start, int length, double lo, double hi)
+{
+    double best = lo, bestPower = -1.0;
+    for (double f = lo; f <= hi; f += 0.5)
+        if (const double p = powerAt (x, start, length, f); p > bestPower)
+        {
+            bestPower = p;
+            best = f;
+        }
+    return best;
+}
+} // namespace
+
+TEST (SnareVoice, BodyModesSitAtTheTunedFrequencies)
+{
+    for (float tune : { 0.0f, 12.0f, -12.0f, 5.0f })
+    {
+        SnareSettings s = bodyOnly();
+        s.tune = tune;
+        const auto y = renderHit (s, samplesOf (0.3), 0.1f);
+        const double fa = 180.0 * std::pow (2.0, tune / 12.0);
+        const int start = samplesOf (0.05), length = 8192;
+
+        EXPECT_NEAR (strongestFrequency (y, start, length, 0.8 * fa, 1.2 * fa), fa, 2.0) << tune;
+        EXPECT_NEAR (strongestFrequency (y, start, length, 1.6 * fa, 2.0 * fa), 1.78 * fa, 2.0) << tune;
+
+        const double pa = powerAt (y, start, length, fa);
+        const double pb = powerAt (y, start, length, 1.78 * fa);
+        EXPECT_NEAR (std::sqrt (pb / pa), 0.35 / 0.65, 0.05) << tune; // mode levels 0.65 and 0.35
+        EXPECT_GT (pa, 1000.0 * powerAt (y, start, length, 1.35 * fa)) << tune;
+    }
+}
+
+TEST (SnareVoice, BodyAndNoiseFallSixtyDecibelsInTheirDecayTimes)
+{
+    struct Case
+    {
+        bool body;
+        float decay;
+    };
+    for (const Case c : { Case { true, 0.1f }, Case { true, 0.3f }, Case { true, 0.8f },
+                          Case { false, 0.05f }, Case { false, 0.25f }, Case { false, 1.0f } })
+    {
+        SnareSettings s = c.body ? bodyOnly() : noiseOnly();
+        (c.body ? s.bodyDecay : s.noiseDecay) = c.decay;
+        const double t1 = 0.03, t2 = t1 + c.decay / 2.0;
+        const auto y = renderHit (s, samplesOf (t2 + 0.05), 0.05f);
+        const int window = samplesOf (0.022);
+        const double fall = db (rms (y, samplesOf (t2), window) / rms (y, samplesOf (t1), window));
+        EXPECT_NEAR (fall, -30.0, c.body ? 0.5 : 2.0) << (c.body ? "body " : "noise ") << c.decay;
+    }
+}
+
+TEST (SnareVoice, SnappyNoiseFillsItsToneBand)
+{
+    // Snappy moves energy from the body to the noise band.
+    SnareSettings dry;
+    dry.snappy = 0.0f;
+    dry.drive = 0.0f;
+    SnareSettings snappy = dry;
+    snappy.snappy = 1.0f;
+    const int start = samplesOf (0.005), length = 4096;
+    const auto yDry = renderHit (dry, start + length, 0.1f);
+    const auto ySnappy = renderHit (snappy, start + length, 0.1f);
+    const auto noiseToBody = [&] (const std::vector<float>& y) {
+        return bandPower (y, start, length, 1500, 6000) / bandPower (y, start, length, 150, 400, 10);
+    };
+    EXPECT_GT (noiseToBody (ySnappy), 10.0 * noiseToBody (yDry));
+
+    // The band follows the tone: high-pass at 0.22 fn, low-pass at fn = 1800 x 2^(2.8 tone).
+    for (float tone : { 0.0f, 0.5f })
+    {
+        SnareSettings s = noiseOnly();
+        s.tone = tone;
+        const auto y = renderHit (s, start + length, 0.1f);
+        const double fn = 1800.0 * std::pow (2.0, 2.8 * tone);
+        const double inBand = bandPower (y, start, length, 0.3 * fn, fn);
+        EXPECT_GT (inBand, 10.0 * bandPower (y, start, length, 0.03 * fn, 0.08 * fn, 5)) << tone;
+        EXPECT_GT (inBand, 10.0 * bandPower (y, start, length, 3.0 * fn, 4.0 * fn)) << tone;
+    }
+}
+
+TEST (SnareVoice, ClapBurstsStartAtTheSpreadSpacing)
+{
+    // spacing = int((spread x 0.012 + 0.006) x fs), at least 8 samples.
+    const std::pair<float, int> cases[] { { 0.0f, 264 }, { 0.4f, 476 }, { 1.0f, 793 } };
+    for (auto [spread, spacing] : cases)
+    {
+        SnareSettings s = clapOnly();
+        s.clapSpread = spread;
+        const auto y = renderHit (s, 5 * spacing, 0.05f);
+        const int w = 64;
+        EXPECT_GT (std::fabs (y[0]), 0.0f); // the first burst starts with the hit
+        for (int k = 1; k < 4; ++k)
+        {
+            const int at = k * spacing;
+            EXPECT_GT (rms (y, at, w), 30.0 * rms (y, at - w, w)) << spread << " burst " << k;
+        }
+        // No other onset: away from the burst starts the level only falls or wavers.
+        double worst = 0.0;
+        for (int j = w; j + w < 5 * spacing; j += 4)
+        {
+            if (std::abs (j - spacing * std::min (4, (j + spacing / 2) / spacing)) < w)
+                continue;
+            worst = std::max (worst, rms (y, j, w) / rms (y, j - w, w));
+        }
+        EXPECT_LT (worst, 4.0) << spread;
+    }
+}
+
+TEST (SnareVoice, ClapTailFallsSixtyDecibelsInClapDecay)
+{
+    for (float decay : { 0.1f, 0.5f, 1.0f })
+    {
+        SnareSettings s = clapOnly();
+        s.clapDecay = decay;
+        const double lastBurst = 3 * 476 / fs;
+        const double t1 = lastBurst + 0.06, t2 = t1 + decay / 4.0;
+        const auto y = renderHit (s, samplesOf (t2 + 0.05), 0.05f);
+        const int window = samplesOf (0.02);
+        EXPECT_NEAR (db (rms (y, samplesOf (t2), window) / rms (y, samplesOf (t1), window)), -15.0, 2.0) << decay;
+    }
+}
+
+TEST (SnareVoice, SnareAndClapMixByBalance)
+{
+    // The clap runs (and draws noise) in every source mode, so the three modes of
+    // one hit share their noise: mode 2 is exactly the weighted sum of modes 0 and 1
+    // before the output saturation.
+    SnareSettings s;
+    s.drive = 0.0f;
+    const int n = samplesOf (0.25);
+    s.source = 0;
+    const auto snare = beforeDrive (renderHit (s, n, 0.2f));
+    s.source = 1;
+    const auto clap = beforeDrive (renderHit (s, n, 0.2f));
+
+    struct Case
+    {
+        float balance, snareGain, clapGain;
+    };
+    for (const Case c : { Case { 0.5f, 1, 1 }, Case { 0.25f, 1, 0.5f }, Case { 0.75f, 0.5f, 1 },
+                          Case { 0.0f, 1, 0 }, Case { 1.0f, 0, 1 } })
+    {
+        s.source = 2;
+        s.clapBalance = c.balance;
+        const auto mix = beforeDrive (renderHit (s, n, 0.2f));
+        double worst = 0.0;
+        for (size_t i = 0; i < mix.size(); ++i)
+            worst = std::max (worst, std::fabs (mix[i] - (c.snareGain * snare[i] + c.clapGain * clap[i])));
+        EXPECT_LT (worst, 2e-4) << c.balance;
+    }
+}
+
+TEST (SnareVoice, AccentLiftsVelocityAndNoise)
+{
+    // Accent a: velocity x (1 + 0.5 a); the noise also x (1 + 0.6 a).
+    for (bool body : { true, false })
+    {
+        SnareSettings s = body ? bodyOnly() : noiseOnly();
+        s.accent = 1.0f;
+        const int n = samplesOf (0.05);
+        const auto plain = beforeDrive (renderHit (s, n, 0.05f, false));
+        const auto accented = beforeDrive (renderHit (s, n, 0.05f, true));
+        const double expected = body ? 1.5 : 1.5 * 1.6;
+        const int i = samplesOf (0.01);
+        for (int k = i; k < i + 50; ++k)
+            if (std::fabs (plain[(size_t) k]) > 1e-4)
+            {
+                EXPECT_NEAR (accented[(size_t) k] / plain[(size_t) k], expected, 1e-3) << body << " " << k;
+            }
+    }
+}
