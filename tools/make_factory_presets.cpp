@@ -2,9 +2,7 @@
 // as the first argument) with the program's own preset writer, from the design
 // values in FactoryPresetDesign.h and the patterns in FactoryPatterns.h.
 
-#include "engine/PatternStore.h"
-#include "processor/Parameters.h"
-#include "processor/Presets.h"
+#include "tools/BareDeck.h"
 #include "tools/FactoryPatterns.h"
 #include "tools/FactoryPresetDesign.h"
 
@@ -12,32 +10,9 @@
 
 namespace
 {
-/** Just enough of a processor to own one deck's parameters. */
-class GeneratorDeck : public juce::AudioProcessor
+/** A deck with no samples. */
+struct GeneratorDeck : bv::tools::BareDeck
 {
-public:
-    GeneratorDeck() : parameters (*this, nullptr, "BrumvelState", bv::params::createParameterLayout()) {}
-
-    const juce::String getName() const override { return "generator"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState parameters;
-    bv::PatternStore patterns;
-    juce::String presetName, savedPresetText;
     bv::presets::PresetDeck deck { parameters, patterns, {}, {}, {}, presetName, savedPresetText };
 };
 
