@@ -1,0 +1,425 @@
+#include "processor/Presets.h"
+
+#include "engine/PatternStore.h"
+#include "processor/Resources.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace bv::presets
+{
+const char* const sampleSlotKeys[numSampleSlots] = { "a", "b", "snare", "ch", "oh" };
+const char* const presetTreeType = "VelmoraPreset";
+const char* const presetFileExtension = ".vlpreset";
+const char* const presetAppVersion = "1.1.6";
+
+namespace
+{
+    constexpr int numPatterns = 8;
+
+    template <typename Fn>
+    void forEachRangedParameter (juce::AudioProcessorValueTreeState& state, Fn&& fn)
+    {
+        for (auto* p : state.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                fn (*ranged, ranged->getParameterID());
+    }
+
+    void setWithGesture (juce::RangedAudioParameter& p, float normalised)
+    {
+        if (std::abs (normalised - p.getValue()) > 1.0e-6f)
+        {
+            p.beginChangeGesture();
+            p.setValueNotifyingHost (normalised);
+            p.endChangeGesture();
+        }
+    }
+
+    // "Params" as a map from id to plain value; later duplicates win. A value that is
+    // no finite number is left out, so the parameter returns to its default.
+    std::map<juce::String, float> readStoredValues (const juce::ValueTree& params)
+    {
+        std::map<juce::String, float> values;
+
+        for (const auto& child : params)
+        {
+            const auto value = (float) (double) child.getProperty ("v");
+            const auto id = child.getProperty ("id").toString();
+
+            if (std::isfinite (value))
+                values[id] = value;
+            else
+                values.erase (id);
+        }
+
+        return values;
+    }
+
+    void applyParameters (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& preset, bool soundOnly)
+    {
+        const auto values = readStoredValues (preset.getChildWithName ("Params"));
+
+        forEachRangedParameter (state, [&] (juce::RangedAudioParameter& p, const juce::String& id)
+        {
+            const auto scope = getPresetScope (id);
+
+            if (scope == 0 || (soundOnly && scope == 1))
+                return;
+
+            const auto found = values.find (id);
+            setWithGesture (p, found != values.end() ? p.convertTo0to1 (found->second) : p.getDefaultValue());
+        });
+    }
+
+    void applyPatterns (PatternStore& patterns, const juce::ValueTree& preset)
+    {
+        for (int pattern = 0; pattern < numPatterns; ++pattern)
+            patterns.clearTrack (pattern, -1);
+
+        patterns.fromValueTree (preset.getChildWithName ("Patterns"));
+    }
+
+    // Slice points as C's atol reads them: leading blanks, a sign, digits; anything else is 0.
+    int readSlicePoint (const juce::String& token)
+    {
+        const auto value = std::strtoll (token.toRawUTF8(), nullptr, 10);
+        return (int) std::clamp<long long> (value, INT_MIN, INT_MAX);
+    }
+
+    void applySamples (const SampleOperations& ops, const juce::ValueTree& preset, juce::StringArray& missing)
+    {
+        const auto samples = preset.getChildWithName ("Samples");
+
+        for (int slot = 0; slot < numSampleSlots; ++slot)
+        {
+            const auto path = samples.getProperty (sampleSlotKeys[slot]).toString();
+
+            if (auto file = resolveSampleFile (missing, path))
+            {
+                if (! ops.loadSample (slot, *file))
+                    ops.resetSampleSlot (slot);
+            }
+            else
+            {
+                ops.resetSampleSlot (slot);
+            }
+        }
+
+        const auto slicer = preset.getChildWithName ("Slicer");
+        const auto file = resolveSampleFile (missing, slicer.getProperty ("path").toString());
+
+        if (file && ops.loadSliceSample (*file))
+        {
+            std::vector<int> points;
+
+            for (const auto& token : juce::StringArray::fromTokens (slicer.getProperty ("slices").toString(), " ", ""))
+                if (token.isNotEmpty())
+                    points.push_back (readSlicePoint (token));
+
+            if (! points.empty())
+                ops.setSlicePoints (points);
+        }
+        else
+        {
+            ops.clearSliceSample();
+        }
+    }
+
+    bool isAbsoluteFilePath (const juce::String& path)
+    {
+        return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+    }
+
+    juce::ValueTree treeFromXmlText (const juce::String& text)
+    {
+        if (auto xml = juce::parseXML (text))
+            if (xml->getTagName() == presetTreeType)
+                return juce::ValueTree::fromXml (*xml);
+
+        return {};
+    }
+} // namespace
+
+//==============================================================================
+int getPresetScope (const juce::String& id)
+{
+    if (id == "run" || id == "hostSync" || id == "pattern" || id.startsWith ("solo_")
+        || id == "kickNote" || id == "snNote" || id == "chNote" || id == "ohNote" || id == "smpNote"
+        || id.startsWith ("live"))
+        return 0;
+
+    if (id == "bpm" || id == "swing" || id.startsWith ("mute_"))
+        return 1;
+
+    return 2;
+}
+
+double roundPresetValue (float plainValue)
+{
+    return std::round ((double) plainValue * 100000.0) / 100000.0;
+}
+
+juce::ValueTree createPresetTree (const PresetDeck& deck, const juce::String& name)
+{
+    juce::ValueTree tree (presetTreeType);
+    tree.setProperty ("name", name, nullptr);
+    tree.setProperty ("formatVersion", 1, nullptr);
+    tree.setProperty ("appVersion", presetAppVersion, nullptr);
+
+    juce::ValueTree params ("Params");
+    forEachRangedParameter (deck.parameters, [&] (juce::RangedAudioParameter& p, const juce::String& id)
+    {
+        if (getPresetScope (id) == 0)
+            return;
+
+        juce::ValueTree entry ("P");
+        entry.setProperty ("id", id, nullptr);
+        entry.setProperty ("v", roundPresetValue (p.convertFrom0to1 (p.getValue())), nullptr);
+        params.appendChild (entry, nullptr);
+    });
+    tree.appendChild (params, nullptr);
+
+    tree.appendChild (deck.patterns.toValueTree(), nullptr);
+
+    const auto files = deck.readSampleFiles ? deck.readSampleFiles() : SampleFiles {};
+
+    juce::ValueTree samples ("Samples");
+    for (int slot = 0; slot < numSampleSlots; ++slot)
+        samples.setProperty (sampleSlotKeys[slot], files.slotPaths[(size_t) slot], nullptr);
+
+    juce::StringArray points;
+    for (auto point : files.slicePoints)
+        points.add (juce::String (point));
+
+    juce::ValueTree slicer ("Slicer");
+    slicer.setProperty ("path", files.slicerPath, nullptr);
+    slicer.setProperty ("slices", points.joinIntoString (" "), nullptr);
+
+    tree.appendChild (samples, nullptr);
+    tree.appendChild (slicer, nullptr);
+    return tree;
+}
+
+juce::String toPresetText (const juce::ValueTree& tree)
+{
+    if (auto xml = tree.createXml())
+        return xml->toString();
+
+    return {};
+}
+
+juce::String createPresetText (const PresetDeck& deck)
+{
+    auto tree = createPresetTree (deck, {});
+    tree.removeProperty ("appVersion", nullptr);
+    return toPresetText (tree);
+}
+
+bool isPresetTree (const juce::ValueTree& tree)
+{
+    return tree.isValid() && tree.getType().toString() == presetTreeType;
+}
+
+juce::StringArray loadPreset (PresetDeck& deck, const juce::ValueTree& preset, bool soundOnly)
+{
+    juce::StringArray missing;
+
+    if (! isPresetTree (preset))
+        return missing;
+
+    if (deck.pushUndoSnapshot)
+        deck.pushUndoSnapshot();
+
+    applyParameters (deck.parameters, preset, soundOnly);
+
+    if (! soundOnly)
+        applyPatterns (deck.patterns, preset);
+
+    applySamples (deck.samples, preset, missing);
+
+    deck.presetName = preset.getProperty ("name").toString();
+    deck.savedPresetText = createPresetText (deck);
+    return missing;
+}
+
+bool isPresetModified (const PresetDeck& deck)
+{
+    if (deck.presetName.isEmpty())
+        return false;
+
+    if (deck.savedPresetText.isEmpty())
+        return true;
+
+    return createPresetText (deck) != deck.savedPresetText;
+}
+
+void markPresetSaved (PresetDeck& deck, const juce::String& name)
+{
+    deck.presetName = name;
+    deck.savedPresetText = createPresetText (deck);
+}
+
+std::optional<juce::File> resolveSampleFile (juce::StringArray& missing, const juce::String& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+
+    if (isAbsoluteFilePath (path))
+        return juce::File (path);
+
+    missing.add (path);
+    return std::nullopt;
+}
+
+//==============================================================================
+std::vector<PresetListEntry> listFactoryPresets()
+{
+    std::vector<std::pair<std::string, int>> found;
+
+    for (int index = 0; index < numNamedResources; ++index)
+        if (juce::String (resourceFilenames[index]).endsWithIgnoreCase (presetFileExtension))
+            found.emplace_back (resourceFilenames[index], index);
+
+    // Byte order of the UTF-8 file names (std::string compares chars as unsigned).
+    std::sort (found.begin(), found.end());
+
+    std::vector<PresetListEntry> list;
+
+    for (const auto& [fileName, index] : found)
+    {
+        int size = 0;
+        const auto* data = getNamedResource (namedResourceList[index], size);
+        const auto text = (data != nullptr && size > 0) ? juce::String::fromUTF8 (data, size) : juce::String();
+        const auto tree = parsePresetText (text);
+
+        if (! tree.isValid())
+            continue;
+
+        PresetListEntry entry;
+        entry.name = tree.hasProperty ("name") ? tree.getProperty ("name").toString()
+                                               : juce::String (fileName).upToLastOccurrenceOf (".", false, false);
+        entry.factoryIndex = index;
+        list.push_back (entry);
+    }
+
+    return list;
+}
+
+std::vector<PresetListEntry> listUserPresets()
+{
+    std::vector<PresetListEntry> list;
+
+    for (const auto& file : getUserFolder().findChildFiles (juce::File::findFiles, false,
+                                                            juce::String ("*") + presetFileExtension))
+    {
+        PresetListEntry entry;
+        entry.name = file.getFileNameWithoutExtension();
+        entry.file = file;
+        entry.factoryIndex = -1;
+        list.push_back (entry);
+    }
+
+    std::sort (list.begin(), list.end(), [] (const PresetListEntry& a, const PresetListEntry& b)
+    {
+        return a.name.compareNatural (b.name) < 0;
+    });
+
+    return list;
+}
+
+juce::ValueTree loadListedPreset (const PresetListEntry& entry)
+{
+    if (entry.factoryIndex < 0)
+    {
+        auto tree = loadPresetFile (entry.file);
+
+        if (tree.isValid())
+            tree.setProperty ("name", entry.name, nullptr);
+
+        return tree;
+    }
+
+    // Only the preset indices of the resource table are looked up.
+    if (entry.factoryIndex < 1 || entry.factoryIndex >= numNamedResources)
+        return {};
+
+    int size = 0;
+    const auto* data = getNamedResource (namedResourceList[entry.factoryIndex], size);
+
+    if (data == nullptr || size <= 0)
+        return {};
+
+    return parsePresetText (juce::String::fromUTF8 (data, size));
+}
+
+juce::ValueTree loadPresetFile (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return {};
+
+    return parsePresetText (file.loadFileAsString());
+}
+
+juce::ValueTree parsePresetText (const juce::String& xmlText)
+{
+    return treeFromXmlText (xmlText);
+}
+
+bool saveTreeToFile (const juce::ValueTree& preset, const juce::File& file)
+{
+    const auto xml = preset.createXml();
+
+    if (xml == nullptr)
+        return false;
+
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    return xml->writeTo (file);
+}
+
+juce::File getUserFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Tarvix")
+        .getChildFile ("Velmora")
+        .getChildFile ("Presets");
+}
+
+juce::String sanitiseName (const juce::String& name)
+{
+    auto legal = juce::File::createLegalFileName (name.trim()).trim();
+
+    while (legal.startsWithChar ('.'))
+        legal = legal.substring (1);
+
+    return legal;
+}
+
+juce::File fileForName (const juce::String& name)
+{
+    return getUserFolder().getChildFile (sanitiseName (name) + presetFileExtension);
+}
+
+int stepPresetIndex (const std::vector<PresetListEntry>& list, const juce::String& currentName, int delta)
+{
+    const auto count = (int) list.size();
+
+    if (count == 0)
+        return -1;
+
+    int current = -1;
+    for (int i = 0; i < count; ++i)
+        if (list[(size_t) i].name == currentName)
+            current = i;
+
+    if (current < 0)
+        return delta <= 0 ? count - 1 : 0;
+
+    return ((current + delta) % count + count) % count;
+}
+} // namespace bv::presets

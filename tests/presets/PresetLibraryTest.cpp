@@ -1,0 +1,218 @@
+// The preset library: scopes, file names, the user preset folder and its list,
+// reading and writing files, and stepping through a list.
+
+#include "PresetTestDeck.h"
+
+#include <gtest/gtest.h>
+
+namespace presets = bv::presets;
+
+namespace
+{
+juce::StringArray namesOf (const std::vector<bv::PresetListEntry>& list)
+{
+    juce::StringArray names;
+    for (const auto& e : list)
+        names.add (e.name);
+    return names;
+}
+
+juce::File userFile (const juce::String& fileName, const juce::String& content)
+{
+    auto file = presets::getUserFolder().getChildFile (fileName);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (content);
+    return file;
+}
+} // namespace
+
+TEST (PresetLibrary, ScopeOfParameterIds)
+{
+    struct Case { const char* id; int scope; };
+    const Case cases[] = {
+        { "run", 0 }, { "hostSync", 0 }, { "pattern", 0 }, { "solo_kick", 0 }, { "solo_", 0 },
+        { "kickNote", 0 }, { "snNote", 0 }, { "chNote", 0 }, { "ohNote", 0 }, { "smpNote", 0 },
+        { "liveXfade", 0 }, { "liveB_cue", 0 }, { "live", 0 },
+        { "bpm", 1 }, { "swing", 1 }, { "mute_kick", 1 }, { "mute_smp", 1 },
+        { "kA_level", 2 }, { "cutoff", 2 }, { "bpmx", 2 }, { "Run", 2 }, { "Live", 2 }, { "Solo_kick", 2 },
+        { "muteKick", 2 }, { "fmRoot", 2 }, { "bassRoot", 2 }, { "", 2 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (presets::getPresetScope (c.id), c.scope) << c.id;
+
+    // The full layout stores 172 parameters, 9 of them with scope 1.
+    bvtest::PresetTestDeck deck;
+    int scope1 = 0, scope2 = 0;
+    for (auto* p : deck.getParameters())
+    {
+        const auto scope = presets::getPresetScope (dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID());
+        scope1 += scope == 1 ? 1 : 0;
+        scope2 += scope == 2 ? 1 : 0;
+    }
+    EXPECT_EQ (scope1, 9);
+    EXPECT_EQ (scope1 + scope2, 172);
+}
+
+TEST (PresetLibrary, SanitisedNamesAndTheirFiles)
+{
+    struct Case { const char* name; const char* sanitised; };
+    const Case cases[] = {
+        { "  ..My: Kit?  ", "My Kit" },
+        { "Bass \"Line\" #2", "Bass Line 2" },
+        { "a/b\\c<d>e|f*g^h@i,j;k", "abcdefghijk" },
+        { "...", "" },
+        { ". . x", " . x" },
+        { "My.Preset", "My.Preset" },
+        { "  ", "" },
+        { "Tab\tName\t", "Tab\tName" },
+        { "../../etc/passwd", "etcpasswd" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (presets::sanitiseName (c.name), juce::String (c.sanitised)) << c.name;
+
+    const auto folder = presets::getUserFolder();
+    EXPECT_EQ (folder, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                           .getChildFile ("Tarvix/Velmora/Presets"));
+    EXPECT_TRUE (folder.isAChildOf (bvtest::testHome()));
+    EXPECT_EQ (presets::fileForName ("My.Preset"), folder.getChildFile ("My.Preset.vlpreset"));
+    EXPECT_EQ (presets::fileForName (".."), folder.getChildFile (".vlpreset"));
+    EXPECT_EQ (presets::fileForName ("../x").getParentDirectory(), folder);
+
+    // Long names keep 128 characters.
+    EXPECT_EQ (presets::sanitiseName (juce::String::repeatedString ("k", 200)).length(), 128);
+}
+
+TEST (PresetLibrary, UserListInNaturalCaseInsensitiveOrder)
+{
+    EXPECT_TRUE (presets::listUserPresets().empty()) << "no folder yet";
+
+    const juce::String valid ("<VelmoraPreset name=\"Stored Name\"/>");
+    userFile ("Kick 10.vlpreset", valid);
+    userFile ("kick 2.vlpreset", valid);
+    userFile ("Acid.vlpreset", valid);
+    userFile ("My Kit.vlpreset", valid);
+    userFile ("My.Preset.vlpreset", valid);
+    userFile ("Broken.vlpreset", "not xml at all");
+    userFile ("notes.txt", valid);
+    userFile ("Samples/inner.vlpreset", valid);
+    presets::getUserFolder().getChildFile ("Folder.vlpreset").createDirectory();
+
+    const auto list = presets::listUserPresets();
+    EXPECT_EQ (namesOf (list), juce::StringArray ({ "Acid", "Broken", "kick 2", "Kick 10", "My Kit", "My.Preset" }));
+    for (const auto& e : list)
+    {
+        EXPECT_EQ (e.factoryIndex, -1);
+        EXPECT_EQ (e.file.getParentDirectory(), presets::getUserFolder());
+    }
+
+    // The file name wins over the stored name; a file without XML is listed but does not load.
+    const auto myKit = presets::loadListedPreset (list[4]);
+    ASSERT_TRUE (myKit.isValid());
+    EXPECT_EQ (myKit.getProperty ("name").toString(), "My Kit");
+    EXPECT_FALSE (presets::loadListedPreset (list[1]).isValid());
+}
+
+TEST (PresetLibrary, ReadingFilesAndText)
+{
+    EXPECT_FALSE (presets::loadPresetFile ({}).isValid());
+    EXPECT_FALSE (presets::loadPresetFile (bvtest::testHome().getChildFile ("none.vlpreset")).isValid());
+    EXPECT_FALSE (presets::loadPresetFile (bvtest::testHome()).isValid());
+
+    struct Case { const char* text; bool valid; };
+    const Case cases[] = {
+        { "<VelmoraPreset/>", true },
+        { "<?xml version=\"1.0\"?><VelmoraPreset name=\"a\"><Params/></VelmoraPreset>", true },
+        { "<VELMORAPRESET/>", false },
+        { "<velmoraPreset/>", false },
+        { "<BrumvelState/>", false },
+        { "<VelmoraPreset>", false },
+        { "", false },
+        { "\xff\xfe garbage", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (presets::parsePresetText (c.text).isValid(), c.valid) << c.text;
+
+    const auto tree = presets::parsePresetText ("<VelmoraPreset name=\"a\" formatVersion=\"1\"><Params><P id=\"bpm\" v=\"1.5\"/></Params></VelmoraPreset>");
+    EXPECT_EQ (tree.getType().toString(), "VelmoraPreset");
+    EXPECT_EQ (tree.getPropertyName (1).toString(), "formatVersion");
+    EXPECT_DOUBLE_EQ ((double) tree.getChild (0).getChild (0).getProperty ("v"), 1.5);
+}
+
+TEST (PresetLibrary, WritingCreatesTheFolderAndReplacesWhole)
+{
+    bvtest::PresetTestDeck deck;
+    const auto file = presets::fileForName ("First");
+    ASSERT_FALSE (presets::getUserFolder().exists());
+
+    EXPECT_FALSE (presets::saveTreeToFile ({}, file));
+    EXPECT_FALSE (presets::getUserFolder().exists()) << "an invalid tree writes nothing";
+
+    ASSERT_TRUE (presets::saveTreeToFile (deck.tree ("First"), file));
+    EXPECT_TRUE (presets::getUserFolder().isDirectory());
+    EXPECT_EQ (file.loadFileAsString(), presets::toPresetText (deck.tree ("First")));
+
+    // Saving again replaces the file; no temporary file is left beside it.
+    deck.setPlain ("snTone", 0.9f);
+    ASSERT_TRUE (presets::saveTreeToFile (deck.tree ("First"), file));
+    EXPECT_EQ (file.loadFileAsString(), presets::toPresetText (deck.tree ("First")));
+    EXPECT_EQ (presets::getUserFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    // A parent that cannot be made (a file stands in its way) fails and leaves that file alone.
+    const auto blocker = bvtest::testHome().getChildFile ("blocker");
+    blocker.replaceWithText ("keep");
+    EXPECT_FALSE (presets::saveTreeToFile (deck.tree(), blocker.getChildFile ("x.vlpreset")));
+    EXPECT_EQ (blocker.loadFileAsString(), "keep");
+}
+
+TEST (PresetLibrary, SaveListLoadAndStepThroughUserPresets)
+{
+    bvtest::PresetTestDeck deck;
+    const float tones[] = { 0.1f, 0.5f, 0.9f };
+    const char* names[] = { "Zed", "alpha", "Beta 10" };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        deck.setPlain ("snTone", tones[i]);
+        ASSERT_TRUE (presets::saveTreeToFile (deck.tree (names[i]), presets::fileForName (names[i])));
+        presets::markPresetSaved (deck.deck, names[i]);
+        EXPECT_FALSE (deck.modified());
+    }
+
+    const auto list = presets::listUserPresets();
+    ASSERT_EQ (namesOf (list), juce::StringArray ({ "alpha", "Beta 10", "Zed" }));
+
+    bvtest::PresetTestDeck other;
+    auto step = [&] (int delta)
+    {
+        const auto index = presets::stepPresetIndex (list, other.presetName, delta);
+        other.load (presets::loadListedPreset (list[(size_t) index]));
+        return other.presetName;
+    };
+
+    EXPECT_EQ (step (+1), "alpha") << "no current preset: next is the first";
+    EXPECT_NEAR (other.plain ("snTone"), 0.5f, 1.0e-5f);
+    EXPECT_EQ (step (+1), "Beta 10");
+    EXPECT_NEAR (other.plain ("snTone"), 0.9f, 1.0e-5f);
+    EXPECT_EQ (step (+1), "Zed");
+    EXPECT_EQ (step (+1), "alpha") << "wraps at the end";
+    EXPECT_EQ (step (-1), "Zed") << "wraps at the start";
+    EXPECT_NEAR (other.plain ("snTone"), 0.1f, 1.0e-5f);
+    EXPECT_FALSE (other.modified());
+}
+
+TEST (PresetLibrary, StepIndexTable)
+{
+    const std::vector<bv::PresetListEntry> list { { "A", {}, 1 }, { "B", {}, 2 }, { "A", {}, -1 }, { "C", {}, -1 } };
+
+    struct Case { const char* current; int delta; int index; };
+    const Case cases[] = {
+        { "B", 1, 2 }, { "B", -1, 0 }, { "A", 1, 3 }, { "A", -1, 1 }, { "C", 1, 0 },
+        { "", 1, 0 }, { "", -1, 3 }, { "", 0, 3 }, { "Nope", 2, 0 }, { "B", 6, 3 }, { "B", -6, 3 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (presets::stepPresetIndex (list, c.current, c.delta), c.index) << c.current << " " << c.delta;
+
+    EXPECT_EQ (presets::stepPresetIndex ({}, "A", 1), -1);
+}
