@@ -18,10 +18,6 @@ std::unique_ptr<juce::dsp::Oversampling<float>> makeMasterOversampler()
 
 namespace
 {
-float onePole (double seconds, double rate) noexcept
-{
-    return (float) std::exp (-1.0 / (seconds * rate));
-}
 
 float peakOf (const float* l, const float* r, int n) noexcept
 {
@@ -101,14 +97,14 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     const float slope = 1.0f - 1.0f / std::max (s.ratio, 1.0f);
 
     // Coefficients.
-    const float detectorCoef = onePole (0.004, fo);
+    const float detectorCoef = smoothingCoef (0.004, fo);
     const double attackMs = std::max ((double) s.attack, 0.05);
     const double releaseMs = std::max ((double) s.release, 5.0);
-    const float attackCoef = onePole (attackMs * 0.001, fo);
-    const float releaseCoef = onePole (releaseMs * 0.001, fo);
-    const float slowAttackCoef = onePole (8.0 * attackMs * 0.001, fo);
-    const float slowReleaseCoef = onePole (5.0 * releaseMs * 0.001, fo);
-    const float smoothCoef = onePole (0.02, fo);
+    const float attackCoef = smoothingCoef (attackMs * 0.001, fo);
+    const float releaseCoef = smoothingCoef (releaseMs * 0.001, fo);
+    const float slowAttackCoef = smoothingCoef (8.0 * attackMs * 0.001, fo);
+    const float slowReleaseCoef = smoothingCoef (5.0 * releaseMs * 0.001, fo);
+    const float smoothCoef = smoothingCoef (0.02, fo);
     const float lpCoef = (float) std::exp (-2.0 * 3.14159265358979323846 * 17000.0 / fo);
 
     // Targets.
