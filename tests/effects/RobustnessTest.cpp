@@ -3,10 +3,12 @@
 #include "engine/BuildUpFilter.h"
 #include "engine/ChannelEq.h"
 #include "engine/CueMix.h"
+#include "engine/DeckStrip.h"
 #include "engine/Limiter.h"
 #include "engine/ReverbSend.h"
 #include "engine/TempoDelay.h"
 #include "engine/TubeCompressor.h"
+#include "engine/XYEffectPad.h"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +133,57 @@ TEST (EffectsRobustness, MasterAndSendEffectsStayFiniteWithoutAllocating)
           } },
     };
     runSweep (subjects);
+}
+
+TEST (EffectsRobustness, LiveDeckPathStaysFiniteWithoutAllocating)
+{
+    bv::dsp::DeckStrip strip;
+    bv::dsp::XYEffectPad pad;
+    std::vector<float> cueL (2048), cueR (2048);
+    double beat = 0.0, rate = 44100.0;
+
+    std::vector<Subject> subjects = {
+        { "deckStrip", [&] (double fs, int) { strip.prepare (fs); },
+          [&] (float* l, float* r, int n, int b) {
+              bv::dsp::DeckStripSettings s;
+              s.filter = (b / 30) % 3 == 0 ? -1.0f : (b / 30) % 3 == 1 ? 1.0f : 0.0f;
+              s.low = 6.0f;
+              s.killMid = b % 50 < 25;
+              s.fader = (b % 20) / 19.0f;
+              std::fill (cueL.begin(), cueL.begin() + n, 0.0f);
+              std::fill (cueR.begin(), cueR.begin() + n, 0.0f);
+              strip.process (l, r, n, s, 0.7f, cueL.data(), cueR.data(), b % 40 < 20);
+          } },
+    };
+    // Each effect engaged in turn for a while, then released to ring out.
+    for (int effect = 0; effect < 6; ++effect)
+        subjects.push_back ({ "xyPad effect " + std::to_string (effect),
+                              [&] (double fs, int bs) {
+                                  pad.prepare (fs, bs);
+                                  rate = fs;
+                                  beat = 0.0;
+                              },
+                              [&, effect] (float* l, float* r, int n, int b) {
+                                  bv::dsp::XYPadSettings s;
+                                  s.effect = effect;
+                                  s.on = beat < 4.0;
+                                  s.x = (float) ((b / 16) % 5) / 4.0f;
+                                  s.y = 1.0f - s.x;
+                                  s.bpm = b % 64 < 32 ? 174.0 : 20.0;
+                                  pad.process (l, r, n, s, beat);
+                                  beat += n * s.bpm / 60.0 / rate;
+                              } });
+    runSweep (subjects);
+}
+
+TEST (EffectsRobustness, PadGrowsItsScratchForALongerBlock)
+{
+    bv::dsp::XYEffectPad pad;
+    pad.prepare (48000.0, 64);
+    auto l = noise (4096), r = noise (4096, 0.5f, 8);
+    bv::dsp::XYPadSettings s;
+    s.effect = (int) bv::LiveFxType::echo;
+    s.on = true;
+    pad.process (l.data(), r.data(), 4096, s, 0.0);
+    EXPECT_EQ (firstBadSample (l.data(), 4096), -1);
 }
