@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace bv::dsp
 {
@@ -14,17 +13,23 @@ constexpr float butterworthDamping = 1.4142135f;
 
 DeckStripSettings makeDeckStripSettings (const ParameterReader& read, int deck)
 {
-    const std::string prefix = deck == 1 ? "liveB_" : "liveA_";
-    auto value = [&] (const char* key) { return read ((prefix + key).c_str()); };
+    // Literal ids, so that reading on the audio thread builds no strings.
+    static constexpr const char* ids[2][8] = {
+        { "liveA_fader", "liveA_filter", "liveA_low", "liveA_mid", "liveA_high", "liveA_killLow", "liveA_killMid",
+          "liveA_killHigh" },
+        { "liveB_fader", "liveB_filter", "liveB_low", "liveB_mid", "liveB_high", "liveB_killLow", "liveB_killMid",
+          "liveB_killHigh" },
+    };
+    const auto& id = ids[deck == 1 ? 1 : 0];
     DeckStripSettings s;
-    s.fader = value ("fader");
-    s.filter = value ("filter");
-    s.low = value ("low");
-    s.mid = value ("mid");
-    s.high = value ("high");
-    s.killLow = value ("killLow") > 0.5f;
-    s.killMid = value ("killMid") > 0.5f;
-    s.killHigh = value ("killHigh") > 0.5f;
+    s.fader = read (id[0]);
+    s.filter = read (id[1]);
+    s.low = read (id[2]);
+    s.mid = read (id[3]);
+    s.high = read (id[4]);
+    s.killLow = read (id[5]) > 0.5f;
+    s.killMid = read (id[6]) > 0.5f;
+    s.killHigh = read (id[7]) > 0.5f;
     return s;
 }
 
