@@ -1,0 +1,81 @@
+#include "engine/Limiter.h"
+
+#include "engine/EffectMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bv::dsp
+{
+Limiter::Limiter()
+{
+    allocate (64);
+}
+
+void Limiter::allocate (int newLookahead)
+{
+    lookahead = newLookahead;
+    length = 1;
+    while (length <= lookahead + 1)
+        length <<= 1;
+    ringL.assign ((size_t) length, 0.0f);
+    ringR.assign ((size_t) length, 0.0f);
+    ringGain.assign ((size_t) length, 1.0f);
+    envelope = 1.0f;
+    writeIndex = 0;
+}
+
+void Limiter::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    allocate (std::max (1, (int) std::lround (0.0015 * sampleRate)));
+    gainReductionDb = 0.0f;
+}
+
+void Limiter::process (float* left, float* right, int numSamples, const LimiterSettings& s) noexcept
+{
+    const float inGain = decibelsToGain (s.inputDb);
+    const float ceiling = decibelsToGain (s.ceilingDb);
+    const float attackCoef = (float) std::exp (-1.0 / (0.25 * lookahead));
+    const float releaseCoef = (float) std::exp (-1.0 / (std::max ((double) s.releaseMs, 1.0) * 0.001 * sampleRate));
+    const int mask = length - 1;
+    float largestReduction = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = left[i], r = right[i];
+        if (s.on)
+        {
+            l *= inGain;
+            r *= inGain;
+        }
+        ringL[(size_t) writeIndex] = l;
+        ringR[(size_t) writeIndex] = r;
+
+        const float peak = std::max (std::fabs (l), std::fabs (r));
+        ringGain[(size_t) writeIndex] = peak > ceiling ? ceiling / peak : 1.0f;
+
+        float need = 1.0f;
+        for (int k = 0; k <= lookahead; ++k)
+            need = std::min (need, ringGain[(size_t) ((writeIndex - k) & mask)]);
+
+        envelope = (envelope - need) * (need < envelope ? attackCoef : releaseCoef) + need;
+
+        const int readIndex = (writeIndex - lookahead) & mask;
+        float outL = ringL[(size_t) readIndex];
+        float outR = ringR[(size_t) readIndex];
+        if (s.on)
+        {
+            outL = std::clamp (outL * envelope, -ceiling, ceiling);
+            outR = std::clamp (outR * envelope, -ceiling, ceiling);
+            largestReduction = std::max (largestReduction, -20.0f * std::log10 (std::max (envelope, 0.000001f)));
+        }
+        left[i] = outL;
+        right[i] = outR;
+
+        writeIndex = (writeIndex + 1) & mask;
+    }
+
+    gainReductionDb = s.on ? largestReduction : 0.0f;
+}
+} // namespace bv::dsp

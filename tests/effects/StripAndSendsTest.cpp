@@ -1,0 +1,313 @@
+#include "EffectsTestUtil.h"
+
+#include "engine/ChannelEq.h"
+#include "engine/EffectSettings.h"
+#include "engine/ReverbSend.h"
+#include "engine/TempoDelay.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <complex>
+#include <functional>
+
+using namespace fxtest;
+
+// ---------------------------------------------------------------- channel EQ
+
+TEST (ChannelEq, FlatBandsLeaveTheSignalBitExact)
+{
+    for (auto gains : { std::array<float, 3> { 0.0f, 0.0f, 0.0f }, std::array<float, 3> { 0.05f, -0.05f, 0.03f } })
+    {
+        bv::dsp::ChannelEq eq;
+        eq.prepare (48000.0);
+        auto l = noise (4096), r = noise (4096, 0.3f, 77);
+        const auto l0 = l, r0 = r;
+        inBlocks (l, r, 256, [&] (float* a, float* b, int n, int) { eq.process (a, b, n, gains[0], gains[1], gains[2]); });
+        EXPECT_EQ (l, l0);
+        EXPECT_EQ (r, r0);
+    }
+}
+
+TEST (ChannelEq, BandsBoostByTheirGainOnSines)
+{
+    struct Case
+    {
+        int band;
+        float gainDb;
+        double freq;
+        double expectedDb;
+        double tolerance;
+    };
+    // Shelves give half their gain at the corner and the full gain well beyond it.
+    const Case cases[] = {
+        { 1, 6.0f, 1000.0, 6.0, 0.05 },   { 1, -9.0f, 1000.0, -9.0, 0.05 }, { 0, 6.0f, 100.0, 3.0, 0.05 },
+        { 0, 6.0f, 20.0, 6.0, 0.3 },      { 0, -12.0f, 20.0, -12.0, 0.6 },  { 2, 6.0f, 6000.0, 3.0, 0.05 },
+        { 2, 9.0f, 19000.0, 9.0, 0.6 },   { 0, 6.0f, 5000.0, 0.0, 0.05 },   { 2, 6.0f, 100.0, 0.0, 0.05 },
+    };
+    const double fs = 48000.0;
+    for (const auto& c : cases)
+    {
+        bv::dsp::ChannelEq eq;
+        eq.prepare (fs);
+        const int n = 48000;
+        auto l = sine (c.freq, fs, n), r = sine (c.freq, fs, n);
+        const auto dry = l;
+        float g[3] = { 0.0f, 0.0f, 0.0f };
+        g[c.band] = c.gainDb;
+        inBlocks (l, r, 512, [&] (float* a, float* b, int m, int) { eq.process (a, b, m, g[0], g[1], g[2]); });
+        const double measured = db (rms (l, n / 2, n) / rms (dry, n / 2, n));
+        EXPECT_NEAR (measured, c.expectedDb, c.tolerance) << "band " << c.band << " at " << c.freq << " Hz";
+        EXPECT_EQ (l, r);
+    }
+}
+
+TEST (ChannelEq, RedesignsOnlyOnRealChangesAndRestartsBypassedBands)
+{
+    bv::dsp::ChannelEq eq;
+    eq.prepare (44100.0);
+    std::vector<float> l (256, 0.0f), r (256, 0.0f);
+
+    eq.process (l.data(), r.data(), 256, 0.0f, 3.0f, 0.0f);
+    const float b0 = eq.getBand (1).b0;
+    eq.process (l.data(), r.data(), 256, 0.0f, 3.005f, 0.0f);
+    EXPECT_EQ (eq.getBand (1).b0, b0);
+    eq.process (l.data(), r.data(), 256, 0.0f, 3.02f, 0.0f);
+    EXPECT_NE (eq.getBand (1).b0, b0);
+
+    // Fill the band's states with noise, bypass it, then bring it back on silence:
+    // a band leaving bypass starts from cleared states, so nothing comes out.
+    auto nl = noise (256), nr = noise (256, 0.5f, 9);
+    eq.process (nl.data(), nr.data(), 256, 0.0f, 3.0f, 0.0f);
+    eq.process (l.data(), r.data(), 256, 0.0f, 0.0f, 0.0f);
+    eq.process (l.data(), r.data(), 256, 0.0f, 3.0f, 0.0f);
+    EXPECT_EQ (peak (l), 0.0f);
+    EXPECT_EQ (peak (r), 0.0f);
+}
+
+// ---------------------------------------------------------------- tempo delay
+
+namespace
+{
+bv::dsp::DelaySettings delayFromParams (int choice, float feedback, bool pingPong)
+{
+    ParamMap p;
+    p.values = { { "dlyTime", (float) choice }, { "dlyFeedback", feedback }, { "dlyTone", 16000.0f },
+                 { "dlyPingPong", pingPong ? 1.0f : 0.0f }, { "dlyReturn", 1.0f } };
+    return bv::dsp::makeDelaySettings (std::cref (p));
+}
+
+int firstNonZero (const std::vector<float>& x, int from = 0)
+{
+    for (int i = from; i < (int) x.size(); ++i)
+        if (std::fabs (x[(size_t) i]) > 1.0e-6f)
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST (TempoDelay, BuilderMapsTheTimeChoicesToBeats)
+{
+    const float expected[] = { 1.0f / 6, 0.25f, 1.0f / 3, 0.375f, 0.5f, 2.0f / 3, 0.75f, 1.0f, 1.5f };
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FLOAT_EQ (delayFromParams (i, 0.3f, true).timeBeats, expected[i]);
+    EXPECT_FLOAT_EQ (delayFromParams (12, 0.3f, true).timeBeats, 1.5f);
+    EXPECT_FLOAT_EQ (delayFromParams (-3, 0.3f, true).timeBeats, 1.0f / 6);
+    EXPECT_FLOAT_EQ (delayFromParams (6, 0.3f, true).bpm, 120.0f); // the render sets the tempo
+    EXPECT_FALSE (delayFromParams (6, 0.3f, false).pingPong);
+}
+
+TEST (TempoDelay, EchoLandsOnTheBeatTimeOfEveryChoice)
+{
+    for (double fs : { 44100.0, 96000.0 })
+        for (float bpm : { 134.0f, 87.5f })
+            for (int choice = 0; choice < 9; ++choice)
+            {
+                bv::dsp::TempoDelay d;
+                d.prepare (fs);
+                auto s = delayFromParams (choice, 0.0f, false);
+                s.bpm = bpm;
+                const double expected = s.timeBeats * 60.0 / bpm * fs;
+                const int n = (int) expected + 64;
+                std::vector<float> l ((size_t) n, 0.0f), r ((size_t) n, 0.0f);
+                l[0] = 1.0f;
+                inBlocks (l, r, 512, [&] (float* a, float* b, int m, int) { d.process (a, b, m, s); });
+                const int onset = firstNonZero (l);
+                EXPECT_NEAR (onset, expected, 1.0) << "choice " << choice << " bpm " << bpm << " fs " << fs;
+                EXPECT_EQ (peak (r), 0.0f);
+                // Linear interpolation splits the impulse over the two neighbours of the exact time.
+                const double frac = expected - std::floor (expected);
+                EXPECT_NEAR (l[(size_t) std::floor (expected)] + l[(size_t) std::floor (expected) + 1], 1.0, 1e-5);
+                EXPECT_NEAR (l[(size_t) std::floor (expected) + 1], frac, 1e-3);
+            }
+}
+
+TEST (TempoDelay, RepeatsDecayByTheFeedbackWhichIsHeldBelowOne)
+{
+    struct Case
+    {
+        float feedback, expectedRatio;
+    };
+    for (auto c : { Case { 0.5f, 0.5f }, Case { 0.8f, 0.8f }, Case { 3.0f, 0.95f } })
+    {
+        bv::dsp::TempoDelay d;
+        d.prepare (48000.0);
+        auto s = delayFromParams (4, c.feedback, false); // 1/8 at 120 BPM = 12000 samples
+        const int period = 12000, n = period * 6;
+        std::vector<float> l ((size_t) n, 0.0f), r ((size_t) n, 0.0f);
+        l[0] = r[0] = 1.0f;
+        inBlocks (l, r, 1024, [&] (float* a, float* b, int m, int) { d.process (a, b, m, s); });
+        // The tone filter's DC gain is 1, so each repeat's sum scales by the feedback.
+        double sums[5];
+        for (int k = 0; k < 5; ++k)
+        {
+            sums[k] = 0.0;
+            for (int i = period * (k + 1) - 100; i < period * (k + 2) - 100; ++i)
+                sums[k] += l[(size_t) i];
+        }
+        EXPECT_NEAR (sums[0], 1.0, 1e-3);
+        for (int k = 1; k < 5; ++k)
+            EXPECT_NEAR (sums[k] / sums[k - 1], c.expectedRatio, 2e-3) << "feedback " << c.feedback;
+    }
+}
+
+TEST (TempoDelay, PingPongStartsLeftEvenFromTheRightInput)
+{
+    bv::dsp::TempoDelay d;
+    d.prepare (44100.0);
+    auto s = delayFromParams (7, 0.5f, true); // one beat
+    s.bpm = 120.0f;
+    const int beat = 22050, n = beat * 4;
+    std::vector<float> l ((size_t) n, 0.0f), r ((size_t) n, 0.0f);
+    r[0] = 1.0f;
+    inBlocks (l, r, 300, [&] (float* a, float* b, int m, int) { d.process (a, b, m, s); });
+    EXPECT_EQ (firstNonZero (l), beat);
+    EXPECT_NEAR (l[(size_t) beat], 0.5f, 1e-6);         // mono sum of the input
+    EXPECT_EQ (firstNonZero (r), 2 * beat);             // then it crosses to the right
+    EXPECT_EQ (firstNonZero (l, beat + 100), 3 * beat); // and back to the left
+}
+
+TEST (TempoDelay, TempoChangeGlidesInsteadOfJumping)
+{
+    bv::dsp::TempoDelay d;
+    d.prepare (48000.0);
+    auto s = delayFromParams (7, 0.0f, false);
+    s.bpm = 120.0f; // 24000 samples
+    std::vector<float> l (48000, 0.0f), r (48000, 0.0f);
+    d.process (l.data(), r.data(), 48000, s);
+    s.bpm = 60.0f; // target 48000 samples
+    // An impulse written now comes out after the glide has moved most of the way, not at once.
+    std::vector<float> l2 (96000, 0.0f), r2 (96000, 0.0f);
+    l2[0] = 1.0f;
+    d.process (l2.data(), r2.data(), 96000, s);
+    const int onset = firstNonZero (l2);
+    EXPECT_GT (onset, 24000);
+    EXPECT_LT (onset, 48000);
+}
+
+// ---------------------------------------------------------------- reverb send
+
+namespace
+{
+std::vector<float> reverbImpulse (double fs, bv::dsp::ReverbSettings s, int n)
+{
+    bv::dsp::ReverbSend rv;
+    rv.prepare (fs);
+    std::vector<float> l ((size_t) n, 0.0f), r ((size_t) n, 0.0f);
+    l[0] = r[0] = 1.0f;
+    inBlocks (l, r, 512, [&] (float* a, float* b, int m, int) { rv.process (a, b, m, s); });
+    return l;
+}
+
+/** Reverberation time (s) from the Schroeder integral, fitted between -5 and -35 dB. */
+double reverbTime (const std::vector<float>& x, double fs)
+{
+    std::vector<double> energy (x.size() + 1, 0.0);
+    for (int i = (int) x.size() - 1; i >= 0; --i)
+        energy[(size_t) i] = energy[(size_t) i + 1] + (double) x[(size_t) i] * x[(size_t) i];
+    int i5 = -1, i35 = -1;
+    for (int i = 0; i < (int) x.size(); ++i)
+    {
+        const double level = 10.0 * std::log10 (energy[(size_t) i] / energy[0] + 1e-300);
+        if (i5 < 0 && level <= -5.0)
+            i5 = i;
+        if (i35 < 0 && level <= -35.0)
+            i35 = i;
+    }
+    return (i35 - i5) / fs * 60.0 / 30.0;
+}
+
+double highPassGainDb (const bv::dsp::ReverbSend::HighPass& h, double freq, double fs)
+{
+    const std::complex<double> z = std::polar (1.0, -2.0 * pi * freq / fs);
+    const auto num = (double) h.b0 + (double) h.b1 * z + (double) h.b2 * z * z;
+    const auto den = 1.0 + (double) h.a1 * z + (double) h.a2 * z * z;
+    return db (std::abs (num / den));
+}
+} // namespace
+
+TEST (ReverbSend, TailLengthFollowsTheSize)
+{
+    const double fs = 44100.0;
+    // Undamped comb feedback is 0.7 + 0.28 size; the combs average about 31 ms.
+    double previous = 0.0;
+    for (float size : { 0.2f, 0.5f, 0.8f, 0.95f })
+    {
+        bv::dsp::ReverbSettings s;
+        s.size = size;
+        s.damping = 0.0f;
+        s.preDelayMs = 0.0f;
+        s.lowCutHz = 20.0f;
+        const double t60 = reverbTime (reverbImpulse (fs, s, (int) (fs * 12)), fs);
+        const double feedback = 0.7 + 0.28 * size;
+        const double expected = 3.0 * 0.0312 / -std::log10 (feedback);
+        EXPECT_NEAR (t60, expected, 0.3 * expected) << "size " << size;
+        EXPECT_GT (t60, previous);
+        previous = t60;
+    }
+}
+
+TEST (ReverbSend, PreDelayShiftsTheTailAndIsHeldToTheLine)
+{
+    const double fs = 48000.0;
+    auto onsetFor = [&] (float ms) {
+        bv::dsp::ReverbSettings s;
+        s.preDelayMs = ms;
+        return firstNonZero (reverbImpulse (fs, s, 24000));
+    };
+    const int base = onsetFor (0.0f);
+    ASSERT_GT (base, 0);
+    EXPECT_EQ (onsetFor (20.0f) - base, 960);
+    EXPECT_EQ (onsetFor (10000.0f) - base, 16383); // line of 16384 samples at 48 kHz
+}
+
+TEST (ReverbSend, LowCutIsDesignedForTheCurrentSampleRate)
+{
+    // The same send moved between rates (as a host does) must keep its corner at 200 Hz.
+    bv::dsp::ReverbSend rv;
+    bv::dsp::ReverbSettings s; // low cut 200 Hz
+    std::vector<float> l (64, 0.0f), r (64, 0.0f);
+    for (double fs : { 44100.0, 96000.0, 48000.0, 44100.0 })
+    {
+        rv.prepare (fs);
+        rv.process (l.data(), r.data(), 64, s);
+        EXPECT_NEAR (highPassGainDb (rv.getHighPass(), 200.0, fs), -3.01, 0.05) << fs;
+        EXPECT_NEAR (highPassGainDb (rv.getHighPass(), 2000.0, fs), 0.0, 0.05) << fs;
+        EXPECT_LT (highPassGainDb (rv.getHighPass(), 50.0, fs), -23.0) << fs;
+    }
+}
+
+TEST (ReverbSend, LowCutChangesOfHalfAHertzKeepTheFilter)
+{
+    bv::dsp::ReverbSend rv;
+    rv.prepare (48000.0);
+    bv::dsp::ReverbSettings s;
+    std::vector<float> l (64, 0.0f), r (64, 0.0f);
+    rv.process (l.data(), r.data(), 64, s);
+    s.lowCutHz = 200.5f;
+    rv.process (l.data(), r.data(), 64, s);
+    EXPECT_EQ (rv.getDesignedLowCut(), 200.0f);
+    s.lowCutHz = 201.0f;
+    rv.process (l.data(), r.data(), 64, s);
+    EXPECT_EQ (rv.getDesignedLowCut(), 201.0f);
+}
