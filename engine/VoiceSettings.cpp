@@ -1,5 +1,8 @@
 #include "engine/VoiceSettings.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace bv::dsp::settings
 {
 float gainFromDb (float db) noexcept
@@ -33,4 +36,42 @@ const char* const kickLayerIds[2][14] = {
     { "kB_type", "kB_on", "kB_level", "kB_tune", "kB_decay", "kB_pitch", "kB_pdecay",
       "kB_tone", "kB_char", "kB_click", "kB_ctone", "kB_drive", "kB_cutoff", "kB_reso" }
 };
+
+const std::vector<const char*>& voiceParameterIds()
+{
+    static const std::vector<const char*> ids = [] {
+        std::vector<const char*> v;
+        for (const auto& layer : kickLayerIds)
+            v.insert (v.end(), std::begin (layer), std::end (layer));
+        for (const char* id : { "kickMix", "kickAccent", "kickLevel",
+                                "bassOsc", "sawLevel", "sawDetune", "sawMix", "sawWidth", "wobbleRate",
+                                "subLevel", "subOctave", "cutoff", "resonance", "envAmount", "envDecay",
+                                "attack", "decay", "sustain", "release", "glide", "bassDrive", "bassAccent",
+                                "duck", "duckTime", "bassLevel",
+                                "fmRatio", "fmFine", "fmIndex", "fmEnvAmt", "fmEnvDecay", "fmFeedback",
+                                "fmAttack", "fmDecay", "fmSustain", "fmRelease", "fmGlide", "fmDrive",
+                                "fmCutoff", "fmAccent", "fmLevel" })
+            v.push_back (id);
+        return v;
+    }();
+    return ids;
+}
 } // namespace bv::dsp::settings
+
+namespace bv::dsp
+{
+void ParameterTable::sortEntries()
+{
+    std::sort (entries.begin(), entries.end(),
+               [] (const auto& a, const auto& b) { return std::strcmp (a.first, b.first) < 0; });
+}
+
+float ParameterTable::operator() (const char* id) const noexcept
+{
+    const auto it = std::lower_bound (entries.begin(), entries.end(), id,
+                                      [] (const auto& e, const char* key) { return std::strcmp (e.first, key) < 0; });
+    if (it == entries.end() || std::strcmp (it->first, id) != 0 || it->second == nullptr)
+        return std::nanf ("");
+    return it->second->load (std::memory_order_relaxed);
+}
+} // namespace bv::dsp

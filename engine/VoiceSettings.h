@@ -9,7 +9,10 @@
 // know an id may return NaN; that field then keeps its record default.
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace bv::dsp
 {
@@ -112,6 +115,9 @@ namespace settings
     extern const char* const kickLayerKeys[14];
     extern const char* const kickLayerIds[2][14];
 
+    /** Every id the three builders read (kick layers, kick mix, bass, FM). */
+    const std::vector<const char*>& voiceParameterIds();
+
     // Reader helpers: a NaN value leaves the field untouched.
     template <typename Read>
     void readPlain (Read& read, const char* id, float& field)
@@ -147,6 +153,31 @@ namespace settings
             field = isOn (v);
     }
 } // namespace settings
+
+/** A reader for the audio thread: every builder id resolved once (message
+    thread) to its atomic value, then looked up without allocating or locking.
+    An id that did not resolve reads as NaN, so its field keeps the default. */
+class ParameterTable
+{
+public:
+    ParameterTable() = default;
+
+    /** resolve (const char* id) returns a const std::atomic<float>* or null. */
+    template <typename Resolve>
+    explicit ParameterTable (Resolve&& resolve)
+    {
+        for (const char* id : settings::voiceParameterIds())
+            entries.emplace_back (id, resolve (id));
+        sortEntries();
+    }
+
+    float operator() (const char* id) const noexcept;
+
+private:
+    void sortEntries();
+
+    std::vector<std::pair<const char*, const std::atomic<float>*>> entries;
+};
 
 template <typename Read>
 KickSettings makeKickSettings (Read&& read)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <vector>
 #include <string>
 
 using namespace bv::dsp;
@@ -166,4 +169,40 @@ TEST (VoiceSettings, OnMeansAboveOneHalf)
         MapReader r { { { "kA_on", value } } };
         EXPECT_EQ (makeKickSettings (r).layers[0].on, on) << value;
     }
+}
+
+TEST (VoiceSettings, ParameterTableServesEveryBuilderIdFromItsAtomic)
+{
+    // Every id a builder asks for is in the table's list.
+    std::vector<std::string> asked;
+    auto recorder = [&] (const char* id) {
+        asked.emplace_back (id);
+        return std::nanf ("");
+    };
+    makeKickSettings (recorder);
+    makeBassSettings (recorder);
+    makeFmSettings (recorder);
+    const auto& ids = settings::voiceParameterIds();
+    EXPECT_EQ (asked.size(), ids.size());
+    for (const auto& id : asked)
+        EXPECT_TRUE (std::any_of (ids.begin(), ids.end(), [&] (const char* k) { return id == k; })) << id;
+
+    // Values come from the resolved atomics; an unresolved id keeps the default.
+    std::map<std::string, std::atomic<float>> values;
+    values["kickLevel"] = -96.0f;
+    values["kA_decay"] = 1.25f;
+    values["fmRatio"] = 0.0f;
+    values["cutoff"] = 321.0f;
+    const ParameterTable table ([&] (const char* id) -> const std::atomic<float>* {
+        const auto it = values.find (id);
+        return it == values.end() ? nullptr : &it->second;
+    });
+    values["kA_decay"] = 1.5f; // read live, not copied
+    EXPECT_FLOAT_EQ (makeKickSettings (table).layers[0].decay, 1.5f);
+    EXPECT_EQ (makeKickSettings (table).gain, 0.0f);
+    EXPECT_FLOAT_EQ (makeKickSettings (table).layers[1].decay, 0.4f);
+    EXPECT_FLOAT_EQ (makeFmSettings (table).ratio, 0.5f);
+    EXPECT_FLOAT_EQ (makeBassSettings (table).cutoff, 321.0f);
+    EXPECT_TRUE (std::isnan (table ("noSuchId")));
+    EXPECT_TRUE (std::isnan (ParameterTable {}("kickMix")));
 }
