@@ -90,6 +90,22 @@ struct Noise
     inline float next() noexcept { return nextNoise (state); }
 };
 
+/** Wraps an advanced phase back into [0, 1): subtracts 1 once (as every
+    oscillator does), and only for an increment of a whole cycle or more
+    drops the remaining integer part too. */
+inline float wrapPhase (float p) noexcept
+{
+    if (p >= 1.0f)
+    {
+        p -= 1.0f;
+        if (p >= 1.0f)
+            p -= std::floor (p);
+    }
+    return p;
+}
+
+constexpr float twoPi = 6.2831853f;
+
 inline float polyBlep (float p, float dt) noexcept
 {
     if (p < dt)
@@ -140,6 +156,84 @@ inline float noteToHz (float note) noexcept
 inline float semitoneRatio (float semitones) noexcept
 {
     return std::exp2 (semitones / 12.0f);
+}
+
+/** Amplifier envelope of the melodic voices: linear attack to 1, exponential
+    decay towards the sustain level, hold, exponential release to idle. */
+struct AdsrEnvelope
+{
+    enum Stage : int
+    {
+        idle = 0,
+        attack = 1,
+        decay = 2,
+        sustain = 3,
+        release = 4
+    };
+
+    int stage = idle;
+    float level = 0.0f;
+    float attackIncrement = 0.0f, decayCoef = 0.0f, releaseCoef = 0.0f, sustainLevel = 0.0f;
+
+    /** Attack time, 60 dB decay and release times, sustain level. */
+    void set (float attackSeconds, float decaySeconds, float sustainValue, float releaseSeconds, double sampleRate) noexcept
+    {
+        const double samples = (double) attackSeconds * sampleRate;
+        attackIncrement = (float) (1.0 / (samples > 1.0 ? samples : 1.0));
+        decayCoef = bv::dsp::decayCoef (decaySeconds, sampleRate);
+        releaseCoef = bv::dsp::decayCoef (releaseSeconds, sampleRate);
+        sustainLevel = sustainValue;
+    }
+
+    inline float next() noexcept
+    {
+        switch (stage)
+        {
+            case attack:
+                level += attackIncrement;
+                if (level >= 1.0f)
+                {
+                    level = 1.0f;
+                    stage = decay;
+                }
+                break;
+            case decay:
+                level = (level - sustainLevel) * decayCoef + sustainLevel;
+                if (std::fabs (level - sustainLevel) < 0.0001f)
+                {
+                    level = sustainLevel;
+                    stage = sustain;
+                }
+                break;
+            case sustain:
+                level = sustainLevel;
+                break;
+            case release:
+                level *= releaseCoef;
+                if (level < 0.00001f)
+                {
+                    level = 0.0f;
+                    stage = idle;
+                }
+                break;
+            default:
+                level = 0.0f;
+                break;
+        }
+        return level;
+    }
+};
+
+/** One-pole glide of a (fractional) note towards its target while sliding. */
+inline float glideNote (float current, float target, bool slide, float coef) noexcept
+{
+    return (slide && coef > 0.0f) ? (current - target) * coef + target : target;
+}
+
+/** Glide coefficient exp(-1 / (0.35 t fs)); 0 (no glide) at 0.0005 s or less. */
+inline float glideCoef (float glideSeconds, double sampleRate) noexcept
+{
+    return glideSeconds > 0.0005f ? (float) std::exp (-1.0 / ((double) glideSeconds * 0.35 * sampleRate)) : 0.0f;
 }
 
 /** Re-trigger de-click: the last output becomes a decaying offset on a new hit. */

@@ -1,0 +1,312 @@
+#include "Measure.h"
+#include "engine/BassVoice.h"
+
+#include <gtest/gtest.h>
+
+using namespace voicetest;
+using bv::dsp::BassSettings;
+using bv::dsp::BassVoice;
+
+namespace
+{
+struct Stereo
+{
+    Signal left, right;
+};
+
+/** Renders in sub-blocks of `block` samples, calling `action` before each with
+    the sample index, so a test can act at a given time (a multiple of block). */
+template <typename Action>
+Stereo renderBass (BassVoice& v, const BassSettings& s, double seconds, Action&& action, int block = 63)
+{
+    Stereo out { Signal ((size_t) at (seconds)), Signal ((size_t) at (seconds)) };
+    const int n = (int) out.left.size();
+    for (int i = 0; i < n; i += block)
+    {
+        action (i);
+        v.render (out.left.data() + i, out.right.data() + i, std::min (block, n - i), s);
+    }
+    return out;
+}
+
+Stereo renderNote (const BassSettings& s, int note, double seconds)
+{
+    BassVoice v;
+    v.prepare (fs);
+    v.noteOn (note, 1.0f, false, false);
+    return renderBass (v, s, seconds, [] (int) {});
+}
+
+/** A steady, clean voice: full sustain, no drive, no filter movement. */
+BassSettings steady()
+{
+    BassSettings s;
+    s.sustain = 1.0f;
+    s.drive = 0.0f;
+    s.envAmount = 0.0f;
+    s.cutoff = 16000.0f;
+    s.resonance = 0.0f;
+    return s;
+}
+} // namespace
+
+TEST (BassVoice, IdleVoiceAddsNothing)
+{
+    BassVoice v;
+    v.prepare (fs);
+    const auto out = renderBass (v, BassSettings {}, 0.1, [] (int) {});
+    EXPECT_EQ (peak (out.left), 0.0f);
+    EXPECT_EQ (peak (out.right), 0.0f);
+}
+
+TEST (BassVoice, FundamentalIsTheNoteFrequency)
+{
+    struct Case
+    {
+        int root, offset;
+    };
+    for (auto c : { Case { 36, 0 }, Case { 36, 7 }, Case { 24, 12 }, Case { 48, -5 } })
+    {
+        const int note = c.root + c.offset;
+        SCOPED_TRACE (note);
+        auto s = steady();
+        s.cutoff = 600.0f;
+        s.subLevel = 0.0f;
+        const auto out = renderNote (s, note, 0.6);
+        const double f = 440.0 * std::exp2 ((note - 69) / 12.0);
+        EXPECT_NEAR (strongestFrequency (out.left, 0.5 * f, 3.0 * f, 0.25, 0.1, 0.6), f, 0.6);
+    }
+}
+
+TEST (BassVoice, SubSoundsAloneOctavesBelowTheNote)
+{
+    for (int octave : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (octave);
+        auto s = steady();
+        s.sawLevel = 0.0f;
+        s.subOctave = octave;
+        const auto out = renderNote (s, 57, 0.6); // A3, 220 Hz
+        const double f = 220.0 / std::exp2 (octave);
+        EXPECT_NEAR (crossingFrequency (out.left, 0.1, 0.6), f, 0.01 * f);
+        // A pure sine: nothing at the second harmonic.
+        EXPECT_LT (amplitudeAt (out.left, 2.0 * f, 0.1, 0.6), 0.01 * amplitudeAt (out.left, f, 0.1, 0.6));
+    }
+    auto s = steady();
+    s.sawLevel = 0.0f;
+    s.subLevel = 0.0f;
+    EXPECT_EQ (peak (renderNote (s, 57, 0.2).left), 0.0f);
+}
+
+TEST (BassVoice, HeldLegatoNoteGlidesWithoutRestartingTheEnvelope)
+{
+    auto s = steady();
+    s.sawLevel = 0.0f; // the sub alone shows the pitch cleanly
+    s.subOctave = 0;
+    s.glide = 0.05f;
+    BassVoice v;
+    v.prepare (fs);
+    int stageAfterSlide = -1;
+    float levelBefore = 0.0f;
+    const int slideAt = at (0.3);
+    const auto out = renderBass (v, s, 0.8, [&] (int i) {
+        if (i == 0)
+            v.noteOn (45, 1.0f, false, false);
+        if (i == slideAt)
+        {
+            levelBefore = v.getAmpLevel();
+            v.noteOn (57, 1.0f, false, true);
+            stageAfterSlide = v.getStage();
+        }
+    });
+    EXPECT_EQ (stageAfterSlide, (int) bv::dsp::AdsrEnvelope::sustain);
+    EXPECT_FLOAT_EQ (levelBefore, 1.0f);
+    EXPECT_NEAR (crossingFrequency (out.left, 0.1, 0.3), 110.0, 1.0);
+    // Mid-glide the pitch lies between the notes, then settles on the new one.
+    const double mid = crossingFrequency (out.left, 0.31, 0.33);
+    EXPECT_GT (mid, 120.0);
+    EXPECT_LT (mid, 210.0);
+    EXPECT_NEAR (crossingFrequency (out.left, 0.6, 0.8), 220.0, 1.0);
+    // The level runs on through the slide: no dip.
+    EXPECT_NEAR (rmsAt (out.left, 0.3, 0.34), rmsAt (out.left, 0.26, 0.3), 0.05 * rmsAt (out.left, 0.26, 0.3));
+}
+
+TEST (BassVoice, NonLegatoAndShortGlideJumpAtOnce)
+{
+    struct Case
+    {
+        bool legato;
+        float glide;
+        bool restarts;
+    };
+    for (auto c : { Case { false, 0.05f, true }, Case { true, 0.0005f, false } })
+    {
+        SCOPED_TRACE (c.legato);
+        auto s = steady();
+        s.glide = c.glide;
+        BassVoice v;
+        v.prepare (fs);
+        v.noteOn (45, 1.0f, false, false);
+        renderBass (v, s, 0.2, [] (int) {});
+        v.noteOn (57, 1.0f, false, c.legato);
+        EXPECT_EQ (v.getStage() == bv::dsp::AdsrEnvelope::attack, c.restarts);
+        Signal l (1), r (1);
+        v.render (l.data(), r.data(), 1, s);
+        EXPECT_FLOAT_EQ (v.getCurrentNote(), 57.0f);
+    }
+}
+
+TEST (BassVoice, AccentedLegatoNoteLiftsTheFilterEnvelope)
+{
+    BassSettings s;
+    BassVoice v;
+    v.prepare (fs);
+    v.noteOn (40, 1.0f, false, false);
+    renderBass (v, s, 0.5, [] (int) {});
+    ASSERT_LT (v.getFilterEnv(), 0.1f);
+    v.noteOn (43, 1.0f, true, true);
+    EXPECT_FLOAT_EQ (v.getFilterEnv(), 0.8f);
+    EXPECT_NE (v.getStage(), bv::dsp::AdsrEnvelope::attack);
+}
+
+TEST (BassVoice, KickDucksAndTheLevelRecoversInDuckTime)
+{
+    struct Case
+    {
+        float duck, duckTime, velocity;
+        bool accent;
+    };
+    for (auto c : { Case { 1.0f, 0.14f, 1.0f, false }, Case { 0.6f, 0.3f, 1.0f, false },
+                    Case { 1.0f, 0.1f, 1.0f, true }, Case { 0.8f, 0.2f, 0.5f, false } })
+    {
+        SCOPED_TRACE (::testing::Message() << "duck " << c.duck << " time " << c.duckTime);
+        auto s = steady();
+        s.sawLevel = 0.0f;
+        s.subOctave = 0;
+        s.duck = c.duck;
+        s.duckTime = c.duckTime;
+        BassVoice v;
+        v.prepare (fs);
+        v.noteOn (69, 1.0f, false, false); // 440 Hz sub
+        const int kickAt = at (0.2);
+        const auto out = renderBass (v, s, 0.2 + 1.2 * c.duckTime, [&] (int i) {
+            if (i == kickAt)
+                v.duckFromKick (c.velocity, c.accent);
+        });
+        const double reference = rmsAt (out.left, 0.1, 0.2);
+        const double level = std::min (1.0, c.velocity * (c.accent ? 1.2 : 1.0));
+        // Compare one-period windows against the falling duck level.
+        for (double t : { 0.0, 0.1, 0.3, 0.6, 1.0 })
+        {
+            const double t0 = 0.2 + t * c.duckTime;
+            const int b = at (t0), e = b + 100; // 100 samples = one 441 Hz period
+            double meanGain = 0.0;
+            for (int i = b; i < e; ++i)
+                meanGain += 1.0 - c.duck * level * std::pow (0.001, (i - kickAt) / (c.duckTime * fs));
+            meanGain /= (e - b);
+            EXPECT_NEAR (rms (out.left, b, e) / reference, meanGain, 0.05) << t;
+        }
+    }
+}
+
+TEST (BassVoice, EveryOscillatorModelIsFiniteAndPeriodic)
+{
+    const double f = 110.0; // A2
+    for (int model = 0; model < 7; ++model)
+    {
+        SCOPED_TRACE (model);
+        BassSettings s;
+        s.oscillator = model;
+        s.sawMix = model == 3 ? 0.0f : 0.5f; // an unfolded triangle, so no overtone rivals the fundamental
+        s.subLevel = 0.0f;
+        s.cutoff = 2000.0f;
+        s.envAmount = 0.0f;
+        s.sustain = 1.0f;
+        const auto out = renderNote (s, 45, 0.6);
+        ASSERT_TRUE (allFinite (out.left) && allFinite (out.right));
+        EXPECT_GT (rmsAt (out.left, 0.1, 0.2), 0.01);
+        const double period = fs / f;
+        const double full = autocorrelation (out.left, period, 0.1, 0.2);
+        const double half = autocorrelation (out.left, 0.5 * period, 0.1, 0.2);
+        const double third = autocorrelation (out.left, period / 3.0, 0.1, 0.2);
+        EXPECT_GT (full, 0.9);
+        EXPECT_GT (full, std::max (half, third) + 0.1);
+    }
+}
+
+TEST (BassVoice, PluckDecaysByItselfAndItsBurstLastsOnePeriod)
+{
+    BassSettings s;
+    s.oscillator = 6;
+    s.subLevel = 0.0f;
+    s.sustain = 1.0f;
+    s.sawMix = 0.0f; // string falls 60 dB in 0.15 s
+    const auto out = renderNote (s, 45, 0.5);
+    EXPECT_GT (rmsAt (out.left, 0.01, 0.03), 100.0 * rmsAt (out.left, 0.4, 0.45));
+}
+
+TEST (BassVoice, NoteOffReleasesToIdle)
+{
+    BassSettings s;
+    s.release = 0.1f;
+    BassVoice v;
+    v.prepare (fs);
+    v.noteOn (40, 1.0f, false, false);
+    renderBass (v, s, 0.2, [] (int) {});
+    v.noteOff();
+    EXPECT_FALSE (v.isGateOn());
+    EXPECT_EQ (v.getStage(), bv::dsp::AdsrEnvelope::release);
+    renderBass (v, s, 0.3, [] (int) {});
+    EXPECT_TRUE (v.isIdle());
+    const auto after = renderBass (v, s, 0.1, [] (int) {});
+    EXPECT_LT (peak (after.left), 1.0e-4f); // only the DC blocker's last trace
+}
+
+TEST (BassVoice, ParameterCornersStayFinite)
+{
+    struct Range
+    {
+        float BassSettings::*field;
+        float lo, hi;
+    };
+    const Range ranges[] = {
+        { &BassSettings::sawLevel, 0.0f, 1.0f },   { &BassSettings::sawDetune, 0.0f, 1.0f },
+        { &BassSettings::sawMix, 0.0f, 1.0f },     { &BassSettings::sawWidth, 0.0f, 1.0f },
+        { &BassSettings::subLevel, 0.0f, 1.0f },   { &BassSettings::cutoff, 30.0f, 16000.0f },
+        { &BassSettings::resonance, 0.0f, 1.0f },  { &BassSettings::envAmount, 0.0f, 1.0f },
+        { &BassSettings::envDecay, 0.01f, 2.0f },  { &BassSettings::attack, 0.0005f, 1.0f },
+        { &BassSettings::decay, 0.01f, 2.0f },     { &BassSettings::sustain, 0.0f, 1.0f },
+        { &BassSettings::release, 0.005f, 2.0f },  { &BassSettings::glide, 0.0f, 0.5f },
+        { &BassSettings::drive, 0.0f, 1.0f },      { &BassSettings::accent, 0.0f, 1.0f },
+        { &BassSettings::duck, 0.0f, 1.0f },       { &BassSettings::duckTime, 0.02f, 0.6f },
+        { &BassSettings::gain, 0.0f, 1.995f },     { &BassSettings::bpm, 20.0f, 400.0f },
+    };
+    for (int corner = 0; corner < 3; ++corner)
+        for (int model = -1; model <= 7; ++model) // outside values are clamped
+            for (int note : { 0, 36, 127 })
+            {
+                BassSettings s;
+                s.oscillator = model;
+                s.wobbleRate = corner == 0 ? -3 : (corner == 1 ? 2 : 11);
+                s.subOctave = corner;
+                if (corner != 1)
+                    for (const auto& r : ranges)
+                        s.*(r.field) = corner == 0 ? r.lo : r.hi;
+                SCOPED_TRACE (::testing::Message() << "corner " << corner << " model " << model << " note " << note);
+                BassVoice v;
+                v.prepare (fs);
+                const int offAt = at (0.3);
+                const auto out = renderBass (v, s, 0.5, [&] (int i) {
+                    if (i == 0)
+                        v.noteOn (note, 1.0f, true, false);
+                    if (i == at (0.1))
+                        v.noteOn (note == 127 ? 0 : 127, 1.0f, true, true);
+                    if (i == at (0.15))
+                        v.duckFromKick (1.0f, true);
+                    if (i == offAt)
+                        v.noteOff();
+                }, 441);
+                EXPECT_TRUE (allFinite (out.left) && allFinite (out.right));
+                EXPECT_LT (peak (out.left), 10.0f);
+            }
+}
