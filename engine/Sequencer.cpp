@@ -6,8 +6,8 @@ namespace bv
 {
 namespace
 {
-    constexpr int drumTracks[] = { 0, 2, 3, 4, 6 };
-    constexpr int melodicTracks[] = { 1, 5 };
+    constexpr int drumTracks[] = { 0, 2, 3, 4, 6 }; // kick, snare, both hats, slicer
+    constexpr int melodicTracks[] = { 1, 5 };       // bass, FM
 
     void push (std::vector<dsp::VoiceEvent>& events, const dsp::VoiceEvent& e) noexcept
     {
@@ -37,7 +37,6 @@ namespace
     {
         return roll.active && roll.startBeat <= beat && beat < roll.endBeat;
     }
-
 } // namespace
 
 double clampTempo (double bpm) noexcept

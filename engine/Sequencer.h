@@ -133,8 +133,9 @@ struct SequencerInput
 class SequencerClock
 {
 public:
-    /** Appends this block's step events to the list. Events beyond the list's
-        reserved capacity are dropped, so the call never allocates. */
+    /** Appends this block's step events to the list (the caller clears it and
+        sorts it by offset afterwards). Events beyond the list's reserved
+        capacity are dropped, so the call never allocates. */
     void process (const SequencerInput& in, const PatternStore& store, std::vector<dsp::VoiceEvent>& events) noexcept;
 
     bool isRunning() const noexcept { return running; }

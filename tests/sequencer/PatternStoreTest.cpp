@@ -1,9 +1,11 @@
 #include "engine/PatternStore.h"
+#include "StoreHelpers.h"
 
 #include <gtest/gtest.h>
 
 using bv::PatternStore;
 using bv::Step;
+using seqtest::onSteps;
 
 namespace
 {
@@ -31,14 +33,6 @@ struct EmptyStore : PatternStore
     }
 };
 
-std::vector<int> onSteps (const PatternStore& store, int pattern, int track)
-{
-    std::vector<int> steps;
-    for (int s = 0; s < 16; ++s)
-        if (store.getStep (pattern, track, s).on)
-            steps.push_back (s);
-    return steps;
-}
 } // namespace
 
 TEST (StepWord, PackClampsEachFieldAndUnpackReadsItBack)

@@ -357,32 +357,49 @@ TEST (SequencerClock, BuildUpRollReplacesThePatternSnare)
 
 TEST (SequencerClock, MelodicNotesTieSlideAndWrapIntoTheSelectedPattern)
 {
+    for (bool voiceHolds : { true, false })
+    {
+        Rig rig;
+        rig.trackHeld = voiceHolds;
+        clearStore (rig.store);
+        rig.seqIn.swing = 0.0f;
+        rig.store.setStep (0, 1, 2, makeOn (100, true, 3)); // slide into step 3
+        rig.store.setStep (0, 1, 3, makeOn (100, false, -2));
+        auto longNote = makeOn (100, true);
+        longNote.length = 8;
+        rig.store.setStep (0, 5, 12, longNote); // cut at the pattern end, slides over it
+        rig.store.setStep (1, 5, 0, makeOn());
+        rig.block (512);
+        rig.seqIn.pattern = 2.0f; // selected mid-bar: the tie looks at step 0 of pattern 1
+        rig.run ((int64_t) (4.0 * rig.samplesPerBeat()) - 1, 512);
+
+        const auto bass = rig.onTrack (1);
+        ASSERT_EQ (bass.size(), 2u);
+        EXPECT_EQ (bass[0].e.note, 39);
+        EXPECT_EQ (bass[0].e.durationSamples, -1);
+        EXPECT_FALSE (bass[0].e.slide);
+        EXPECT_EQ (bass[1].e.note, 34);
+        EXPECT_EQ (bass[1].e.slide, voiceHolds); // only while the voice still holds the note
+        EXPECT_EQ (bass[1].e.durationSamples, (int) (0.6 * rig.samplesPerBeat() / 4.0));
+
+        const auto fm = rig.onTrack (5);
+        ASSERT_EQ (fm.size(), 1u);
+        EXPECT_EQ (fm[0].e.note, 48);
+        EXPECT_EQ (fm[0].e.durationSamples, -1);
+    }
+
+    // With the current pattern selected, step 0 after the wrap is off: no tie,
+    // the note lasts gate x 4 steps.
     Rig rig;
     clearStore (rig.store);
     rig.seqIn.swing = 0.0f;
-    rig.store.setStep (0, 1, 2, makeOn (100, true, 3)); // slide into step 3
-    rig.store.setStep (0, 1, 3, makeOn (100, false, -2));
-    auto longNote = makeOn (100);
+    auto longNote = makeOn (100, true);
     longNote.length = 8;
-    rig.store.setStep (0, 5, 12, longNote); // ends at the pattern end
+    rig.store.setStep (0, 5, 12, longNote);
     rig.store.setStep (1, 5, 0, makeOn());
-    rig.block (512);
-    rig.seqIn.pattern = 2.0f; // selected mid-bar: the wrap looks at step 0 of pattern 1
     rig.run ((int64_t) (4.0 * rig.samplesPerBeat()) - 1, 512);
-
-    const auto bass = rig.onTrack (1);
-    ASSERT_EQ (bass.size(), 2u);
-    EXPECT_EQ (bass[0].e.note, 39);
-    EXPECT_EQ (bass[0].e.durationSamples, -1);
-    EXPECT_FALSE (bass[0].e.slide);
-    EXPECT_EQ (bass[1].e.note, 34);
-    EXPECT_TRUE (bass[1].e.slide);
-    EXPECT_GT (bass[1].e.durationSamples, 0);
-
-    // The FM note of 4 steps is not tied (no slide bit) and lasts gate x 4 steps.
     const auto fm = rig.onTrack (5);
     ASSERT_EQ (fm.size(), 1u);
-    EXPECT_EQ (fm[0].e.note, 48);
     EXPECT_EQ (fm[0].e.durationSamples, (int) (0.6 * rig.samplesPerBeat()));
 }
 
