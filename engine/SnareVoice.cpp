@@ -7,7 +7,6 @@ namespace bv::dsp
 {
 namespace
 {
-    constexpr float twoPi = 6.2831853f;
     constexpr float silence = HitTail::silence;
     constexpr float burstLevels[4] { 0.75f, 0.9f, 0.8f, 1.0f };
 
