@@ -38,28 +38,29 @@ SyncNode::~SyncNode()
 
 void SyncNode::publishTimeline (const Timeline& t) noexcept
 {
-    const auto s = sequence.load (std::memory_order_relaxed);
-    sequence.store (s + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-    publishedTempo.store (t.tempo, std::memory_order_relaxed);
-    publishedBeat.store (t.beat, std::memory_order_relaxed);
-    publishedTime.store (t.timeMicros, std::memory_order_relaxed);
-    sequence.store (s + 2, std::memory_order_release);
+    // Sequence counter: odd while the three values change. All accesses are
+    // sequentially consistent, so a reader that sees any new value also sees the
+    // counter move and tries again.
+    const auto s = sequence.load();
+    sequence.store (s + 1);
+    publishedTempo.store (t.tempo);
+    publishedBeat.store (t.beat);
+    publishedTime.store (t.timeMicros);
+    sequence.store (s + 2);
 }
 
 Timeline SyncNode::getTimeline() const noexcept
 {
     for (;;)
     {
-        const auto before = sequence.load (std::memory_order_acquire);
+        const auto before = sequence.load();
         if ((before & 1u) != 0)
             continue;
         Timeline t;
-        t.tempo = publishedTempo.load (std::memory_order_relaxed);
-        t.beat = publishedBeat.load (std::memory_order_relaxed);
-        t.timeMicros = publishedTime.load (std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_acquire);
-        if (sequence.load (std::memory_order_relaxed) == before)
+        t.tempo = publishedTempo.load();
+        t.beat = publishedBeat.load();
+        t.timeMicros = publishedTime.load();
+        if (sequence.load() == before)
             return t;
     }
 }
