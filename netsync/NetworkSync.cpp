@@ -1,0 +1,162 @@
+#include "netsync/NetworkSync.h"
+
+#include <cmath>
+#include <unistd.h>
+
+namespace bv
+{
+namespace
+{
+    constexpr double maxAheadSeconds = 10.0;
+
+    juce::StringArray toStringArray (const std::vector<std::string>& texts)
+    {
+        juce::StringArray out;
+        for (auto& t : texts)
+            out.add (juce::String::fromUTF8 (t.c_str(), static_cast<int> (t.size())));
+        return out;
+    }
+
+    kov::SyncNodeConfig standardConfig()
+    {
+        kov::SyncNodeConfig config;
+        config.name = NetworkSync::makePeerName (NetworkSync::readHostName()).toStdString();
+        config.tempo = 120.0;
+        config.port = NetworkSync::groupPort;
+        config.group = NetworkSync::groupAddress;
+        return config;
+    }
+} // namespace
+
+NetworkSync::NetworkSync() : NetworkSync (standardConfig())
+{
+}
+
+NetworkSync::NetworkSync (kov::SyncNodeConfig config) : node (std::make_unique<kov::SyncNode> (std::move (config)))
+{
+}
+
+NetworkSync::~NetworkSync()
+{
+    enabled.store (false);
+    if (node != nullptr)
+        node->stop();
+}
+
+juce::String NetworkSync::readHostName()
+{
+    char buffer[256] = {};
+    if (::gethostname (buffer, sizeof buffer - 1) != 0)
+        return {};
+    return juce::String::fromUTF8 (buffer).trim();
+}
+
+juce::String NetworkSync::makePeerName (const juce::String& hostName)
+{
+    const auto host = hostName.trim();
+    auto name = host.isEmpty() ? juce::String ("Velmora") : "Velmora (" + host + ")";
+    name = name.substring (0, 32);
+    const std::string utf8 = name.toStdString();
+    const auto keep = kov::utf8PrefixLength (utf8, kov::kMaxNameBytes);
+    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (keep));
+}
+
+bool NetworkSync::setEnabled (bool on, double bpm)
+{
+    if (on == enabled.load())
+        return true;
+    if (! on)
+    {
+        enabled.store (false);
+        node->stop();
+        return true;
+    }
+    node->setTempo (bpm);
+    if (! node->start())
+        return false;
+    lastPushedTempo = -1.0f;
+    lastSeenTempo = -1.0;
+    enabled.store (true);
+    return true;
+}
+
+juce::String NetworkSync::getStatusText() const
+{
+    const auto s = node->getStatus();
+    return juce::String::fromUTF8 (s.c_str(), static_cast<int> (s.size()));
+}
+
+juce::StringArray NetworkSync::getPeerNames() const
+{
+    return toStringArray (node->getPeerNames());
+}
+
+juce::StringArray NetworkSync::getPeerReport() const
+{
+    return toStringArray (node->getPeerReport());
+}
+
+double NetworkSync::getOutputLatencySeconds (juce::AudioIODevice* device)
+{
+    if (device == nullptr)
+        return 0.0;
+    const double rate = device->getCurrentSampleRate();
+    if (! (rate > 0.0))
+        return 0.0;
+    return static_cast<double> (device->getOutputLatencyInSamples()) / rate;
+}
+
+std::optional<float> NetworkSync::exchangeTempo (float currentBpm, const juce::NormalisableRange<float>& range)
+{
+    const double group = node->getTimeline().tempo;
+    if (group != lastSeenTempo || std::isnan (group) || std::isnan (lastSeenTempo))
+    {
+        lastSeenTempo = group;
+        const float value = range.snapToLegalValue (range.convertFrom0to1 (range.convertTo0to1 (static_cast<float> (group))));
+        lastPushedTempo = value;
+        return value;
+    }
+    if (lastPushedTempo >= 0.0f && currentBpm != lastPushedTempo)
+    {
+        lastPushedTempo = currentBpm;
+        node->setTempo (currentBpm);
+        lastSeenTempo = node->getTimeline().tempo;
+    }
+    return std::nullopt;
+}
+
+void NetworkSync::syncTempo (juce::RangedAudioParameter& bpm)
+{
+    const float current = bpm.convertFrom0to1 (bpm.getValue());
+    if (auto value = exchangeTempo (current, bpm.getNormalisableRange()))
+    {
+        bpm.setValueNotifyingHost (bpm.convertTo0to1 (*value));
+        lastPushedTempo = bpm.convertFrom0to1 (bpm.getValue());
+    }
+}
+
+NetworkSync::Position NetworkSync::evaluate (const kov::Timeline& timeline, std::int64_t atMicros) noexcept
+{
+    Position p;
+    p.bpm = kov::clampPlayTempo (timeline.tempo);
+    if (! std::isfinite (timeline.tempo) || ! std::isfinite (timeline.beat))
+        return p;
+    const double elapsed = static_cast<double> (kov::subSaturated (atMicros, timeline.timeMicros));
+    const double beat = timeline.beat + elapsed * timeline.tempo / 60000000.0;
+    if (! std::isfinite (beat) || std::abs (beat) > kov::kMaxAbsBeat)
+        return p;
+    p.valid = true;
+    p.beat = beat;
+    return p;
+}
+
+NetworkSync::Position NetworkSync::positionAt (std::int64_t nowMicros, double aheadSeconds) const noexcept
+{
+    double ahead = aheadSeconds - offsetMs.load() / 1000.0;
+    if (! std::isfinite (ahead))
+        ahead = 0.0;
+    ahead = juce::jlimit (-maxAheadSeconds, maxAheadSeconds, ahead);
+    const auto shift = static_cast<std::int64_t> (ahead * 1000000.0); // truncated towards zero
+    return evaluate (node->getTimeline(), kov::addSaturated (nowMicros, shift));
+}
+} // namespace bv

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "netsync/SyncNode.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace bv
+{
+/** The processor's side of the network tempo group ("Link"): names the node after
+    the computer, switches membership on and off, keeps the user's timing offset for
+    the audio thread and exchanges the tempo with the "bpm" parameter. */
+class NetworkSync
+{
+public:
+    static constexpr std::uint16_t groupPort = 20850;
+    static constexpr const char* groupAddress = "239.255.69.83";
+
+    /** A front end on the standard group, named after this computer. */
+    NetworkSync();
+
+    /** A front end on the given node settings (tests use other ports). */
+    explicit NetworkSync (kov::SyncNodeConfig config);
+
+    ~NetworkSync();
+
+    /** Joins (on) or leaves the group; joining gives the node bpm first. False when
+        joining failed: the front end stays off and getStatusText says why. */
+    bool setEnabled (bool on, double bpm);
+
+    juce::String getStatusText() const;
+    juce::StringArray getPeerNames() const;
+    juce::StringArray getPeerReport() const;
+
+    /** Output latency of an audio device in seconds, 0 without a device or rate. */
+    static double getOutputLatencySeconds (juce::AudioIODevice* device);
+
+    /** One step of the tempo exchange, given the current "bpm" value (snapped to the
+        range). Returns the tempo to write into "bpm" when the group's tempo changed
+        (already snapped), or nothing; a local change is sent to the group. Message
+        thread; call only while enabled. */
+    std::optional<float> exchangeTempo (float currentBpm, const juce::NormalisableRange<float>& range);
+
+    /** The whole exchange on the "bpm" parameter itself: reads it, and writes the
+        group's tempo into it with setValueNotifyingHost when that changed. */
+    void syncTempo (juce::RangedAudioParameter& bpm);
+
+    /** A playable position read from the timeline. */
+    struct Position
+    {
+        bool valid = false; // false: the timeline cannot be played (beat out of range)
+        double beat = 0.0;
+        double bpm = 120.0; // clamped to the playable range
+    };
+
+    /** The beat of a timeline at a time of the steady clock. */
+    static Position evaluate (const kov::Timeline& timeline, std::int64_t atMicros) noexcept;
+
+    /** The group's position for audio heard aheadSeconds from now (processor and
+        device latency), moved later by offsetMs. Lock-free: audio thread. */
+    Position positionAt (std::int64_t nowMicros, double aheadSeconds) const noexcept;
+
+    /** "Velmora (" + host + ")", at most 32 characters and 32 UTF-8 bytes, never
+        splitting a character. */
+    static juce::String makePeerName (const juce::String& hostName);
+
+    /** This computer's host name, empty when it cannot be read. */
+    static juce::String readHostName();
+
+    std::unique_ptr<kov::SyncNode> node;
+    std::atomic<bool> enabled { false };
+    std::atomic<double> offsetMs { 0.0 };
+    float lastPushedTempo = -1.0f;
+    double lastSeenTempo = -1.0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (NetworkSync)
+};
+} // namespace bv
