@@ -91,6 +91,14 @@ void PatternStore::setWordAt (int flatIndex, uint32_t word) noexcept
     bumpChangeCounter();
 }
 
+void PatternStore::setWords (const uint32_t* source, int count) noexcept
+{
+    const int n = juce::jlimit (0, numWords, count);
+    for (int i = 0; i < n; ++i)
+        words[(size_t) i].store (source[i]);
+    bumpChangeCounter();
+}
+
 Step PatternStore::getStep (int pattern, int track, int step) const noexcept
 {
     return unpackStep (getWord (pattern, track, step));

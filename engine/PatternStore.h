@@ -64,6 +64,8 @@ public:
     void setWord (int pattern, int track, int step, uint32_t word) noexcept;
     uint32_t getWordAt (int flatIndex) const noexcept;
     void setWordAt (int flatIndex, uint32_t word) noexcept;
+    /** Writes the first `count` words (at most all 896) and bumps the counter once. */
+    void setWords (const uint32_t* source, int count) noexcept;
 
     Step getStep (int pattern, int track, int step) const noexcept;
     void setStep (int pattern, int track, int step, const Step& value) noexcept;

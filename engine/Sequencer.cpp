@@ -156,6 +156,15 @@ bool SequencerClock::isTrackSilenced (const SequencerInput& in, int track) noexc
     return anySolo ? ! (in.solo[(size_t) track] > 0.5f) : in.mute[(size_t) track] > 0.5f;
 }
 
+void SequencerClock::reset() noexcept
+{
+    running = false;
+    lastStep = none;
+    melodic = {};
+    currentStep.store (-1);
+    sequencerRunning.store (false);
+}
+
 void SequencerClock::stop (const SequencerInput& in, int selected, std::vector<dsp::VoiceEvent>& events) noexcept
 {
     if (running)

@@ -140,6 +140,9 @@ public:
 
     bool isRunning() const noexcept { return running; }
 
+    /** Back to stopped with no step played (the engine is being prepared). */
+    void reset() noexcept;
+
     /** True when any solo is on and this track's is not, or, with no solo, when it is muted. */
     static bool isTrackSilenced (const SequencerInput& in, int track) noexcept;
 

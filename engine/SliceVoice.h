@@ -21,6 +21,13 @@ public:
 
     bool isActive() const noexcept { return active; }
 
+    /** Silence at once, without a tail (used when the engine is prepared anew). */
+    void stop() noexcept
+    {
+        active = false;
+        tailLeft = tailRight = lastLeft = lastRight = 0.0f;
+    }
+
     /** Playing position in file samples, -1 when silent. */
     double getPosition() const noexcept { return active ? position : -1.0; }
 

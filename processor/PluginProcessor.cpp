@@ -1,6 +1,12 @@
 #include "PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "netsync/NetworkSync.h"
+#include "netsync/SyncNode.h"
+#include "processor/Settings.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace
 {
@@ -10,6 +16,7 @@ float dbToGainOrSilence (float db) noexcept
 }
 } // namespace
 
+//==============================================================================
 BrumvelAudioProcessor::BusesProperties BrumvelAudioProcessor::makeBuses()
 {
     // The client kind is recorded by the wrapper before the processor is made.
@@ -21,25 +28,114 @@ BrumvelAudioProcessor::BusesProperties BrumvelAudioProcessor::makeBuses()
 
 BrumvelAudioProcessor::BrumvelAudioProcessor (DeckOnly)
     : juce::AudioProcessor (makeBuses()),
-      parameters (*this, nullptr, "BrumvelState", bv::params::createParameterLayout())
+      parameters (*this, nullptr, "BrumvelState", bv::params::createParameterLayout()),
+      effectReader ([this] (const char* id) { return readParam (id); }),
+      presetDeck (makePresetDeckFor (*this))
 {
-    params.build (*this);
-    pMasterGain = params.ref ("masterGain");
+    formatManager.registerBasicFormats();
+    cacheParameters();
+
+    for (int slot = 0; slot < bv::numSampleSlots; ++slot)
+        samples.resetSampleSlot (slot);
+
+    voiceEvents.reserve (512);
+    for (auto& list : heldNotes)
+        list.reserve (128);
 }
 
 BrumvelAudioProcessor::BrumvelAudioProcessor()
     : BrumvelAudioProcessor (DeckOnly {})
 {
     deckB = std::make_unique<BrumvelAudioProcessor> (DeckOnly {});
+
+    const auto factory = bv::presets::listFactoryPresets();
+    if (factory.size() >= 2)
+    {
+        const auto tree = bv::presets::loadListedPreset (factory[1]);
+        if (tree.isValid())
+            deckB->loadPreset (tree, false);
+    }
+    deckB->clearUndo();
+
+    // The MIDI-learn lookup starts empty but must know deck B for "B:" targets.
+    rebuildMidiLookup();
+
+    if (isStandalone())
+    {
+        networkSync = std::make_unique<bv::NetworkSync>();
+        networkSync->offsetMs.store (bv::settings::readKovOffsetMs());
+        cueBeforeMain.store (bv::settings::getBool ("cueBeforeMain", false));
+        if (bv::settings::getBool ("kovEnabled", false) && ! networkSync->enabled.load())
+            networkSync->setEnabled (true, (double) paramValue ("bpm"));
+    }
+
     startTimer (33);
 }
 
 BrumvelAudioProcessor::~BrumvelAudioProcessor()
 {
     stopTimer();
+    recorder.stopRecording();
+    networkSync.reset();
 }
 
-const juce::String BrumvelAudioProcessor::getName() const { return "Velmora"; }
+void BrumvelAudioProcessor::cacheParameters()
+{
+    params.build (*this);
+    auto r = [this] (const juce::String& id) { return params.ref (id); };
+
+    hot.run = r ("run");
+    hot.hostSync = r ("hostSync");
+    hot.bpm = r ("bpm");
+    hot.swing = r ("swing");
+    hot.pattern = r ("pattern");
+    hot.masterGain = r ("masterGain");
+    hot.kickNote = r ("kickNote");
+    hot.snNote = r ("snNote");
+    hot.chNote = r ("chNote");
+    hot.ohNote = r ("ohNote");
+    hot.smpNote = r ("smpNote");
+    hot.smpLevel = r ("smpLevel");
+    hot.smpTune = r ("smpTune");
+    hot.bassRoot = r ("bassRoot");
+    hot.fmRoot = r ("fmRoot");
+    hot.gate = r ("gate");
+    hot.fmGate = r ("fmGate");
+    hot.snSmp = r ("snSmp");
+    hot.chSmp = r ("chSmp");
+    hot.ohSmp = r ("ohSmp");
+    static const char* const eqKeys[3] = { "eqLow", "eqMid", "eqHigh" };
+    for (int t = 0; t < bv::numTracks; ++t)
+    {
+        hot.mute[t] = r (bv::params::muteId (t));
+        hot.solo[t] = r (bv::params::soloId (t));
+        for (int b = 0; b < 3; ++b)
+            hot.eq[t][b] = r (bv::params::trackParamId (eqKeys[b], t));
+        hot.rvbSend[t] = r (bv::params::trackParamId ("rvbSend", t));
+        hot.dlySend[t] = r (bv::params::trackParamId ("dlySend", t));
+    }
+    hot.compScKick = r ("compScKick");
+    hot.liveOn = r ("liveOn");
+    hot.liveXfade = r ("liveXfade");
+    hot.liveXfCurve = r ("liveXfCurve");
+    hot.liveFxTarget = r ("liveFxTarget");
+    hot.liveAutoBars = r ("liveAutoBars");
+    hot.liveBuildBars = r ("liveBuildBars");
+    hot.liveCueMix = r ("liveCueMix");
+    hot.liveCueLevel = r ("liveCueLevel");
+    hot.deckCue[0] = r (bv::params::deckParamId (0, "cue"));
+    hot.deckCue[1] = r (bv::params::deckParamId (1, "cue"));
+}
+
+float BrumvelAudioProcessor::readParam (const char* id) const noexcept
+{
+    return params.get (id, std::numeric_limits<float>::quiet_NaN());
+}
+
+float BrumvelAudioProcessor::paramValue (const char* id) const noexcept
+{
+    return readParam (id);
+}
 
 void BrumvelAudioProcessor::setParameterFromUi (const juce::String& id, float realValue)
 {
@@ -53,19 +149,67 @@ void BrumvelAudioProcessor::setParameterFromUi (const juce::String& id, float re
 
 float BrumvelAudioProcessor::masterGainTarget() const noexcept
 {
-    return pMasterGain ? dbToGainOrSilence (pMasterGain.get()) : 1.0f;
+    return hot.masterGain ? dbToGainOrSilence (hot.masterGain.get()) : 1.0f;
 }
+
+//==============================================================================
+const juce::String BrumvelAudioProcessor::getName() const { return "Velmora"; }
 
 void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int blockSize)
 {
     currentSampleRate = sampleRate;
     preparedBlockSize = juce::jmax (1, blockSize);
+    const int bs = preparedBlockSize;
+
+    kickVoice.prepare (sampleRate, bs);
+    bassVoice.prepare (sampleRate);
+    snareVoice.prepare (sampleRate);
+    for (auto& h : hatVoices)
+        h.prepare (sampleRate);
+    for (auto& v : sampleHitVoices)
+        v.prepare (sampleRate);
+    fmVoice.prepare (sampleRate);
+
+    compressor.prepare (sampleRate, bs);
+
+    auto sizeBuffer = [bs] (juce::AudioBuffer<float>& b, int channels)
+    {
+        if (b.getNumChannels() != channels || b.getNumSamples() != bs)
+            b.setSize (channels, bs, false, true, false);
+        b.clear();
+    };
+    sizeBuffer (trackBuses, 2 * bv::numTracks);
+    sizeBuffer (sendBuses, 4);
+
+    for (auto& eq : channelEqs)
+        eq.prepare (sampleRate);
+    reverbSend.prepare (sampleRate);
+    delaySend.prepare (sampleRate);
+    for (auto* v : { &sliceVoice, &slicePreviewVoice })
+    {
+        v->setSampleRate (sampleRate);
+        v->stop();
+    }
+    sizeBuffer (slicePreviewBus, 2);
+    limiter.prepare (sampleRate);
+    sizeBuffer (kickSideChainBus, 1);
+
+    const int latency = (int) std::lround (compressor.getLatencyInSamples()) + limiter.getLatencySamples();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 
     masterGainRamp.reset ((int) std::floor (0.02 * sampleRate));
     masterGainRamp.setCurrentAndTargetValue (masterGainTarget());
 
-    monoScratch.allocate ((size_t) preparedBlockSize, true);
-    monoScratchSize = preparedBlockSize;
+    monoScratch.allocate ((size_t) bs, true);
+    monoScratchSize = bs;
+
+    sequencer.restartSequencer.store (false);
+    sequencer.reset();
+    for (auto& list : heldNotes)
+        list.clear();
+    noteOffCountdown[0] = noteOffCountdown[1] = -1;
+    melodicHeld[0] = melodicHeld[1] = false;
 
     loadMeasurer.reset (sampleRate, blockSize);
 
@@ -75,18 +219,27 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int blockSize)
     deckB->setRateAndBufferSizeDetails (sampleRate, blockSize);
     deckB->prepareToPlay (sampleRate, blockSize);
 
-    cueBuffer.setSize (2, preparedBlockSize, false, true, false);
+    for (auto& strip : deckStrips)
+        strip.prepare (sampleRate);
+    sizeBuffer (liveMixBuffer, 5);
+    xyPad.prepare (sampleRate, bs);
+    buildUpFilter.prepare (sampleRate);
+
+    cueMix.prepare (sampleRate, bs, limiter.getLatencySamples(), hot.liveCueMix.get(), hot.liveCueLevel.get (0.0f));
+
+    const bool liveOn = hot.liveOn.on();
+    liveFade.reset ((int) std::floor (0.03 * sampleRate));
+    liveFade.setCurrentAndTargetValue (liveOn ? 1.0f : 0.0f);
+    liveRunning = liveOn;
+    liveRunningShared.store (liveOn);
 }
 
-void BrumvelAudioProcessor::releaseResources() {}
-
-void BrumvelAudioProcessor::renderEngine (float*, float*, int, juce::MidiBuffer&) {}
-
-void BrumvelAudioProcessor::renderCueMix (const float* mainLeft, const float* mainRight, int n)
+void BrumvelAudioProcessor::releaseResources()
 {
-    juce::ignoreUnused (mainLeft, mainRight, n);
+    recorder.requestStopRecording();
 }
 
+//==============================================================================
 void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -113,8 +266,7 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (deckB != nullptr && getBusCount (false) > 1)
     {
         auto* cueBus = getBus (false, 1);
-        if (cueBus != nullptr && cueBus->isEnabled() && cueBus->getNumberOfChannels() == 2
-            && cueBuffer.getNumSamples() >= n)
+        if (cueBus != nullptr && cueBus->isEnabled() && cueBus->getNumberOfChannels() == 2 && cueMix.canRender (n))
         {
             const int c = mainChannels;
             if (c + 1 < buffer.getNumChannels())
@@ -122,7 +274,7 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 cueActive = true;
                 cueOut[0] = buffer.getWritePointer (c);
                 cueOut[1] = buffer.getWritePointer (c + 1);
-                cueBuffer.clear (0, n);
+                cueMix.beginBlock (n);
             }
         }
     }
@@ -130,7 +282,8 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     if (right == nullptr)
     {
-        // A one-channel main output renders the stereo mix into a scratch channel.
+        // A one-channel main output renders the stereo mix into a scratch
+        // channel, sized at preparation (grown only for an unannounced larger block).
         if (monoScratchSize < n)
         {
             monoScratch.allocate ((size_t) n, true);
@@ -140,7 +293,37 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         right = monoScratch.get();
     }
 
-    renderEngine (left, right, n, midi);
+    const auto position = getTransportPosition (n);
+
+    if (deckB != nullptr)
+    {
+        midiLearn.process (midi, *this);
+        buildUp.update (n, currentSampleRate, position.playing, position.ppqPosition, position.bpm,
+                        bv::dsp::roundIndex (hot.liveBuildBars.get()));
+    }
+
+    renderEngine (left, right, n, &midi, position);
+
+    positionSource.advance (position, n, currentSampleRate);
+
+    const float* sideChain = kickSideChainBus.getReadPointer (0);
+    if (deckB != nullptr)
+    {
+        crossfaderValue = updateAutoMix (n, position);
+        const bool liveWasRunning = liveRunning;
+        sideChain = renderLiveMix (left, right, n, position);
+        // Outside the Live mix the pad acts only in blocks where the mix ran in
+        // neither part of the block, and never on deck B.
+        if (! liveWasRunning && ! liveRunning && bv::dsp::roundIndex (hot.liveFxTarget.get()) != 1)
+            processXYPad (left, right, n, position);
+
+        liveBeat = (position.playing ? position.ppqPosition : liveBeat) + n * position.bpm / 60.0 / currentSampleRate;
+
+        buildUpFilter.process (left, right, n, buildUp.state.load() == bv::buildUpRunning,
+                               buildUp.blockProgress[0], buildUp.blockProgress[1]);
+    }
+
+    compressor.process (left, right, n, compressorSettings, hot.compScKick.get() > 0.5f ? sideChain : nullptr);
 
     // Master gain.
     const float target = masterGainTarget();
@@ -162,6 +345,8 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         juce::FloatVectorOperations::multiply (right, g, n);
     }
 
+    limiter.process (left, right, n, limiterSettings);
+
     if (m == 1)
     {
         juce::FloatVectorOperations::add (left, right, n);
@@ -170,7 +355,9 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const float* mainRight = m == 1 ? left : right;
 
     if (cueActive)
-        renderCueMix (left, mainRight, n);
+        cueMix.render (left, mainRight, cueOut[0], cueOut[1], n, hot.liveCueMix.get(), hot.liveCueLevel.get (0.0f));
+
+    recorder.recordBlock (left, mainRight, n);
 
     if (cueActive && m == 2 && cueBeforeMain.load (std::memory_order_relaxed))
     {
@@ -184,6 +371,7 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     midi.clear();
 }
 
+//==============================================================================
 double BrumvelAudioProcessor::getTailLengthSeconds() const { return 3.0; }
 bool BrumvelAudioProcessor::acceptsMidi() const { return true; }
 bool BrumvelAudioProcessor::producesMidi() const { return false; }
@@ -194,19 +382,6 @@ int BrumvelAudioProcessor::getCurrentProgram() { return 0; }
 void BrumvelAudioProcessor::setCurrentProgram (int) {}
 const juce::String BrumvelAudioProcessor::getProgramName (int) { return "Default"; }
 void BrumvelAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-void BrumvelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void BrumvelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
 
 bool BrumvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -226,8 +401,67 @@ bool BrumvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return true;
 }
 
-void BrumvelAudioProcessor::timerCallback() {}
+//==============================================================================
+void BrumvelAudioProcessor::timerCallback()
+{
+    updateCrossfaderGesture();
+    commitLearnedMapping();
+    midiLearn.flushNotifications();
+    syncNetworkTempo();
 
+    if (recorder.recordStopRequested.exchange (false))
+        recorder.stopRecording();
+
+    if (recorder.recordToggleRequested.exchange (false) && isStandalone())
+    {
+        if (recorder.isRecording.load())
+            recorder.stopRecording();
+        else
+            recorder.startRecording (createRecordingFile(), currentSampleRate);
+    }
+}
+
+void BrumvelAudioProcessor::syncNetworkTempo()
+{
+    if (networkSync == nullptr)
+        return;
+
+    juce::AudioIODevice* device = nullptr;
+    if (juce::JUCEApplicationBase::isStandaloneApp())
+        if (auto* holder = juce::StandalonePluginHolder::getInstance())
+            device = holder->deviceManager.getCurrentAudioDevice();
+    outputLatencySeconds.store (bv::NetworkSync::getOutputLatencySeconds (device));
+
+    if (networkSync->enabled.load())
+        if (auto* bpm = parameters.getParameter ("bpm"))
+            networkSync->syncTempo (*bpm);
+}
+
+bool BrumvelAudioProcessor::setNetworkSyncEnabled (bool on)
+{
+    if (networkSync == nullptr)
+        return false;
+    const bool ok = networkSync->setEnabled (on, (double) paramValue ("bpm"));
+    if (ok)
+        bv::settings::setBool ("kovEnabled", on);
+    return ok;
+}
+
+void BrumvelAudioProcessor::setNetworkOffsetMs (double ms)
+{
+    const double v = bv::settings::clampKovOffsetMs (ms);
+    if (networkSync != nullptr)
+        networkSync->offsetMs.store (v);
+    bv::settings::setDouble ("kovOffsetMs", v);
+}
+
+void BrumvelAudioProcessor::setCueBeforeMain (bool on)
+{
+    cueBeforeMain.store (on);
+    bv::settings::setBool ("cueBeforeMain", on);
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new BrumvelAudioProcessor();

@@ -4,15 +4,59 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/BassVoice.h"
+#include "engine/BuildUpFilter.h"
+#include "engine/ChannelEq.h"
+#include "engine/CueMix.h"
+#include "engine/DeckStrip.h"
+#include "engine/DrumSettings.h"
+#include "engine/EffectSettings.h"
+#include "engine/FmVoice.h"
+#include "engine/HatVoice.h"
+#include "engine/KickVoice.h"
+#include "engine/Limiter.h"
+#include "engine/LiveControl.h"
+#include "engine/PatternStore.h"
+#include "engine/ReverbSend.h"
+#include "engine/SampleHitVoice.h"
+#include "engine/SampleSlots.h"
+#include "engine/Sequencer.h"
+#include "engine/SliceVoice.h"
+#include "engine/SnareVoice.h"
+#include "engine/TempoDelay.h"
+#include "engine/TubeCompressor.h"
+#include "engine/VoiceEvent.h"
+#include "engine/VoiceSettings.h"
+#include "engine/XYEffectPad.h"
+#include "processor/MidiLearn.h"
 #include "processor/ParamCache.h"
 #include "processor/Parameters.h"
+#include "processor/Presets.h"
+#include "processor/Recorder.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
 
+namespace bv
+{
+class NetworkSync;
+
+/** The normalised values of one deck's sound parameters and its 896 step words. */
+struct UndoSnapshot
+{
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> values;
+    std::vector<uint32_t> patternWords;
+};
+} // namespace bv
+
+/** The instrument: one deck's engine, its parameters, patterns, samples and
+    presets, and (in the outer processor) deck B, the Live mixer, the cue bus,
+    MIDI learn, the recorder and the network sync front end. */
 class BrumvelAudioProcessor : public juce::AudioProcessor,
-                              public juce::Timer
+                              public juce::Timer,
+                              private bv::MidiLearn::ActionSink
 {
 public:
     /** Tag for the constructor that builds buses, parameters and one engine deck only. */
@@ -50,27 +94,107 @@ public:
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
     bool isOuterProcessor() const noexcept { return deckB != nullptr; }
 
-    /** The real value of a parameter by id (0 when unknown). Safe on any thread. */
-    float paramValue (const char* id) const noexcept { return params.get (id); }
+    /** The real value of a parameter by id (NaN when unknown). Safe on any thread. */
+    float paramValue (const char* id) const noexcept;
 
     /** Sets a parameter from the message thread inside one host gesture. */
     void setParameterFromUi (const juce::String& id, float realValue);
 
+    // State ------------------------------------------------------------------------
+    juce::ValueTree createStateTree();
+    void restoreStateTree (juce::ValueTree tree);
+
+    // Undo -------------------------------------------------------------------------
+    void pushUndoSnapshot();
+    bool undo();
+    static bool isExcludedFromUndo (const juce::String& id);
+    size_t getUndoDepth() const noexcept { return undoStack.size(); }
+    void clearUndo() { undoStack.clear(); }
+
+    // Presets ----------------------------------------------------------------------
+    juce::ValueTree createPresetTree (const juce::String& name) const;
+    juce::String createPresetText() const;
+    /** Applies a preset tree; returns the sample files it names that are missing. */
+    juce::StringArray loadPreset (const juce::ValueTree& tree, bool soundOnly);
+    bool isPresetModified() const;
+    void markPresetSaved (const juce::String& name);
+    juce::String getPresetName() const { return presetName; }
+
+    // Samples and slicer -------------------------------------------------------------
+    bool loadSample (int slot, const juce::File& file) { return samples.loadSample (slot, file); }
+    void resetSampleSlot (int slot) { samples.resetSampleSlot (slot); }
+    juce::String getSampleName (int slot) const { return samples.getSampleName (slot); }
+    juce::String getSamplePath (int slot) const { return samples.getSamplePath (slot); }
+    bool loadSliceSample (const juce::File& file) { return samples.loadSliceSample (file); }
+    void clearSliceSample() { samples.clearSliceSample(); }
+    std::vector<int> getSlicePoints() const { return samples.getSlicePoints(); }
+    void setSlicePoints (const std::vector<int>& points) { samples.setSlicePoints (points); }
+    bv::SampleBank& getSampleBank() noexcept { return samples; }
+
+    // MIDI learn -------------------------------------------------------------------
+    void armMidiLearn (const juce::String& target, int mode, float value) { midiLearn.arm (target, mode, value); }
+    void cancelMidiLearn() { midiLearn.cancel(); }
+    void commitLearnedMapping() { midiLearn.commit (*this, deckB.get()); }
+    void removeMidiMapping (const juce::String& target, int mode, float value) { midiLearn.remove (target, mode, value, *this, deckB.get()); }
+    juce::String describeMidiMapping (const juce::String& target, int mode, float value) const { return midiLearn.describe (target, mode, value); }
+    void clearMidiMap() { midiLearn.clear (*this, deckB.get()); }
+    std::vector<bv::MidiMapping> getMidiMap() const { return midiLearn.getMap(); }
+    void setMidiMap (std::vector<bv::MidiMapping> map) { midiLearn.setMap (std::move (map), *this, deckB.get()); }
+    void rebuildMidiLookup() { midiLearn.rebuild (*this, deckB.get()); }
+    bool isMidiLearnArmed() const noexcept { return midiLearn.isArmed(); }
+
+    // Recorder ---------------------------------------------------------------------
+    bool startRecording (const juce::File& file) { return recorder.startRecording (file, currentSampleRate); }
+    void stopRecording() { recorder.stopRecording(); }
+    bool requestStopRecording() { return recorder.requestStopRecording(); }
+    static juce::File createRecordingFile() { return bv::WavRecorder::createRecordingFile(); }
+    static juce::File getRecordingsFolder() { return bv::WavRecorder::getRecordingsFolder(); }
+    bool isRecordingNow() const noexcept { return recorder.isRecording.load(); }
+    int64_t getRecordedSamples() const noexcept { return recorder.recordedSamples.load(); }
+    juce::File getRecordingFile() const { return recorder.recordingFile; }
+
+    // Live -------------------------------------------------------------------------
+    bv::dsp::DeckStripSettings getDeckStripSettings (int deck) const;
+    bool isDeckSilent (int deck) const;
+    void requestAutoMix() { autoMix.toggle(); }
+    void requestBuildUp() { buildUp.toggle(); }
+    int getAutoMixState() const noexcept { return autoMix.state.load(); }
+    int getBuildUpState() const noexcept { return buildUp.state.load(); }
+    float getAutoMixProgress() const noexcept { return autoMix.progressValue.load(); }
+    float getBuildUpProgress() const noexcept { return buildUp.progress.load(); }
+    bool isLiveRunning() const noexcept { return liveRunningShared.load(); }
+
+    // Network sync (standalone only) ---------------------------------------------
+    bv::NetworkSync* getNetworkSync() noexcept { return networkSync.get(); }
+    bool setNetworkSyncEnabled (bool on);
+    void setNetworkOffsetMs (double ms);
+    void setCueBeforeMain (bool on);
+    void syncNetworkTempo();
+
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
     bv::ParamCache params;
+    bv::PatternStore patterns;
 
     double currentSampleRate = 44100.0;
     int preparedBlockSize = 0;
 
     std::atomic<int> auditionRequest { 0 };
     std::atomic<int> previewSliceRequest { -1 };
-    std::atomic<double> hostBpm { 0.0 };
     std::atomic<double> outputLatencySeconds { 0.0 };
-    std::atomic<bool> restartSequencer { false };
+    std::atomic<int> playingSlice { -1 };
+    std::atomic<int> playingSlicePosition { -1 };
 
     std::atomic<bool> cueBeforeMain { false };
     std::atomic<bool> cueOutputActive { false };
+    std::atomic<bool> deckASilent { false };
+    std::atomic<float> deckPeaks[2] = { 0.0f, 0.0f };
+
+    bv::PositionSource positionSource;
+    bv::SequencerClock sequencer;
+
+    bv::dsp::TubeCompressor compressor;
+    bv::dsp::Limiter limiter;
 
     juce::AudioProcessLoadMeasurer loadMeasurer;
 
@@ -78,25 +202,129 @@ public:
     std::unique_ptr<BrumvelAudioProcessor> deckB;
 
 private:
-    static BusesProperties makeBuses();
+    friend class BrumvelAudioProcessorTestAccess;
 
-    // The per-block driver's stages.
-    void renderEngine (float* left, float* right, int n, juce::MidiBuffer& midi);
-    void renderCueMix (const float* mainLeft, const float* mainRight, int n);
+    static BusesProperties makeBuses();
+    static bv::presets::PresetDeck makePresetDeckFor (BrumvelAudioProcessor&);
+    void cacheParameters();
+    float readParam (const char* id) const noexcept;
+
+    // Per-deck render --------------------------------------------------------------
+    bv::TransportPosition getTransportPosition (int numSamples) noexcept;
+    void renderEngine (float* left, float* right, int n, juce::MidiBuffer* midi, const bv::TransportPosition& position) noexcept;
+    void updateVoiceSettings() noexcept;
+    void routeMidi (juce::MidiBuffer& midi, int n) noexcept;
+    void runSequencer (int n, const bv::TransportPosition& position) noexcept;
+    void handleVoiceEvent (const bv::dsp::VoiceEvent& e) noexcept;
+    void renderVoices (int start, int end) noexcept;
+    void mixTracks (float* left, float* right, int n, double bpm) noexcept;
+    void releaseMelodic (int which) noexcept;
+    void ensureBusCapacity (int n) noexcept;
+
+    // Live mixing (outer processor) --------------------------------------------------
+    float updateAutoMix (int n, const bv::TransportPosition& position) noexcept;
+    const float* renderLiveMix (float* left, float* right, int n, const bv::TransportPosition& position) noexcept;
+    void processXYPad (float* left, float* right, int n, const bv::TransportPosition& position) noexcept;
+    void updateCrossfaderGesture();
     float masterGainTarget() const noexcept;
+
+    // MIDI-learn actions (audio thread).
+    void autoMixAction() noexcept override { autoMix.toggle(); }
+    void buildUpAction() noexcept override { buildUp.toggle(); }
+    void recordAction() noexcept override { recorder.recordToggleRequested.store (true); }
+
+
+    //==============================================================================
+    // Voices and their settings.
+    bv::dsp::KickVoice kickVoice;
+    bv::dsp::BassVoice bassVoice;
+    bv::dsp::SnareVoice snareVoice;
+    bv::dsp::HatVoice hatVoices[2];             // closed, open
+    bv::dsp::SampleHitVoice sampleHitVoices[3]; // snare, closed hat, open hat
+    bv::dsp::FmVoice fmVoice;
+    bv::dsp::SliceVoice sliceVoice, slicePreviewVoice;
+
+    bv::dsp::KickSettings kickSettings;
+    bv::dsp::BassSettings bassSettings;
+    bv::dsp::DrumVoiceSettings drumSettings;
+    bv::dsp::FmSettings fmSettings;
+    bv::dsp::CompressorSettings compressorSettings;
+    bv::dsp::DelaySettings delaySettings;
+    bv::dsp::ReverbSettings reverbSettings;
+    bv::dsp::LimiterSettings limiterSettings;
+
+    // Buses of the deck.
+    juce::AudioBuffer<float> trackBuses;   // 14 channels: track t on 2t, 2t + 1
+    juce::AudioBuffer<float> sendBuses;    // reverb L/R, delay L/R
+    juce::AudioBuffer<float> kickSideChainBus;
+    juce::AudioBuffer<float> slicePreviewBus;
+    bv::dsp::ChannelEq channelEqs[bv::numTracks];
+    bv::dsp::ReverbSend reverbSend;
+    bv::dsp::TempoDelay delaySend;
+
+    // Samples.
+    juce::AudioFormatManager formatManager;
+    bv::SampleBank samples { formatManager };
+    bv::BlockSamples blockSamples;
+
+    // Event dispatch.
+    std::vector<bv::dsp::VoiceEvent> voiceEvents;
+    std::vector<int> heldNotes[2];  // bass, FM
+    int noteOffCountdown[2] = { -1, -1 };
+    bool melodicHeld[2] = { false, false };
+    bv::BuildUpRoll buildUpRoll;
 
     // Master stage.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterGainRamp;
-
-    // Cue path (outer processor only).
-    juce::AudioBuffer<float> cueBuffer;
-    bool cueActive = false;
-    float* cueOut[2] = { nullptr, nullptr };
-
     juce::HeapBlock<float> monoScratch;
     int monoScratchSize = 0;
+    double lastNetworkBeat = std::numeric_limits<double>::quiet_NaN();
 
-    bv::ParamRef pMasterGain;
+    // Undo and presets.
+    std::vector<bv::UndoSnapshot> undoStack;
+    juce::String presetName, savedPresetText;
+
+    // Live (outer processor).
+    bv::dsp::DeckStrip deckStrips[2];
+    juce::AudioBuffer<float> liveMixBuffer;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> liveFade;
+    bool liveRunning = false;
+    std::atomic<bool> liveRunningShared { false };
+    bv::dsp::XYEffectPad xyPad;
+    double liveBeat = 0.0;
+    bv::AutoMixControl autoMix;
+    bv::BuildUpControl buildUp;
+    bool xfadeGestureActive = false;
+    float xfadeLastSent = 0.0f;
+    float crossfaderValue = 0.0f;
+    bv::dsp::BuildUpFilter buildUpFilter;
+
+    // MIDI learn, cue bus and recorder.
+    bv::MidiLearn midiLearn;
+    bv::dsp::CueMix cueMix;
+    bool cueActive = false;
+    float* cueOut[2] = { nullptr, nullptr };
+    bv::WavRecorder recorder;
+
+    std::unique_ptr<bv::NetworkSync> networkSync;
+
+    // Readers of parameter values by id for the settings builders (no allocation).
+    std::function<float (const char*)> effectReader;
+    bv::presets::PresetDeck presetDeck;
+
+    // Parameters read on the audio thread, resolved once.
+    struct Hot
+    {
+        bv::ParamRef run, hostSync, bpm, swing, pattern, masterGain;
+        bv::ParamRef kickNote, snNote, chNote, ohNote, smpNote, smpLevel, smpTune;
+        bv::ParamRef bassRoot, fmRoot, gate, fmGate;
+        bv::ParamRef snSmp, chSmp, ohSmp;
+        bv::ParamRef mute[bv::numTracks], solo[bv::numTracks];
+        bv::ParamRef eq[bv::numTracks][3], rvbSend[bv::numTracks], dlySend[bv::numTracks];
+        bv::ParamRef compScKick;
+        bv::ParamRef liveOn, liveXfade, liveXfCurve, liveFxTarget, liveAutoBars, liveBuildBars;
+        bv::ParamRef liveCueMix, liveCueLevel, deckCue[2];
+    } hot;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrumvelAudioProcessor)
 };

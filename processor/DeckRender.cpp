@@ -1,0 +1,503 @@
+// One deck's engine for one block: the position source, MIDI routing, the step
+// sequencer, event dispatch in sub-blocks, the voices and the track mixer.
+
+#include "PluginProcessor.h"
+
+#include "netsync/NetworkSync.h"
+#include "netsync/SyncNode.h"
+
+namespace
+{
+int nearestInt (float v) noexcept
+{
+    return (int) std::lrint (v);
+}
+
+constexpr int bassIndex = 0;
+constexpr int fmIndex = 1;
+
+int melodicIndexOf (int track) noexcept
+{
+    return track == bv::fm ? fmIndex : bassIndex;
+}
+} // namespace
+
+bv::TransportPosition BrumvelAudioProcessor::getTransportPosition (int numSamples) noexcept
+{
+    bv::PositionSourceInput in;
+    in.numSamples = numSamples;
+    in.sampleRate = currentSampleRate;
+    in.run = hot.run.get();
+    in.hostSync = hot.hostSync.get();
+    in.bpm = hot.bpm.get (120.0f);
+    in.sequencerRunning = sequencer.isRunning();
+
+    bv::NetworkClockInput net;
+    if (networkSync != nullptr && networkSync->enabled.load() && networkSync->node != nullptr)
+    {
+        const auto timeline = networkSync->node->getTimeline();
+        net.tempo = timeline.tempo;
+        net.beat = timeline.beat;
+        net.timeMicros = timeline.timeMicros;
+        net.nowMicros = bv::kov::nowMicros();
+        net.preparedBlockSize = preparedBlockSize;
+        net.outputLatencySeconds = outputLatencySeconds.load();
+        net.offsetMs = networkSync->offsetMs.load();
+        in.network = &net;
+    }
+    else if (! isStandalone())
+    {
+        in.host = bv::HostClockInput::read (getPlayHead());
+    }
+
+    return positionSource.getPosition (in);
+}
+
+void BrumvelAudioProcessor::ensureBusCapacity (int n) noexcept
+{
+    // Buses are sized by prepareToPlay; a host that sends a longer block than it
+    // announced gets them grown here once.
+    if (trackBuses.getNumSamples() < n)
+        trackBuses.setSize (2 * bv::numTracks, n, false, false, true);
+    if (sendBuses.getNumSamples() < n)
+        sendBuses.setSize (4, n, false, false, true);
+    if (kickSideChainBus.getNumSamples() < n)
+        kickSideChainBus.setSize (1, n, false, false, true);
+    if (slicePreviewBus.getNumSamples() < n)
+        slicePreviewBus.setSize (2, n, false, false, true);
+}
+
+void BrumvelAudioProcessor::updateVoiceSettings() noexcept
+{
+    auto read = [this] (const char* id) { return readParam (id); };
+    kickSettings = bv::dsp::makeKickSettings (read);
+    const float bpm = bassSettings.bpm;
+    bassSettings = bv::dsp::makeBassSettings (read);
+    bassSettings.bpm = bpm;
+    fmSettings = bv::dsp::makeFmSettings (read);
+    bv::dsp::updateDrumVoiceSettings (drumSettings, read);
+
+    const std::function<float (const char*)>& reader = effectReader;
+    compressorSettings = bv::dsp::makeCompressorSettings (reader);
+    limiterSettings = bv::dsp::makeLimiterSettings (reader);
+    reverbSettings = bv::dsp::makeReverbSettings (reader);
+    const float delayBpm = delaySettings.bpm;
+    delaySettings = bv::dsp::makeDelaySettings (reader);
+    delaySettings.bpm = delayBpm;
+}
+
+void BrumvelAudioProcessor::renderEngine (float* left, float* right, int n, juce::MidiBuffer* midi,
+                                          const bv::TransportPosition& position) noexcept
+{
+    juce::FloatVectorOperations::clear (left, n);
+    juce::FloatVectorOperations::clear (right, n);
+    ensureBusCapacity (n);
+    trackBuses.clear (0, n);
+    slicePreviewBus.clear (0, n);
+
+    const bv::SampleBank::ScopedBlockSamples scopedSamples (samples);
+    blockSamples = scopedSamples.get();
+
+    // Slice preview from the editor.
+    const int preview = previewSliceRequest.exchange (-1);
+    if (preview >= 0 && blockSamples.slice != nullptr)
+    {
+        int start = 0, end = 0;
+        if (samples.getSliceRange (preview, blockSamples.slice, start, end))
+            slicePreviewVoice.trigger (start, end, 0.85f, 0.0f);
+    }
+
+    updateVoiceSettings();
+    voiceEvents.clear();
+
+    // Auditions from the editor.
+    if (const int mask = auditionRequest.exchange (0); mask != 0)
+    {
+        for (int t = 0; t < bv::numTracks; ++t)
+        {
+            if ((mask & (1 << t)) == 0)
+                continue;
+            bv::dsp::VoiceEvent e;
+            e.sampleOffset = 0;
+            e.track = t;
+            e.velocity = 0.85f;
+            if (t == bv::bass || t == bv::fm)
+            {
+                e.type = bv::dsp::VoiceEvent::noteOn;
+                e.note = nearestInt (t == bv::bass ? hot.bassRoot.get (36.0f) : hot.fmRoot.get (48.0f));
+                e.durationSamples = (int) (0.25 * currentSampleRate);
+            }
+            else
+            {
+                e.type = bv::dsp::VoiceEvent::drumHit;
+                e.note = 0;
+            }
+            if (voiceEvents.size() < voiceEvents.capacity())
+                voiceEvents.push_back (e);
+        }
+    }
+
+    if (midi != nullptr)
+        routeMidi (*midi, n);
+
+    runSequencer (n, position);
+
+    std::stable_sort (voiceEvents.begin(), voiceEvents.end(),
+                      [] (const bv::dsp::VoiceEvent& a, const bv::dsp::VoiceEvent& b) { return a.sampleOffset < b.sampleOffset; });
+
+    // Sub-blocks split at the events and the automatic note-off points.
+    size_t next = 0;
+    int j = 0;
+    while (j < n)
+    {
+        while (next < voiceEvents.size() && voiceEvents[next].sampleOffset <= j)
+            handleVoiceEvent (voiceEvents[next++]);
+
+        for (int v = 0; v < 2; ++v)
+            if (noteOffCountdown[v] == 0)
+                releaseMelodic (v);
+
+        int end = next < voiceEvents.size() ? voiceEvents[next].sampleOffset : n;
+        for (int v = 0; v < 2; ++v)
+            if (noteOffCountdown[v] > 0)
+                end = std::min (end, j + noteOffCountdown[v]);
+        end = juce::jlimit (j + 1, n, end);
+
+        renderVoices (j, end);
+
+        const int len = end - j;
+        for (int v = 0; v < 2; ++v)
+            if (noteOffCountdown[v] > 0)
+                noteOffCountdown[v] = std::max (0, noteOffCountdown[v] - len);
+        j = end;
+    }
+
+    mixTracks (left, right, n, position.bpm);
+    blockSamples = {};
+}
+
+void BrumvelAudioProcessor::routeMidi (juce::MidiBuffer& midi, int n) noexcept
+{
+    const int kickNote = nearestInt (hot.kickNote.get (36.0f));
+    const int snNote = nearestInt (hot.snNote.get (38.0f));
+    const int chNote = nearestInt (hot.chNote.get (42.0f));
+    const int ohNote = nearestInt (hot.ohNote.get (46.0f));
+    const int smpNote = nearestInt (hot.smpNote.get (48.0f));
+
+    auto push = [this] (const bv::dsp::VoiceEvent& e)
+    {
+        if (voiceEvents.size() < voiceEvents.capacity())
+            voiceEvents.push_back (e);
+    };
+
+    for (const auto metadata : midi)
+    {
+        const auto* raw = metadata.data;
+        if (metadata.numBytes < 3)
+            continue;
+        const int status = raw[0] & 0xf0;
+        const int channel = (raw[0] & 0x0f) + 1;
+        const int number = raw[1] & 0x7f;
+        const int velocityByte = raw[2] & 0x7f;
+        const int offset = juce::jlimit (0, n - 1, metadata.samplePosition);
+
+        bv::dsp::VoiceEvent e;
+        e.sampleOffset = offset;
+
+        if (channel == 3)
+        {
+            // Only note-ons from "smpNote" upward, as slices 0..63.
+            const int d = number - smpNote;
+            if (status == 0x90 && velocityByte > 0 && d >= 0 && d < 64)
+            {
+                e.type = bv::dsp::VoiceEvent::drumHit;
+                e.track = bv::slicer;
+                e.note = d;
+                e.velocity = (float) velocityByte / 127.0f;
+                e.accent = velocityByte >= 120;
+                push (e);
+            }
+            continue;
+        }
+
+        if (status == 0xb0)
+        {
+            if (number == 123 || number == 120)
+            {
+                e.type = bv::dsp::VoiceEvent::allNotesOff;
+                e.velocity = 1.0f;
+                push (e);
+            }
+            continue;
+        }
+
+        const bool noteOn = status == 0x90 && velocityByte > 0;
+        const bool noteOff = status == 0x80 || (status == 0x90 && velocityByte == 0);
+        if (! noteOn && ! noteOff)
+            continue;
+
+        // Drum notes hit drums on every channel but 2, where every note plays the FM synthesiser.
+        int drumTrack = -1;
+        if (channel != 2)
+        {
+            if (number == kickNote)
+                drumTrack = bv::kick;
+            else if (number == snNote)
+                drumTrack = bv::snare;
+            else if (number == chNote)
+                drumTrack = bv::closedHat;
+            else if (number == ohNote)
+                drumTrack = bv::openHat;
+        }
+
+        if (drumTrack >= 0)
+        {
+            if (noteOn)
+            {
+                e.type = bv::dsp::VoiceEvent::drumHit;
+                e.track = drumTrack;
+                e.velocity = (float) velocityByte / 127.0f;
+                e.accent = velocityByte >= 120;
+                push (e);
+            }
+            // The note-off of a drum hit: the drum rings on.
+            continue;
+        }
+
+        const int track = channel == 2 ? bv::fm : bv::bass;
+        auto& held = heldNotes[melodicIndexOf (track)];
+        e.track = track;
+
+        if (noteOn)
+        {
+            e.type = bv::dsp::VoiceEvent::noteOn;
+            e.note = number;
+            e.velocity = (float) velocityByte / 127.0f;
+            e.accent = velocityByte >= 120;
+            e.slide = ! held.empty();
+            held.erase (std::remove (held.begin(), held.end(), number), held.end());
+            if (held.size() < held.capacity())
+                held.push_back (number);
+            push (e);
+            continue;
+        }
+
+        const auto it = std::find (held.begin(), held.end(), number);
+        if (it == held.end())
+            continue;
+        const bool wasNewest = (it == held.end() - 1);
+        held.erase (it);
+        if (! wasNewest)
+            continue;
+        if (held.empty())
+        {
+            e.type = bv::dsp::VoiceEvent::noteOff;
+        }
+        else
+        {
+            e.type = bv::dsp::VoiceEvent::noteOn;
+            e.note = held.back();
+            e.velocity = 0.8f;
+            e.slide = true;
+        }
+        push (e);
+    }
+}
+
+void BrumvelAudioProcessor::runSequencer (int n, const bv::TransportPosition& position) noexcept
+{
+    bv::SequencerInput in;
+    in.numSamples = n;
+    in.sampleRate = currentSampleRate;
+    in.position = position;
+    in.swing = hot.swing.get();
+    in.pattern = hot.pattern.get (1.0f);
+    in.bassRoot = hot.bassRoot.get (36.0f);
+    in.fmRoot = hot.fmRoot.get (48.0f);
+    in.gate = hot.gate.get (0.6f);
+    in.fmGate = hot.fmGate.get (0.6f);
+    for (int t = 0; t < bv::numTracks; ++t)
+    {
+        in.mute[(size_t) t] = hot.mute[t].get();
+        in.solo[(size_t) t] = hot.solo[t].get();
+    }
+    in.roll = buildUpRoll;
+    in.bassHeld = melodicHeld[bassIndex];
+    in.fmHeld = melodicHeld[fmIndex];
+
+    bassSettings.bpm = (float) position.bpm;
+    sequencer.process (in, patterns, voiceEvents);
+}
+
+void BrumvelAudioProcessor::releaseMelodic (int which) noexcept
+{
+    if (which == fmIndex)
+        fmVoice.noteOff();
+    else
+        bassVoice.noteOff();
+    noteOffCountdown[which] = -1;
+    melodicHeld[which] = false;
+}
+
+void BrumvelAudioProcessor::handleVoiceEvent (const bv::dsp::VoiceEvent& e) noexcept
+{
+    using E = bv::dsp::VoiceEvent;
+    switch (e.type)
+    {
+        case E::drumHit:
+        {
+            switch (e.track)
+            {
+                case bv::kick:
+                    kickVoice.trigger (e.velocity, e.accent, kickSettings);
+                    bassVoice.duckFromKick (e.velocity, e.accent);
+                    break;
+                case bv::snare:
+                    if (drumSettings.useSample[0] && blockSamples.slots[2] != nullptr)
+                        sampleHitVoices[0].trigger (e.velocity, e.accent, drumSettings.sampleHits[0]);
+                    else
+                        snareVoice.trigger (e.velocity, e.accent, drumSettings.snare);
+                    break;
+                case bv::closedHat:
+                case bv::openHat:
+                {
+                    const int h = e.track == bv::closedHat ? 0 : 1;
+                    if (h == 0)
+                    {
+                        if (hatVoices[1].envelope() > 0.0f)
+                            hatVoices[1].choke();
+                        sampleHitVoices[2].choke();
+                    }
+                    if (drumSettings.useSample[(size_t) (1 + h)] && blockSamples.slots[3 + h] != nullptr)
+                        sampleHitVoices[1 + h].trigger (e.velocity, e.accent, drumSettings.sampleHits[(size_t) (1 + h)]);
+                    else
+                        hatVoices[h].trigger (e.velocity, e.accent, drumSettings.hats[(size_t) h]);
+                    break;
+                }
+                case bv::slicer:
+                {
+                    int start = 0, end = 0;
+                    if (blockSamples.slice != nullptr && samples.getSliceRange (e.note, blockSamples.slice, start, end))
+                    {
+                        const float level = hot.smpLevel.get();
+                        const float gain = (level <= -96.0f ? 0.0f : std::pow (10.0f, level / 20.0f))
+                                         * e.velocity * (e.accent ? 1.25f : 1.0f);
+                        sliceVoice.trigger (start, end, gain, hot.smpTune.get());
+                        playingSlice.store (e.note);
+                    }
+                    break;
+                }
+                default:
+                    break;
+            }
+            break;
+        }
+        case E::noteOn:
+        {
+            const int v = melodicIndexOf (e.track);
+            if (v == fmIndex)
+                fmVoice.noteOn (e.note, e.velocity, e.accent, e.slide);
+            else
+                bassVoice.noteOn (e.note, e.velocity, e.accent, e.slide);
+            noteOffCountdown[v] = e.durationSamples;
+            melodicHeld[v] = true;
+            break;
+        }
+        case E::noteOff:
+            releaseMelodic (melodicIndexOf (e.track));
+            break;
+        case E::allNotesOff:
+            for (int v = 0; v < 2; ++v)
+            {
+                releaseMelodic (v);
+                heldNotes[v].clear();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void BrumvelAudioProcessor::renderVoices (int start, int end) noexcept
+{
+    const int len = end - start;
+    auto track = [this, start] (int t, int ch) { return trackBuses.getWritePointer (2 * t + ch, start); };
+
+    float* key = kickSideChainBus.getWritePointer (0, start);
+    auto view = [] (const bv::dsp::SampleData* s)
+    {
+        bv::dsp::KickSampleView v;
+        if (s != nullptr)
+        {
+            v.data = s->samples.data();
+            v.length = (int) s->samples.size();
+            v.sampleRate = s->sampleRate;
+        }
+        return v;
+    };
+    kickVoice.render (key, len, kickSettings, view (blockSamples.slots[0]), view (blockSamples.slots[1]));
+    juce::FloatVectorOperations::copy (track (bv::kick, 0), key, len);
+
+    snareVoice.render (track (bv::snare, 0), len, drumSettings.snare);
+    hatVoices[0].render (track (bv::closedHat, 0), len, drumSettings.hats[0]);
+    hatVoices[1].render (track (bv::openHat, 0), len, drumSettings.hats[1]);
+    for (int h = 0; h < 3; ++h)
+        sampleHitVoices[h].render (track (bv::snare + h, 0), len, drumSettings.sampleHits[(size_t) h], blockSamples.slots[2 + h]);
+
+    bassVoice.render (track (bv::bass, 0), track (bv::bass, 1), len, bassSettings);
+    fmVoice.render (track (bv::fm, 0), track (bv::fm, 1), len, fmSettings);
+    sliceVoice.render (track (bv::slicer, 0), track (bv::slicer, 1), len, blockSamples.slice);
+
+    if (! sliceVoice.isActive())
+        playingSlice.store (-1);
+    playingSlicePosition.store (sliceVoice.isActive() ? (int) sliceVoice.getPosition() : -1);
+
+    slicePreviewVoice.render (slicePreviewBus.getWritePointer (0, start), slicePreviewBus.getWritePointer (1, start), len,
+                              blockSamples.slice);
+}
+
+void BrumvelAudioProcessor::mixTracks (float* left, float* right, int n, double bpm) noexcept
+{
+    sendBuses.clear (0, n);
+    float* rvbL = sendBuses.getWritePointer (0);
+    float* rvbR = sendBuses.getWritePointer (1);
+    float* dlyL = sendBuses.getWritePointer (2);
+    float* dlyR = sendBuses.getWritePointer (3);
+
+    for (int t = 0; t < bv::numTracks; ++t)
+    {
+        float* l = trackBuses.getWritePointer (2 * t);
+        float* r = trackBuses.getWritePointer (2 * t + 1);
+        if (t == bv::kick || t == bv::snare || t == bv::closedHat || t == bv::openHat)
+            juce::FloatVectorOperations::copy (r, l, n);
+
+        channelEqs[t].process (l, r, n, hot.eq[t][0].get(), hot.eq[t][1].get(), hot.eq[t][2].get());
+        juce::FloatVectorOperations::add (left, l, n);
+        juce::FloatVectorOperations::add (right, r, n);
+
+        const float rs = hot.rvbSend[t].get();
+        if (rs > 0.0001f)
+        {
+            juce::FloatVectorOperations::addWithMultiply (rvbL, l, rs, n);
+            juce::FloatVectorOperations::addWithMultiply (rvbR, r, rs, n);
+        }
+        const float ds = hot.dlySend[t].get();
+        if (ds > 0.0001f)
+        {
+            juce::FloatVectorOperations::addWithMultiply (dlyL, l, ds, n);
+            juce::FloatVectorOperations::addWithMultiply (dlyR, r, ds, n);
+        }
+    }
+
+    juce::FloatVectorOperations::add (left, slicePreviewBus.getReadPointer (0), n);
+    juce::FloatVectorOperations::add (right, slicePreviewBus.getReadPointer (1), n);
+
+    reverbSend.process (rvbL, rvbR, n, reverbSettings);
+    delaySettings.bpm = (float) bpm;
+    delaySend.process (dlyL, dlyR, n, delaySettings);
+
+    juce::FloatVectorOperations::add (left, rvbL, n);
+    juce::FloatVectorOperations::add (right, rvbR, n);
+    juce::FloatVectorOperations::add (left, dlyL, n);
+    juce::FloatVectorOperations::add (right, dlyR, n);
+}

@@ -1,0 +1,205 @@
+// The Live mixer of the outer processor: deck B beside deck A through their
+// strips and the crossfader, the auto mix, the XY pad and the 30 ms fade
+// between the plain deck-A output and the Live mix.
+
+#include "PluginProcessor.h"
+
+namespace
+{
+bool bandOff (float db, bool killed) noexcept
+{
+    return bv::dsp::killableGain (db, killed) == 0.0f;
+}
+
+bool allBandsOff (const bv::dsp::DeckStripSettings& s) noexcept
+{
+    return bandOff (s.low, s.killLow) && bandOff (s.mid, s.killMid) && bandOff (s.high, s.killHigh);
+}
+
+void raisePeak (std::atomic<float>& peak, float value) noexcept
+{
+    float current = peak.load();
+    while (value > current && ! peak.compare_exchange_weak (current, value))
+    {
+    }
+}
+
+float blockPeak (const float* l, const float* r, int n) noexcept
+{
+    const auto a = juce::FloatVectorOperations::findMinAndMax (l, n);
+    const auto b = juce::FloatVectorOperations::findMinAndMax (r, n);
+    return std::max ({ std::abs (a.getStart()), std::abs (a.getEnd()), std::abs (b.getStart()), std::abs (b.getEnd()) });
+}
+} // namespace
+
+float BrumvelAudioProcessor::updateAutoMix (int n, const bv::TransportPosition& position) noexcept
+{
+    return autoMix.update (n, currentSampleRate, position.playing, position.ppqPosition, position.bpm,
+                           hot.liveXfade.get(), bv::dsp::roundIndex (hot.liveAutoBars.get()));
+}
+
+bv::dsp::DeckStripSettings BrumvelAudioProcessor::getDeckStripSettings (int deck) const
+{
+    return bv::dsp::makeDeckStripSettings (effectReader, deck);
+}
+
+const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, int n, const bv::TransportPosition& position) noexcept
+{
+    const bool on = hot.liveOn.on();
+    liveFade.setTargetValue (on ? 1.0f : 0.0f);
+
+    if (! liveRunning)
+    {
+        deckASilent.store (false);
+        if (! on)
+            return kickSideChainBus.getReadPointer (0);
+        liveRunning = true;
+        liveRunningShared.store (true);
+        deckB->sequencer.restartSequencer.store (true);
+        deckStrips[0].reset();
+        deckStrips[1].reset();
+    }
+
+    if (liveMixBuffer.getNumSamples() < n)
+        liveMixBuffer.setSize (5, n, false, false, true);
+
+    float* bL = liveMixBuffer.getWritePointer (0);
+    float* bR = liveMixBuffer.getWritePointer (1);
+    float* dryL = liveMixBuffer.getWritePointer (2);
+    float* dryR = liveMixBuffer.getWritePointer (3);
+    float* side = liveMixBuffer.getWritePointer (4);
+
+    deckB->buildUpRoll = buildUpRoll;
+    deckB->renderEngine (bL, bR, n, nullptr, position);
+
+    const bool fading = liveFade.isSmoothing() || ! on;
+    if (fading)
+    {
+        juce::FloatVectorOperations::copy (dryL, left, n);
+        juce::FloatVectorOperations::copy (dryR, right, n);
+    }
+
+    float gA = 1.0f, gB = 0.0f;
+    bv::dsp::crossfaderGains (crossfaderValue, bv::dsp::roundIndex (hot.liveXfCurve.get()), gA, gB);
+
+    float* cueL = cueActive ? cueMix.getCueLeft() : nullptr;
+    float* cueR = cueActive ? cueMix.getCueRight() : nullptr;
+
+    const auto settingsA = getDeckStripSettings (0);
+    const auto settingsB = getDeckStripSettings (1);
+    const float levelA = deckStrips[0].process (left, right, n, settingsA, gA, cueL, cueR, hot.deckCue[0].on());
+    deckASilent.store (on && (levelA < 0.01f || allBandsOff (settingsA)));
+    const float levelB = deckStrips[1].process (bL, bR, n, settingsB, gB, cueL, cueR, hot.deckCue[1].on());
+
+    const int target = bv::dsp::roundIndex (hot.liveFxTarget.get());
+    if (target == 0)
+        processXYPad (left, right, n, position);
+    else if (target == 1)
+        processXYPad (bL, bR, n, position);
+
+    raisePeak (deckPeaks[0], blockPeak (left, right, n));
+    raisePeak (deckPeaks[1], blockPeak (bL, bR, n));
+
+    juce::FloatVectorOperations::add (left, bL, n);
+    juce::FloatVectorOperations::add (right, bR, n);
+    if (target == 2)
+        processXYPad (left, right, n, position);
+
+    const float* kickA = kickSideChainBus.getReadPointer (0);
+    const float* kickB = deckB->kickSideChainBus.getReadPointer (0);
+    for (int i = 0; i < n; ++i)
+        side[i] = kickA[i] * levelA + kickB[i] * levelB;
+
+    if (fading)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = liveFade.getNextValue();
+            left[i] = dryL[i] + v * (left[i] - dryL[i]);
+            right[i] = dryR[i] + v * (right[i] - dryR[i]);
+            side[i] = kickA[i] + v * (side[i] - kickA[i]);
+        }
+        if (! on && ! liveFade.isSmoothing() && liveFade.getCurrentValue() <= 0.0f)
+        {
+            liveRunning = false;
+            liveRunningShared.store (false);
+        }
+    }
+
+    return side;
+}
+
+void BrumvelAudioProcessor::processXYPad (float* left, float* right, int n, const bv::TransportPosition& position) noexcept
+{
+    const auto settings = bv::dsp::makeXYPadSettings (effectReader, position.bpm);
+    xyPad.process (left, right, n, settings, position.playing ? position.ppqPosition : liveBeat);
+}
+
+void BrumvelAudioProcessor::updateCrossfaderGesture()
+{
+    auto* p = parameters.getParameter ("liveXfade");
+    if (p == nullptr)
+        return;
+
+    const int state = autoMix.state.load();
+    if (state == bv::autoMixIdle)
+    {
+        if (xfadeGestureActive)
+        {
+            p->endChangeGesture();
+            xfadeGestureActive = false;
+        }
+        return;
+    }
+
+    if (! xfadeGestureActive)
+    {
+        p->beginChangeGesture();
+        xfadeGestureActive = true;
+        xfadeLastSent = p->getValue();
+    }
+    else if (std::abs (p->getValue() - xfadeLastSent) > 0.005f)
+    {
+        // The user or the host moved the crossfader: the auto mix gives way.
+        autoMix.request.store (2);
+        int done = bv::autoMixDone;
+        autoMix.state.compare_exchange_strong (done, bv::autoMixIdle);
+        p->endChangeGesture();
+        xfadeGestureActive = false;
+        return;
+    }
+
+    if (state == bv::autoMixArmed)
+        return;
+
+    const float value = state == bv::autoMixDone ? autoMix.target.load() : autoMix.value.load();
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+    xfadeLastSent = p->getValue();
+
+    if (state == bv::autoMixDone)
+    {
+        int done = bv::autoMixDone;
+        autoMix.state.compare_exchange_strong (done, bv::autoMixIdle);
+        p->endChangeGesture();
+        xfadeGestureActive = false;
+    }
+}
+
+bool BrumvelAudioProcessor::isDeckSilent (int deck) const
+{
+    if (! hot.liveOn || ! hot.liveOn.on())
+        return deck != 0;
+
+    const float x = hot.liveXfade.get();
+    if (deck == 0 && x >= 0.95f)
+        return true;
+    if (deck != 0 && x <= 0.05f)
+        return true;
+
+    float gA = 1.0f, gB = 0.0f;
+    bv::dsp::crossfaderGains (x, bv::dsp::roundIndex (hot.liveXfCurve.get()), gA, gB);
+    const auto s = getDeckStripSettings (deck == 0 ? 0 : 1);
+    const float fader = juce::jlimit (0.0f, 1.0f, s.fader);
+    const float level = fader * fader * (deck == 0 ? gA : gB);
+    return level < 0.01f || allBandsOff (s);
+}
