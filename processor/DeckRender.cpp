@@ -142,8 +142,19 @@ void BrumvelAudioProcessor::renderEngine (float* left, float* right, int n, juce
 
     runSequencer (n, position);
 
-    std::stable_sort (voiceEvents.begin(), voiceEvents.end(),
-                      [] (const bv::dsp::VoiceEvent& a, const bv::dsp::VoiceEvent& b) { return a.sampleOffset < b.sampleOffset; });
+    // A stable insertion sort: the list is short and nearly sorted, and unlike
+    // std::stable_sort it needs no scratch memory.
+    for (size_t i = 1; i < voiceEvents.size(); ++i)
+    {
+        const auto e = voiceEvents[i];
+        size_t k = i;
+        while (k > 0 && voiceEvents[k - 1].sampleOffset > e.sampleOffset)
+        {
+            voiceEvents[k] = voiceEvents[k - 1];
+            --k;
+        }
+        voiceEvents[k] = e;
+    }
 
     // Sub-blocks split at the events and the automatic note-off points.
     size_t next = 0;
