@@ -275,3 +275,30 @@ TEST_F (PackImport, AnUnwritableUserFolderFailsWithItsPath)
                message);
     expectEntryUntouched();
 }
+
+TEST_F (PackImport, EntryNamesUnpackToTheirSanitisedLastPart)
+{
+    // Ordinary names that are not the export's own still unpack, flat, into the sample folder.
+    struct Case { const char* entryName; const char* fileName; };
+    const Case cases[] = {
+        { "samples/Kick A - kick.wav", "Kick A - kick.wav" },
+        { "samples/sub/kick.wav", "kick.wav" },
+        { "samples/Kick A - a:b?.wav", "Kick A - ab.wav" },
+        { "samples/.hidden.wav", "hidden.wav" },
+        { "samples/Kick A - ~tilde.wav", "Kick A - ~tilde.wav" }, // a "~" past the first character is plain
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.entryName);
+        const auto pack = bvtest::writeZip (downloads.getChildFile ("ok.vlpack"),
+                                            { { c.entryName, "sample bytes" },
+                                              { "preset.vlpreset", bvtest::presetTextWithKickA ("Ok", c.entryName) } });
+        ASSERT_TRUE (import (pack).wasOk());
+
+        const auto expected = presets::getImportedSamplesFolder().getChildFile ("Ok").getChildFile (c.fileName);
+        EXPECT_EQ (presets::loadPresetFile (entry.file).getChildWithName ("Samples")["a"].toString(), expected.getFullPathName());
+        EXPECT_EQ (expected.loadFileAsString(), "sample bytes");
+        presets::getUserFolder().deleteRecursively();
+    }
+}
