@@ -142,7 +142,11 @@ namespace
         const auto copied = out.writeFromInputStream (*in, -1);
         out.flush();
 
-        return out.getStatus().wasOk() && copied == zip.getEntry (index)->uncompressedSize;
+        if (out.getStatus().wasOk() && copied == zip.getEntry (index)->uncompressedSize)
+            return true;
+
+        target.deleteFile(); // no half sample is left to load
+        return false;
     }
 
     juce::Result savePresetFailure()
