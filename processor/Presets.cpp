@@ -394,7 +394,9 @@ juce::String sanitiseName (const juce::String& name)
 {
     auto legal = juce::File::createLegalFileName (name.trim()).trim();
 
-    while (legal.startsWithChar ('.'))
+    // A leading "~" would name a home folder to File::getChildFile on this
+    // platform, so it goes the way of leading dots.
+    while (legal.startsWithChar ('.') || legal.startsWithChar ('~'))
         legal = legal.substring (1);
 
     return legal;

@@ -67,6 +67,9 @@ TEST (PresetLibrary, SanitisedNamesAndTheirFiles)
         { "  ", "" },
         { "Tab\tName\t", "Tab\tName" },
         { "../../etc/passwd", "etcpasswd" },
+        { "~root", "root" },
+        { "~/.ssh/x", "sshx" },
+        { ".~.~Kit", "Kit" },
     };
 
     for (const auto& c : cases)
@@ -79,6 +82,7 @@ TEST (PresetLibrary, SanitisedNamesAndTheirFiles)
     EXPECT_EQ (presets::fileForName ("My.Preset"), folder.getChildFile ("My.Preset.vlpreset"));
     EXPECT_EQ (presets::fileForName (".."), folder.getChildFile (".vlpreset"));
     EXPECT_EQ (presets::fileForName ("../x").getParentDirectory(), folder);
+    EXPECT_EQ (presets::fileForName ("~root").getParentDirectory(), folder);
 
     // Long names keep 128 characters.
     EXPECT_EQ (presets::sanitiseName (juce::String::repeatedString ("k", 200)).length(), 128);
