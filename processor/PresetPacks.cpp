@@ -104,6 +104,10 @@ namespace
             if (part.isEmpty() || part == "." || part == "..")
                 return std::nullopt;
 
+        // A leaf that would name a home folder is hostile, not merely renamed.
+        if (parts[parts.size() - 1].startsWithChar ('~'))
+            return std::nullopt;
+
         return plainChild (folder, sanitiseName (parts[parts.size() - 1]));
     }
 
