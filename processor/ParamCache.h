@@ -22,7 +22,8 @@ struct ParamRef
         floatKind,
         boolKind,
         intKind,
-        choiceKind
+        choiceKind,
+        otherKind
     };
 
     juce::RangedAudioParameter* param = nullptr;
@@ -41,7 +42,7 @@ struct ParamRef
         else if (dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr)
             r.kind = choiceKind;
         else if (p != nullptr)
-            r.kind = floatKind;
+            r.kind = otherKind;
         return r;
     }
 
@@ -52,13 +53,11 @@ struct ParamRef
     {
         switch (kind)
         {
-            case floatKind:
-                if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (param))
-                    return f->get();
-                return param->convertFrom0to1 (param->getValue());
+            case floatKind: return static_cast<juce::AudioParameterFloat*> (param)->get();
             case boolKind: return static_cast<juce::AudioParameterBool*> (param)->get() ? 1.0f : 0.0f;
             case intKind: return (float) static_cast<juce::AudioParameterInt*> (param)->get();
             case choiceKind: return (float) static_cast<juce::AudioParameterChoice*> (param)->getIndex();
+            case otherKind: return param->convertFrom0to1 (param->getValue());
             case none: break;
         }
         return fallback;
