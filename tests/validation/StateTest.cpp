@@ -85,3 +85,34 @@ std::string setupName (const ::testing::TestParamInfo<Setup>& setup)
 INSTANTIATE_TEST_SUITE_P (Setups, StateRoundTrip,
                           ::testing::Values (Setup::defaults, Setup::randomParameters, Setup::afterPlaying), setupName);
 } // namespace
+
+// A saved state whose parameter value is not a number is bad input: the restore must ignore
+// that value (or keep it in range) rather than render NaN. Found by the state fuzzer; the
+// processor's restore does not check values yet, so this stays disabled until it does.
+TEST (StateRestore, DISABLED_ValuesThatAreNotNumbersKeepTheOutputFinite)
+{
+    for (const char* text : { "nan", "inf", "-inf", "1e39" })
+    {
+        SCOPED_TRACE (text);
+        auto processor = bvtest::makePlugin();
+        ASSERT_NE (processor, nullptr);
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == "masterGain")
+                param->setAttribute ("value", text);
+        juce::MemoryBlock corrupt;
+        juce::AudioProcessor::copyXmlToBinary (*xml, corrupt);
+
+        processor->setStateInformation (corrupt.getData(), (int) corrupt.getSize());
+        processor->prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), 0);
+        processor->processBlock (buffer, midi);
+        EXPECT_EQ (vtest::findBadSample (buffer, 256), "");
+        EXPECT_TRUE (std::isfinite (processor->paramValue ("masterGain")));
+    }
+}
