@@ -30,6 +30,7 @@ else
     targets=()
     for source in "$here"/tests/fuzz/*.cpp; do
         [ -e "$source" ] || continue
+        grep -q LLVMFuzzerTestOneInput "$source" || continue
         targets+=("$(basename "$source" .cpp)")
     done
 fi
