@@ -229,7 +229,9 @@ void BrumvelAudioProcessor::restoreStateTree (juce::ValueTree tree)
             m.number = juce::jlimit (0, 127, (int) child.getProperty ("num", 0));
             m.target = child.getProperty ("target").toString();
             m.mode = (int) child.getProperty ("mode", 0);
-            m.value = (float) (double) child.getProperty ("value", 0.0);
+            // A value that is no finite number reads as a missing one.
+            const auto v = (double) child.getProperty ("value", 0.0);
+            m.value = std::isfinite (v) ? (float) v : 0.0f;
             if (m.target.isNotEmpty())
                 map.push_back (m);
         }
