@@ -254,8 +254,10 @@ void BrumvelAudioProcessor::restoreStateTree (juce::ValueTree tree)
         const float v = (float) (double) child.getProperty ("value");
         if (! std::isfinite (v))
             continue;
+        // Any difference counts: a tolerance here would keep a value that sits a
+        // hair away from the stored one, and the state would not come back whole.
         const float norm = p->convertTo0to1 (v);
-        if (std::abs (norm - p->getValue()) > 1.0e-7f)
+        if (norm != p->getValue())
             p->setValueNotifyingHost (norm);
     }
 

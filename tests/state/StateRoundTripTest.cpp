@@ -23,6 +23,9 @@ struct EditedProcessor
         set (*p, "compOn", 0.0f);
         set (*p, "liveXfade", 0.375f);
         set (*p, bv::params::soloId (2), 1.0f);
+        // A value a hair below its default must come back too, not be taken as "the same".
+        param (*p, "fmCutoff").setValueNotifyingHost (std::nextafter (1.0f, 0.0f));
+        param (*p, "liveCueMix").setValueNotifyingHost (1.0e-8f);
         p->patterns.setStep (3, 1, 7, bv::Step { true, true, true, 90, -5, 3, 2 });
         p->patterns.clearTrack (0, 0);
         EXPECT_TRUE (p->loadSample (0, kick));
@@ -75,6 +78,8 @@ TEST (PluginState, RoundTripIntoASecondInstanceIsByteEqual)
     EXPECT_FLOAT_EQ (value (*second, "snTune"), 3.25f);
     EXPECT_FLOAT_EQ (value (*second, "bpm"), 127.3f);
     EXPECT_FLOAT_EQ (value (*second, "liveXfade"), 0.375f);
+    EXPECT_EQ (value (*second, "fmCutoff"), value (*edited.p, "fmCutoff"));
+    EXPECT_EQ (value (*second, "liveCueMix"), value (*edited.p, "liveCueMix"));
     EXPECT_FLOAT_EQ (value (*second->deckB, "fmIndex"), 6.5f);
     EXPECT_EQ (allWords (second->patterns), allWords (edited.p->patterns));
     EXPECT_EQ (allWords (second->deckB->patterns), allWords (edited.p->deckB->patterns));
