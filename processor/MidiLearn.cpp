@@ -151,8 +151,7 @@ void MidiLearn::rebuild (juce::AudioProcessor& deckA, juce::AudioProcessor* deck
                 continue;
             entry.parameter = p;
             const auto& range = p->getNormalisableRange();
-            const float norm = std::isfinite (m.value) ? range.convertTo0to1 (range.snapToLegalValue (m.value)) : 0.0f;
-            entry.normalisedValue = juce::jlimit (0.0f, 1.0f, norm);
+            entry.normalisedValue = range.convertTo0to1 (range.snapToLegalValue (m.value));
         }
         entry.mode = m.mode;
         table.entries[(size_t) table.numEntries] = entry;
