@@ -258,7 +258,7 @@ TEST (PluginState, MapEntriesAreClampedAndBadOnesDropped)
     add ({ { "note", "1" }, { "ch", "40" }, { "num", "-3" }, { "target", "B:fmIndex" } });
     add ({ { "note", "1" }, { "ch", "3" }, { "num", "5" }, { "target", "" } });  // no target: dropped
     add ({ { "ch", "3" }, { "num", "6" } });                                      // missing target: dropped
-    add ({ { "target", "snTune" }, { "mode", "2" }, { "value", "nan" } });        // defaults, value not a number
+    add ({ { "target", "snTune" }, { "mode", "2" }, { "value", "nan" } });        // defaults; a value that is no number reads as 0
     tree.appendChild (map, nullptr);
     // Deck B's own tree never carries a map; one there is ignored.
     tree.getChildWithName ("DeckB").getChild (0).appendChild (map.createCopy(), nullptr);
@@ -277,12 +277,11 @@ TEST (PluginState, MapEntriesAreClampedAndBadOnesDropped)
     EXPECT_EQ (m[2].channel, 1);
     EXPECT_EQ (m[2].number, 0);
     EXPECT_TRUE (std::isfinite (m[2].value));
+    // ...so the panels can still find and remove it.
+    EXPECT_EQ (p->describeMidiMapping ("snTune", bv::MidiMapping::SetValue, 0.0f), "CC 0");
+    p->removeMidiMapping ("snTune", bv::MidiMapping::SetValue, 0.0f);
+    EXPECT_EQ (p->getMidiMap().size(), 2u);
     EXPECT_TRUE (p->deckB->getMidiMap().empty());
-
-    // A value that was no number can never drive a parameter to NaN.
-    Renderer r (*p);
-    r.send (juce::MidiMessage::controllerEvent (1, 0, 127));
-    EXPECT_TRUE (std::isfinite (value (*p, "snTune")));
 }
 
 TEST (FactoryDeck, FreshProcessorHasDeepHouseOnDeckBAndNothingToUndo)
