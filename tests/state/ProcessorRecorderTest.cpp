@@ -17,6 +17,7 @@ struct Take
 {
     juce::AudioBuffer<float> rendered { 2, 0 };
     int frames = 0;
+    int firstChannel = 0; // where the main pair sits in the host's buffer
 
     void render (Renderer& r, int blocks)
     {
@@ -25,7 +26,7 @@ struct Take
         {
             r.block();
             for (int ch = 0; ch < 2; ++ch)
-                rendered.copyFrom (ch, frames, r.buffer, ch, 0, r.blockSize);
+                rendered.copyFrom (ch, frames, r.buffer, firstChannel + ch, 0, r.blockSize);
             frames += r.blockSize;
         }
     }
@@ -71,6 +72,24 @@ TEST (ProcessorRecorder, ARecordingHoldsExactlyTheRenderedMainMix)
     r.block(); // nothing more arrives
     EXPECT_EQ (p->getRecordedSamples(), (int64_t) take.frames);
     expectHolds (file, take, 48000.0);
+}
+
+TEST (ProcessorRecorder, WithTheCueBeforeTheMainTheRecordingStillHoldsTheMainMix)
+{
+    auto p = bvtest::makeStandalone();
+    p->setCueBeforeMain (true);
+    set (*p, "run", 1.0f);
+    set (*p, "liveCueMix", 0.0f); // the cue plays deck B's cue only: silence here
+    Renderer r (*p);
+    ASSERT_EQ (r.buffer.getNumChannels(), 4);
+    ASSERT_TRUE (p->startRecording (bvtest::testHome().getChildFile ("cue first.wav")));
+    Take main;
+    main.firstChannel = 2;
+    main.render (r, 100);
+    EXPECT_TRUE (p->cueOutputActive.load());
+    EXPECT_GT (main.rendered.getMagnitude (0, 0, main.frames), 0.01f);
+    p->stopRecording();
+    expectHolds (bvtest::testHome().getChildFile ("cue first.wav"), main, 48000.0);
 }
 
 TEST (ProcessorRecorder, DestroyingTheProcessorWhileRecordingLeavesACompleteFile)
