@@ -229,7 +229,9 @@ void BrumvelAudioProcessor::restoreStateTree (juce::ValueTree tree)
             m.number = juce::jlimit (0, 127, (int) child.getProperty ("num", 0));
             m.target = child.getProperty ("target").toString();
             m.mode = (int) child.getProperty ("mode", 0);
-            m.value = (float) (double) child.getProperty ("value", 0.0);
+            // A value that is no finite number reads as a missing one.
+            const auto v = (double) child.getProperty ("value", 0.0);
+            m.value = std::isfinite (v) ? (float) v : 0.0f;
             if (m.target.isNotEmpty())
                 map.push_back (m);
         }
@@ -252,8 +254,10 @@ void BrumvelAudioProcessor::restoreStateTree (juce::ValueTree tree)
         const float v = (float) (double) child.getProperty ("value");
         if (! std::isfinite (v))
             continue;
+        // Any difference counts: a tolerance here would keep a value that sits a
+        // hair away from the stored one, and the state would not come back whole.
         const float norm = p->convertTo0to1 (v);
-        if (std::abs (norm - p->getValue()) > 1.0e-7f)
+        if (norm != p->getValue())
             p->setValueNotifyingHost (norm);
     }
 
