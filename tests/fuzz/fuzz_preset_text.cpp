@@ -1,0 +1,70 @@
+// libFuzzer target: preset text as a user's file or a pack may bring it. The
+// parser must refuse or take it without crashing; a parsed preset loads into a
+// deck, which then saves a preset again and goes on rendering finite audio.
+#include "processor/PluginProcessor.h"
+#include "processor/Presets.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t*, std::size_t);
+
+namespace
+{
+struct Harness
+{
+    Harness()
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        processor.reset (dynamic_cast<BrumvelAudioProcessor*> (createPluginFilter()));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor->setRateAndBufferSizeDetails (48000.0, 128);
+        processor->prepareToPlay (48000.0, 128);
+        defaults = processor->createPresetTree ("Defaults");
+    }
+
+    std::unique_ptr<BrumvelAudioProcessor> processor;
+    juce::ValueTree defaults;
+};
+
+Harness& harness()
+{
+    static Harness h;
+    return h;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    auto& h = harness();
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    const auto tree = bv::presets::parsePresetText (text);
+    if (! tree.isValid())
+        return 0;
+
+    h.processor->loadPreset (tree, (size & 1) != 0);
+    if (h.processor->createPresetText().isEmpty())
+        std::abort();
+
+    juce::AudioBuffer<float> buffer (h.processor->getTotalNumOutputChannels(), 128);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 3; ++b)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1 + b, 36 + b, (juce::uint8) 110), 0);
+        h.processor->processBlock (buffer, midi);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < 128; ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    std::abort();
+    }
+
+    h.processor->loadPreset (h.defaults, false);
+    h.processor->clearUndo();
+    return 0;
+}
