@@ -5,6 +5,8 @@
 // other deck). Requests and states are atomics shared with the message thread;
 // the per-block updates run on the audio thread.
 
+#include "engine/Sequencer.h"
+
 #include <atomic>
 
 namespace bv
@@ -24,16 +26,6 @@ enum AutoMixState : int
     autoMixDone = 3
 };
 
-/** The snare roll that a running build-up lays over both decks' sequencers. */
-struct BuildUpRollState
-{
-    bool active = false;
-    double stepBeats = 1.0;
-    double startBeat = 0.0;
-    double endBeat = 0.0;
-    float velocity = 0.0f;
-};
-
 /** Next bar line (four quarter notes) at or after a beat. */
 double nextBarLine (double beat) noexcept;
 
@@ -47,7 +39,7 @@ public:
     double startBeat = 0.0;
     double lengthBeats = 0.0;
     float blockProgress[2] = { 0.0f, 0.0f };
-    BuildUpRollState roll;
+    BuildUpRoll roll; // the snare roll both decks' sequencers play this block
 
     /** One block: n samples at fs starting at `beat` with `bpm`; `barsIndex` is "liveBuildBars". */
     void update (int n, double fs, bool playing, double beat, double bpm, int barsIndex) noexcept;

@@ -32,6 +32,14 @@ float blockPeak (const float* l, const float* r, int n) noexcept
 }
 } // namespace
 
+void BrumvelAudioProcessor::updateBuildUp (int n, const bv::TransportPosition& position) noexcept
+{
+    buildUp.update (n, currentSampleRate, position.playing, position.ppqPosition, position.bpm,
+                    bv::dsp::roundIndex (hot.liveBuildBars.get()));
+    // Deck A's sequencer reads the roll from here; renderLiveMix hands it on to deck B.
+    buildUpRoll = buildUp.roll;
+}
+
 float BrumvelAudioProcessor::updateAutoMix (int n, const bv::TransportPosition& position) noexcept
 {
     return autoMix.update (n, currentSampleRate, position.playing, position.ppqPosition, position.bpm,
@@ -141,8 +149,10 @@ void BrumvelAudioProcessor::updateCrossfaderGesture()
     if (p == nullptr)
         return;
 
+    // A cancel the audio thread has not taken yet counts as idle: reopening the
+    // gesture now would write the auto mix over the crossfader the user just moved.
     const int state = autoMix.state.load();
-    if (state == bv::autoMixIdle)
+    if (state == bv::autoMixIdle || autoMix.request.load() == 2)
     {
         if (xfadeGestureActive)
         {

@@ -298,10 +298,7 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (deckB != nullptr)
     {
         midiLearn.process (midi, *this);
-        buildUp.update (n, currentSampleRate, position.playing, position.ppqPosition, position.bpm,
-                        bv::dsp::roundIndex (hot.liveBuildBars.get()));
-        const auto& roll = buildUp.roll;
-        buildUpRoll = { roll.active, roll.stepBeats, roll.startBeat, roll.endBeat, roll.velocity };
+        updateBuildUp (n, position);
     }
 
     renderEngine (left, right, n, &midi, position);

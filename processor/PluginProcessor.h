@@ -222,6 +222,7 @@ private:
     void ensureBusCapacity (int n) noexcept;
 
     // Live mixing (outer processor) --------------------------------------------------
+    void updateBuildUp (int n, const bv::TransportPosition& position) noexcept;
     float updateAutoMix (int n, const bv::TransportPosition& position) noexcept;
     const float* renderLiveMix (float* left, float* right, int n, const bv::TransportPosition& position) noexcept;
     void processXYPad (float* left, float* right, int n, const bv::TransportPosition& position) noexcept;
