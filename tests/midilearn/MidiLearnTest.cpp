@@ -1,33 +1,18 @@
 #include "processor/MidiLearn.h"
+#include "tools/BareProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 /** A processor with a handful of parameters to map. */
-struct MiniProcessor : juce::AudioProcessor
+struct MiniProcessor : bv::tools::BareProcessor
 {
     MiniProcessor()
     {
         addParameter (level = new juce::AudioParameterFloat (juce::ParameterID { "level", 1 }, "Level", 0.0f, 10.0f, 5.0f));
         addParameter (mute = new juce::AudioParameterBool (juce::ParameterID { "mute", 1 }, "Mute", false));
     }
-    const juce::String getName() const override { return "mini"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioParameterFloat* level;
     juce::AudioParameterBool* mute;

@@ -3,6 +3,8 @@
 #include "params/GoldenParameters.h"
 #include "processor/Parameters.h"
 
+#include "tools/BareProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,28 +13,11 @@
 namespace
 {
 /** Holds one parameter tree built from the layout, as a processor would. */
-class LayoutHost : public juce::AudioProcessor
+class LayoutHost : public bv::tools::BareProcessor
 {
 public:
     LayoutHost() : state (*this, nullptr, "BrumvelState", bv::params::createParameterLayout()) {}
 
-    const juce::String getName() const override { return "LayoutHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState state;
 };

@@ -4,6 +4,7 @@
 // out), a log of every parameter's gestures and value changes, and readers of the values.
 
 #include "processor/Parameters.h"
+#include "tools/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,7 +16,7 @@
 namespace rtest
 {
 /** Owns one parameter tree, as a processor would. */
-class StateHost : public juce::AudioProcessor
+class StateHost : public bv::tools::BareProcessor
 {
 public:
     explicit StateHost (juce::AudioProcessorValueTreeState::ParameterLayout layout)
@@ -25,23 +26,6 @@ public:
 
     StateHost() : StateHost (bv::params::createParameterLayout()) {}
 
-    const juce::String getName() const override { return "StateHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     /** Every parameter with its id, in layout order. */
     std::vector<juce::RangedAudioParameter*> ranged() const
