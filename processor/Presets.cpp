@@ -136,6 +136,10 @@ namespace
 
     juce::ValueTree treeFromXmlText (const juce::String& text)
     {
+        // JUCE's XML parser reads past the end of text that is not valid UTF-8.
+        if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
+            return {};
+
         if (auto xml = juce::parseXML (text))
             if (xml->getTagName() == presetTreeType)
                 return juce::ValueTree::fromXml (*xml);

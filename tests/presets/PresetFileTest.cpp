@@ -294,6 +294,13 @@ TEST (PresetFile, SamplePathsAreLoadedResetOrReportedMissing)
     EXPECT_EQ (presets::resolveSampleFile (none, kick.getFullPathName()), kick);
 }
 
+TEST (PresetFile, TextThatIsNotUtf8IsNoPreset)
+{
+    // JUCE's XML parser would read past the end of such text.
+    const char bytes[] = "<VelmoraPreset><Params><P id=\"bpm\" v=\"99\"/></Params><Samples a=\"\xff\xff\xe0\"/></VelmoraPreset>";
+    EXPECT_FALSE (presets::parsePresetText (juce::String::fromUTF8 (bytes, (int) sizeof (bytes) - 1)).isValid());
+}
+
 TEST (PresetFile, BadPresetTextLeavesADefinedState)
 {
     struct Case
