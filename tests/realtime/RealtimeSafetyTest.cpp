@@ -27,6 +27,11 @@ void renderGuarded (BrumvelAudioProcessor& p, const BlockSetup& s, int blocks)
         midi.addEvent (juce::MidiMessage::noteOff (1, 36 + ((b + 11) % 24)), (b * 7) % s.blockSize);
         midi.addEvent (juce::MidiMessage::noteOn (2, 60 + (b % 12), (juce::uint8) 100), 0);
         midi.addEvent (juce::MidiMessage::noteOn (3, 48 + (b % 16), (juce::uint8) 127), 1);
+        // Mapped by MIDI learn: a deck-A parameter, a deck-B parameter and an action.
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, b % 128), 2);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, (b * 3) % 128), 3);
+        if (b % 40 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (16, 60, (juce::uint8) 100), 4);
         if (b % 50 == 0)
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), s.blockSize - 1);
 
@@ -56,6 +61,18 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
         p->setParameterFromUi ("liveOn", s.live ? 1.0f : 0.0f);
         p->setParameterFromUi ("liveFxOn", 1.0f);
 
+        std::vector<bv::MidiMapping> map (3);
+        map[0].number = 20;
+        map[0].target = "masterGain";
+        map[1].number = 21;
+        map[1].target = "B:cutoff";
+        map[2].isNote = true;
+        map[2].channel = 16;
+        map[2].number = 60;
+        map[2].target = "action:buildUp";
+        p->setMidiMap (map);
+        ASSERT_TRUE (p->startRecording (bvtest::testHome().getChildFile ("rt.wav")));
+
         // Warm-up: the first blocks may size scratch state.
         juce::AudioBuffer<float> warm (s.channels, s.blockSize);
         juce::MidiBuffer none;
@@ -66,6 +83,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
         renderGuarded (*p, s, 400);
         EXPECT_EQ (bvtest::AudioThreadGuard::allocations(), 0u) << "block " << s.blockSize << " channels " << s.channels;
         EXPECT_EQ (bvtest::AudioThreadGuard::locks(), 0u) << "block " << s.blockSize << " channels " << s.channels;
+        EXPECT_GT (p->getRecordedSamples(), 0);
+        p->stopRecording();
     }
 }
 
