@@ -192,7 +192,9 @@ TEST (ClockThroughProcessor, BlockSizeChangesNoEventAndNoTrackThatRendersPerSamp
                 const double a = rms (reference.tracks[(size_t) t], from, from + step);
                 const double b = rms (rig.tracks[(size_t) t], from, from + step);
                 if (a > 1e-3)
+                {
                     EXPECT_NEAR (20.0 * std::log10 (b / a), 0.0, 1.5) << "track " << t << " at " << from;
+                }
             }
     }
 }

@@ -205,8 +205,8 @@ inline double toneFraction (const std::vector<float>& x, size_t from, size_t to,
         s1 = s0;
     }
     const double power = s1 * s1 + s2 * s2 - 2.0 * std::cos (w) * s1 * s2;
-    // A Hann-windowed sine of energy E gives a Goertzel power of about E * len / 0.75 / 2.
-    return energy > 0.0 ? power / (energy * (double) len / 1.5) : 0.0;
+    // A Hann-windowed sine of windowed energy E gives a Goertzel power of about E * len / 3.
+    return energy > 0.0 ? power / (energy * (double) len / 3.0) : 0.0;
 }
 
 /** Fundamental by autocorrelation, searched between minHz and maxHz. */
