@@ -201,6 +201,31 @@ TEST (MidiRouting, Controllers120And123ReleaseBothMelodicVoicesButNotOnChannel3)
     }
 }
 
+TEST (MidiRouting, NotePlayedAfterAllNotesOffInTheSameBlockCanBeReleased)
+{
+    // Controller 123 at offset 10, then a new note at offset 20 of the same block:
+    // the new note is held, and its note-off in a later block releases it.
+    struct Case
+    {
+        int channel, note, track;
+    };
+    for (const auto& c : { Case { 1, 50, bv::bass }, Case { 2, 60, bv::fm } })
+    {
+        Rig rig (bvtest::makeStandalone(), fs, 512);
+        rig.captureTracks = true;
+        rig.render (48000, { noteOn (0, 0, c.channel, c.note - 2, 100), controller (4, 10, 1, 123),
+                             noteOn (4, 20, c.channel, c.note, 100), noteOff (10, 0, c.channel, c.note) });
+        EXPECT_LT (rms (rig.tracks[(size_t) c.track], 36000, 48000), 1e-5) << "track " << c.track;
+        EXPECT_TRUE (Access::heldNotes (*rig, c.track == bv::fm ? 1 : 0).empty());
+
+        // The note after the release starts fresh, not as a legato of a forgotten note.
+        const auto it = std::find_if (rig.events.begin(), rig.events.end(), [] (const bv::dsp::VoiceEvent& e)
+                                      { return e.type == bv::dsp::VoiceEvent::noteOn && e.sampleOffset == 4 * 512 + 20; });
+        ASSERT_NE (it, rig.events.end());
+        EXPECT_FALSE (it->slide);
+    }
+}
+
 TEST (MidiRouting, ReleasingTheNewestHeldNoteGlidesBackToTheOlder)
 {
     Rig rig (bvtest::makeStandalone(), fs, 512);
