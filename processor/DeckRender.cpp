@@ -235,6 +235,11 @@ void BrumvelAudioProcessor::routeMidi (juce::MidiBuffer& midi, int n) noexcept
         {
             if (number == 123 || number == 120)
             {
+                // The held-note lists follow the MIDI order, so they are emptied
+                // here: a note that comes later in this block is held, and its
+                // note-off still finds it.
+                for (auto& list : heldNotes)
+                    list.clear();
                 e.type = bv::dsp::VoiceEvent::allNotesOff;
                 e.velocity = 1.0f;
                 push (e);
@@ -418,11 +423,10 @@ void BrumvelAudioProcessor::handleVoiceEvent (const bv::dsp::VoiceEvent& e) noex
             releaseMelodic (melodicIndexOf (e.track));
             break;
         case E::allNotesOff:
+            // Releases the voices only: the routing emptied the held-note lists
+            // when it read the controller (a sequencer restart has none to empty).
             for (int v = 0; v < 2; ++v)
-            {
                 releaseMelodic (v);
-                heldNotes[v].clear();
-            }
             break;
         default:
             break;
