@@ -1,4 +1,5 @@
 #include "processor/Presets.h"
+#include "processor/SafeXml.h"
 
 #include "engine/PatternStore.h"
 #include "processor/Resources.h"
@@ -136,11 +137,7 @@ namespace
 
     juce::ValueTree treeFromXmlText (const juce::String& text)
     {
-        // JUCE's XML parser reads past the end of text that is not valid UTF-8.
-        if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
-            return {};
-
-        if (auto xml = juce::parseXML (text))
+        if (auto xml = bv::parseOutsideXml (text))
             if (xml->getTagName() == presetTreeType)
                 return juce::ValueTree::fromXml (*xml);
 

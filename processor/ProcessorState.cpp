@@ -2,6 +2,7 @@
 // snapshots, and the preset operations bound to this deck.
 
 #include "PluginProcessor.h"
+#include "processor/SafeXml.h"
 
 namespace
 {
@@ -161,11 +162,10 @@ void BrumvelAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (length <= 0)
         return;
     const size_t textBytes = std::min ((size_t) length, (size_t) sizeInBytes - 8);
-    // JUCE's XML parser reads past the end of text that is not valid UTF-8.
     if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (bytes + 8), (int) textBytes))
         return;
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) textBytes);
-    auto xml = juce::parseXML (text);
+    auto xml = bv::parseOutsideXml (text);
     if (xml == nullptr)
         return;
 

@@ -301,6 +301,16 @@ TEST (PresetFile, TextThatIsNotUtf8IsNoPreset)
     EXPECT_FALSE (presets::parsePresetText (juce::String::fromUTF8 (bytes, (int) sizeof (bytes) - 1)).isValid());
 }
 
+TEST (PresetFile, ProcessingInstructionsInsideTheTextAreRefused)
+{
+    // JUCE's XML parser loops for ever on an instruction followed by text inside an element.
+    EXPECT_FALSE (presets::parsePresetText ("<VelmoraPreset n=\"1\">\r\n  \"U<? 1.0enTF-8\"?>\re\" 5\"/>\r\n  >").isValid());
+    EXPECT_FALSE (presets::parsePresetText ("<?xml version=\"1.0\"?><VelmoraPreset><?x?>a</VelmoraPreset>").isValid());
+    EXPECT_FALSE (presets::parsePresetText ("<?xml version=\"1.0\"").isValid());
+    EXPECT_TRUE (presets::parsePresetText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VelmoraPreset name=\"x\"/>").isValid());
+    EXPECT_TRUE (presets::parsePresetText ("<VelmoraPreset name=\"x\"/>").isValid());
+}
+
 TEST (PresetFile, BadPresetTextLeavesADefinedState)
 {
     struct Case
