@@ -1,6 +1,7 @@
 // Tests that open sockets. They run only inside the private network namespace that
 // run-in-private-network.sh makes (loopback only); anywhere else they skip.
 #include "netsync/NetworkSync.h"
+#include "netsync/PrivateNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +20,12 @@ using bv::NetworkSync;
 
 namespace
 {
-/** True only inside the namespace that the wrapper made: its identity must differ
-    from the one the wrapper started in. */
-bool inPrivateNetwork()
-{
-    const char* marked = std::getenv ("VELMORA_PRIVATE_NETWORK");
-    const char* outer = std::getenv ("VELMORA_OUTER_NETNS");
-    struct stat own {};
-    if (marked == nullptr || outer == nullptr || ::stat ("/proc/self/ns/net", &own) != 0)
-        return false;
-    return std::to_string (own.st_ino) != outer;
-}
-
 class SocketTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (! inPrivateNetwork())
+        if (! bvtest::inPrivateNetwork())
             GTEST_SKIP() << "needs a private network namespace (run through run-in-private-network.sh)";
     }
 };
