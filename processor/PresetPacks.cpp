@@ -1,4 +1,5 @@
 #include "processor/PresetPacks.h"
+#include "processor/SafeXml.h"
 
 #include <optional>
 #include <vector>
@@ -201,8 +202,8 @@ namespace
         if (! presetBytes)
             return notAnExport;
 
-        auto preset = parsePresetText (juce::String::fromUTF8 (static_cast<const char*> (presetBytes->getData()),
-                                                               (int) presetBytes->getSize()));
+        const auto presetText = bv::textFromOutsideBytes (presetBytes->getData(), presetBytes->getSize());
+        auto preset = presetText ? parsePresetText (*presetText) : juce::ValueTree();
         if (! preset.isValid())
             return notAnExport;
 

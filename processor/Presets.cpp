@@ -294,8 +294,8 @@ std::vector<PresetListEntry> listFactoryPresets()
     {
         int size = 0;
         const auto* data = getNamedResource (namedResourceList[index], size);
-        const auto text = (data != nullptr && size > 0) ? juce::String::fromUTF8 (data, size) : juce::String();
-        const auto tree = parsePresetText (text);
+        const auto text = (data != nullptr && size > 0) ? bv::textFromOutsideBytes (data, (size_t) size) : juce::String();
+        const auto tree = text ? parsePresetText (*text) : juce::ValueTree();
 
         if (! tree.isValid())
             continue;
@@ -354,7 +354,8 @@ juce::ValueTree loadListedPreset (const PresetListEntry& entry)
     if (data == nullptr || size <= 0)
         return {};
 
-    return parsePresetText (juce::String::fromUTF8 (data, size));
+    const auto text = bv::textFromOutsideBytes (data, (size_t) size);
+    return text ? parsePresetText (*text) : juce::ValueTree();
 }
 
 juce::ValueTree loadPresetFile (const juce::File& file)
@@ -362,7 +363,8 @@ juce::ValueTree loadPresetFile (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile())
         return {};
 
-    return parsePresetText (file.loadFileAsString());
+    const auto text = bv::textFromOutsideFile (file);
+    return text ? parsePresetText (*text) : juce::ValueTree();
 }
 
 juce::ValueTree parsePresetText (const juce::String& xmlText)

@@ -162,10 +162,14 @@ void BrumvelAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (length <= 0)
         return;
     const size_t textBytes = std::min ((size_t) length, (size_t) sizeInBytes - 8);
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (bytes + 8), (int) textBytes))
+    // The text may end with the block's zero byte.
+    size_t used = textBytes;
+    while (used > 0 && bytes[8 + used - 1] == 0)
+        --used;
+    const auto text = bv::textFromOutsideBytes (bytes + 8, used);
+    if (! text)
         return;
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) textBytes);
-    auto xml = bv::parseOutsideXml (text);
+    auto xml = bv::parseOutsideXml (*text);
     if (xml == nullptr)
         return;
 

@@ -3,6 +3,7 @@
 // deck, which then saves a preset again and goes on rendering finite audio.
 #include "processor/PluginProcessor.h"
 #include "processor/Presets.h"
+#include "processor/SafeXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,8 +43,11 @@ Harness& harness()
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& h = harness();
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-    const auto tree = bv::presets::parsePresetText (text);
+    // Preset text reaches the parser only through the checked byte boundary, as from a file.
+    const auto text = bv::textFromOutsideBytes (data, size);
+    if (! text)
+        return 0;
+    const auto tree = bv::presets::parsePresetText (*text);
     if (! tree.isValid())
         return 0;
 

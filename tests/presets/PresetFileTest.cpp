@@ -2,6 +2,8 @@
 // the modified test, the sound-only load, sample paths and bad preset text.
 
 #include "PresetTestDeck.h"
+#include "processor/SafeXml.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -294,11 +296,39 @@ TEST (PresetFile, SamplePathsAreLoadedResetOrReportedMissing)
     EXPECT_EQ (presets::resolveSampleFile (none, kick.getFullPathName()), kick);
 }
 
-TEST (PresetFile, TextThatIsNotUtf8IsNoPreset)
+TEST (PresetFile, FilesThatAreNotUtf8AreNoPreset)
 {
-    // JUCE's XML parser would read past the end of such text.
-    const char bytes[] = "<VelmoraPreset><Params><P id=\"bpm\" v=\"99\"/></Params><Samples a=\"\xff\xff\xe0\"/></VelmoraPreset>";
-    EXPECT_FALSE (presets::parsePresetText (juce::String::fromUTF8 (bytes, (int) sizeof (bytes) - 1)).isValid());
+    // JUCE's text and XML code would read past the end of such bytes.
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool strict;
+    };
+    const Case cases[] = {
+        { "plain", "<VelmoraPreset/>", true },
+        { "two, three and four bytes", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5", true },
+        { "0xff", "a\xff", false },
+        { "lead without continuation", "\xe0<P", false },
+        { "cut short", "ab\xe2\x82", false },
+        { "overlong", "\xc0\xaf", false },
+        { "surrogate", "\xed\xa0\x80", false },
+        { "beyond U+10FFFF", "\xf4\x90\x80\x80", false },
+        { "NUL inside", std::string ("a\0b", 3), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (bv::isStrictUtf8 (c.bytes.data(), c.bytes.size()), c.strict) << c.what;
+
+    const auto file = bvtest::testHome().getChildFile ("bad.vlpreset");
+    const std::string text = "<VelmoraPreset><Params><P id=\"bpm\" v=\"99\"/></Params><Samples a=\"\xe0<P\xff\xff\"/></VelmoraPreset>";
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+    EXPECT_FALSE (presets::loadPresetFile (file).isValid());
+
+    const std::string good = "\xef\xbb\xbf<VelmoraPreset name=\"caf\xc3\xa9\"/>";
+    ASSERT_TRUE (file.replaceWithData (good.data(), good.size()));
+    const auto tree = presets::loadPresetFile (file);
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_EQ (tree.getProperty ("name").toString(), juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")));
 }
 
 TEST (PresetFile, ProcessingInstructionsInsideTheTextAreRefused)
