@@ -89,9 +89,10 @@ void Isolator::clear() noexcept
     }
 }
 
-float Isolator::processSample (float x, float lowGain, float midGain, float highGain) noexcept
+namespace
 {
-    auto& s = sections;
+inline float isolate (Svf* s, float x, float lowGain, float midGain, float highGain) noexcept
+{
     s[0].tick (x);
     s[1].tick (s[0].low);
     const float lowBand = s[1].low;
@@ -113,6 +114,12 @@ float Isolator::processSample (float x, float lowGain, float midGain, float high
     const float allpassedLow = lowBand - 2.0f * s[8].k * s[8].band;
 
     return allpassedLow * lowGain + mid * midGain + high * highGain;
+}
+} // namespace
+
+float Isolator::processSample (float x, float lowGain, float midGain, float highGain) noexcept
+{
+    return isolate (sections, x, lowGain, midGain, highGain);
 }
 
 // ---------------------------------------------------------------- DJ filter
@@ -210,12 +217,26 @@ float DeckStrip::process (float* left, float* right, int numSamples, const DeckS
         snapBands = false;
     }
 
-    for (int i = 0; i < numSamples; ++i)
     {
-        for (int b = 0; b < 3; ++b)
-            bandGain[b] = targets[b] + bandCoef * (bandGain[b] - targets[b]);
-        left[i] = isolators[0].processSample (left[i], bandGain[0], bandGain[1], bandGain[2]);
-        right[i] = isolators[1].processSample (right[i], bandGain[0], bandGain[1], bandGain[2]);
+        // Both channels in one pass on local copies of the filters, so their states stay in registers.
+        Svf sl[Isolator::numSections], sr[Isolator::numSections];
+        std::copy (isolators[0].sections, isolators[0].sections + Isolator::numSections, sl);
+        std::copy (isolators[1].sections, isolators[1].sections + Isolator::numSections, sr);
+        float g0 = bandGain[0], g1 = bandGain[1], g2 = bandGain[2];
+        const float coef = bandCoef;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            g0 = targets[0] + coef * (g0 - targets[0]);
+            g1 = targets[1] + coef * (g1 - targets[1]);
+            g2 = targets[2] + coef * (g2 - targets[2]);
+            left[i] = isolate (sl, left[i], g0, g1, g2);
+            right[i] = isolate (sr, right[i], g0, g1, g2);
+        }
+        bandGain[0] = g0;
+        bandGain[1] = g1;
+        bandGain[2] = g2;
+        std::copy (sl, sl + Isolator::numSections, isolators[0].sections);
+        std::copy (sr, sr + Isolator::numSections, isolators[1].sections);
     }
 
     djFilter.process (left, right, numSamples, s.filter);
