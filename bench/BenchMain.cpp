@@ -3,7 +3,8 @@
 // Prints the real-time factor, mean and worst block time as a share of the block
 // period, and peak memory. Asserts nothing.
 //
-//   velmora_bench [--seconds S] [--quick]
+//   velmora_bench [--seconds S] [--quick] [--rate R] [--block N]
+//       --rate and --block replace the rates and block sizes of the matrix
 //   velmora_bench --dump FILE [--seconds S]   writes renders of every preset for comparison
 //   velmora_bench --compare FILE_A FILE_B     prints the largest difference per render
 
@@ -184,12 +185,18 @@ int main (int argc, char** argv)
     double seconds = 20.0;
     bool quick = false;
     const char* dumpFile = nullptr;
+    double onlyRate = 0.0;
+    int onlyBlock = 0;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--seconds") == 0 && i + 1 < argc)
             seconds = std::atof (argv[++i]);
         else if (std::strcmp (argv[i], "--quick") == 0)
             quick = true;
+        else if (std::strcmp (argv[i], "--rate") == 0 && i + 1 < argc)
+            onlyRate = std::atof (argv[++i]);
+        else if (std::strcmp (argv[i], "--block") == 0 && i + 1 < argc)
+            onlyBlock = std::atoi (argv[++i]);
         else if (std::strcmp (argv[i], "--dump") == 0 && i + 1 < argc)
             dumpFile = argv[++i];
         else if (std::strcmp (argv[i], "--compare") == 0 && i + 2 < argc)
@@ -204,8 +211,12 @@ int main (int argc, char** argv)
         return dumpRenders (dumpFile, seconds);
 
     const auto presets = bv::presets::listFactoryPresets();
-    const std::vector<double> rates = quick ? std::vector<double> { 48000.0 } : std::vector<double> { 44100.0, 48000.0, 96000.0 };
-    const std::vector<int> blocks = quick ? std::vector<int> { 512 } : std::vector<int> { 64, 512 };
+    std::vector<double> rates = quick ? std::vector<double> { 48000.0 } : std::vector<double> { 44100.0, 48000.0, 96000.0 };
+    std::vector<int> blocks = quick ? std::vector<int> { 512 } : std::vector<int> { 64, 512 };
+    if (onlyRate > 0.0)
+        rates = { onlyRate };
+    if (onlyBlock > 0)
+        blocks = { onlyBlock };
 
     std::printf ("%-24s %-5s %7s %6s %10s %10s %10s\n", "preset", "mode", "rate", "block", "x realtime", "mean %", "worst %");
     for (int index = 0; index < (quick ? std::min<int> (2, (int) presets.size()) : (int) presets.size()); ++index)
