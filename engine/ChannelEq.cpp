@@ -25,6 +25,22 @@ constexpr float bypassDb = 0.05f;
 constexpr float redesignDb = 0.01f;
 
 bool isFlat (float gainDb) noexcept { return std::fabs (gainDb) <= bypassDb; }
+
+template <int count>
+void runBands (Biquad* bands, float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = left[i], r = right[i];
+        for (int b = 0; b < count; ++b)
+        {
+            l = bands[b].processSample (0, l);
+            r = bands[b].processSample (1, r);
+        }
+        left[i] = l;
+        right[i] = r;
+    }
+}
 } // namespace
 
 void Biquad::design (int type, float frequency, float q, float gainDb, double sampleRate) noexcept
@@ -121,16 +137,19 @@ void ChannelEq::process (float* left, float* right, int numSamples,
     if (numActive == 0)
         return;
 
-    for (int i = 0; i < numSamples; ++i)
+    // On local copies of the active bands, so their states stay in registers.
+    Biquad local[numBands];
+    for (int b = 0; b < numActive; ++b)
+        local[b] = *active[b];
+
+    switch (numActive)
     {
-        float l = left[i], r = right[i];
-        for (int b = 0; b < numActive; ++b)
-        {
-            l = active[b]->processSample (0, l);
-            r = active[b]->processSample (1, r);
-        }
-        left[i] = l;
-        right[i] = r;
+        case 1:  runBands<1> (local, left, right, numSamples); break;
+        case 2:  runBands<2> (local, left, right, numSamples); break;
+        default: runBands<3> (local, left, right, numSamples); break;
     }
+
+    for (int b = 0; b < numActive; ++b)
+        *active[b] = local[b];
 }
 } // namespace bv::dsp

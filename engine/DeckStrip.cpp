@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define BV_STEREO_SSE 1
+#endif
+
 namespace bv::dsp
 {
 namespace
@@ -89,9 +94,10 @@ void Isolator::clear() noexcept
     }
 }
 
-float Isolator::processSample (float x, float lowGain, float midGain, float highGain) noexcept
+namespace
 {
-    auto& s = sections;
+inline float isolate (Svf* s, float x, float lowGain, float midGain, float highGain) noexcept
+{
     s[0].tick (x);
     s[1].tick (s[0].low);
     const float lowBand = s[1].low;
@@ -113,6 +119,89 @@ float Isolator::processSample (float x, float lowGain, float midGain, float high
     const float allpassedLow = lowBand - 2.0f * s[8].k * s[8].band;
 
     return allpassedLow * lowGain + mid * midGain + high * highGain;
+}
+#if BV_STEREO_SSE
+/** Two state-variable filters, left and right, in the first two lanes of SSE
+    registers: every lane does the same float operations as Svf::tick. */
+struct SvfPair
+{
+    __m128 ic1, ic2, a1, a2, a3, k, low, band, high;
+
+    static __m128 pair (float l, float r) noexcept { return _mm_setr_ps (l, r, 0.0f, 0.0f); }
+
+    void load (const Svf& l, const Svf& r) noexcept
+    {
+        ic1 = pair (l.ic1eq, r.ic1eq);
+        ic2 = pair (l.ic2eq, r.ic2eq);
+        a1 = pair (l.a1, r.a1);
+        a2 = pair (l.a2, r.a2);
+        a3 = pair (l.a3, r.a3);
+        k = pair (l.k, r.k);
+        low = pair (l.low, r.low);
+        band = pair (l.band, r.band);
+        high = pair (l.high, r.high);
+    }
+
+    void store (Svf& l, Svf& r) const noexcept
+    {
+        auto put = [] (__m128 v, float& a, float& b)
+        {
+            alignas (16) float t[4];
+            _mm_store_ps (t, v);
+            a = t[0];
+            b = t[1];
+        };
+        put (ic1, l.ic1eq, r.ic1eq);
+        put (ic2, l.ic2eq, r.ic2eq);
+        put (low, l.low, r.low);
+        put (band, l.band, r.band);
+        put (high, l.high, r.high);
+    }
+
+    inline void tick (__m128 x) noexcept
+    {
+        const __m128 two = _mm_set1_ps (2.0f);
+        const __m128 d = _mm_sub_ps (x, ic2);
+        const __m128 bp = _mm_add_ps (_mm_mul_ps (a1, ic1), _mm_mul_ps (a2, d));
+        const __m128 lp = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (a2, ic1)), _mm_mul_ps (a3, d));
+        ic1 = _mm_sub_ps (_mm_mul_ps (two, bp), ic1);
+        ic2 = _mm_sub_ps (_mm_mul_ps (two, lp), ic2);
+        low = lp;
+        band = bp;
+        high = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, bp)), lp);
+    }
+};
+
+inline __m128 isolatePair (SvfPair* s, __m128 x, __m128 lowGain, __m128 midGain, __m128 highGain) noexcept
+{
+    s[0].tick (x);
+    s[1].tick (s[0].low);
+    const __m128 lowBand = s[1].low;
+
+    s[2].tick (x);
+    s[3].tick (s[2].high);
+    const __m128 upper = s[3].high;
+
+    s[4].tick (upper);
+    s[5].tick (s[4].low);
+    const __m128 mid = s[5].low;
+
+    s[6].tick (upper);
+    s[7].tick (s[6].high);
+    const __m128 high = s[7].high;
+
+    s[8].tick (lowBand);
+    const __m128 allpassedLow = _mm_sub_ps (lowBand, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), s[8].k), s[8].band));
+
+    return _mm_add_ps (_mm_add_ps (_mm_mul_ps (allpassedLow, lowGain), _mm_mul_ps (mid, midGain)),
+                       _mm_mul_ps (high, highGain));
+}
+#endif
+} // namespace
+
+float Isolator::processSample (float x, float lowGain, float midGain, float highGain) noexcept
+{
+    return isolate (sections, x, lowGain, midGain, highGain);
 }
 
 // ---------------------------------------------------------------- DJ filter
@@ -210,13 +299,53 @@ float DeckStrip::process (float* left, float* right, int numSamples, const DeckS
         snapBands = false;
     }
 
-    for (int i = 0; i < numSamples; ++i)
+#if BV_STEREO_SSE
     {
-        for (int b = 0; b < 3; ++b)
-            bandGain[b] = targets[b] + bandCoef * (bandGain[b] - targets[b]);
-        left[i] = isolators[0].processSample (left[i], bandGain[0], bandGain[1], bandGain[2]);
-        right[i] = isolators[1].processSample (right[i], bandGain[0], bandGain[1], bandGain[2]);
+        // Both channels at once, left and right side by side in SSE lanes.
+        SvfPair pairs[Isolator::numSections];
+        for (int k = 0; k < Isolator::numSections; ++k)
+            pairs[k].load (isolators[0].sections[k], isolators[1].sections[k]);
+        float g0 = bandGain[0], g1 = bandGain[1], g2 = bandGain[2];
+        const float coef = bandCoef;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            g0 = targets[0] + coef * (g0 - targets[0]);
+            g1 = targets[1] + coef * (g1 - targets[1]);
+            g2 = targets[2] + coef * (g2 - targets[2]);
+            const __m128 x = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i));
+            const __m128 y = isolatePair (pairs, x, _mm_set1_ps (g0), _mm_set1_ps (g1), _mm_set1_ps (g2));
+            _mm_store_ss (left + i, y);
+            _mm_store_ss (right + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+        bandGain[0] = g0;
+        bandGain[1] = g1;
+        bandGain[2] = g2;
+        for (int k = 0; k < Isolator::numSections; ++k)
+            pairs[k].store (isolators[0].sections[k], isolators[1].sections[k]);
     }
+#else
+    {
+        // Both channels in one pass on local copies of the filters, so their states stay in registers.
+        Svf sl[Isolator::numSections], sr[Isolator::numSections];
+        std::copy (isolators[0].sections, isolators[0].sections + Isolator::numSections, sl);
+        std::copy (isolators[1].sections, isolators[1].sections + Isolator::numSections, sr);
+        float g0 = bandGain[0], g1 = bandGain[1], g2 = bandGain[2];
+        const float coef = bandCoef;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            g0 = targets[0] + coef * (g0 - targets[0]);
+            g1 = targets[1] + coef * (g1 - targets[1]);
+            g2 = targets[2] + coef * (g2 - targets[2]);
+            left[i] = isolate (sl, left[i], g0, g1, g2);
+            right[i] = isolate (sr, right[i], g0, g1, g2);
+        }
+        bandGain[0] = g0;
+        bandGain[1] = g1;
+        bandGain[2] = g2;
+        std::copy (sl, sl + Isolator::numSections, isolators[0].sections);
+        std::copy (sr, sr + Isolator::numSections, isolators[1].sections);
+    }
+#endif
 
     djFilter.process (left, right, numSamples, s.filter);
 

@@ -80,7 +80,10 @@ void HatVoice::render (float* out, int numSamples, const HatSettings& s) noexcep
         bandPass.tick (x);
         highPass.tick (bandPass.band);
 
-        tail.write (out[i], std::min ((float) sampleCount / ramp, 1.0f) * highPass.high * ampEnv * outGain);
+        // Past the fade-in the quotient is at least 1: the fade is 1 without dividing.
+        const float count = (float) sampleCount;
+        const float fade = count >= ramp ? 1.0f : std::min (count / ramp, 1.0f);
+        tail.write (out[i], fade * highPass.high * ampEnv * outGain);
         ++sampleCount;
         ampEnv *= choked ? chokeCoef : decay;
     }

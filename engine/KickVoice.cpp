@@ -213,7 +213,8 @@ void KickLayerShaper::process (Svf& filter, float* w, int n, const KickLayerSett
         const float kd = 1.0f + 6.0f * d;
         const float norm = (1.0f - 0.25f * d) / std::tanh (kd);
         for (int i = 0; i < n; ++i)
-            w[i] = std::tanh (kd * w[i]) * norm;
+            if (w[i] != 0.0f) // tanh keeps a zero (and its sign) as it is
+                w[i] = std::tanh (kd * w[i]) * norm;
     }
 
     const float r = std::clamp (p.resonance, 0.0f, 1.0f);
@@ -314,8 +315,17 @@ void KickVoice::renderPiece (float* out, int n, const KickSettings& s, KickSampl
     for (int l = 0; l < 2; ++l)
     {
         const auto& p = s.layers[(size_t) l];
+        auto& layer = layers[l];
+        // A layer that renders nothing, into a shaper filter at rest, adds exact zeros.
+        const bool layerSilent = ! p.on || (! layer.active && std::fabs (layer.declick) < 0.00001f);
+        const bool filterAtRest = shaperFilters[l].ic1eq == 0.0f && shaperFilters[l].ic2eq == 0.0f;
+        if (layerSilent && filterAtRest)
+        {
+            layer.render (w, n, p, samples[l]); // writes nothing; forgets the tail
+            continue;
+        }
         std::fill (w, w + n, 0.0f);
-        layers[l].render (w, n, p, samples[l]);
+        layer.render (w, n, p, samples[l]);
         if (p.on)
             KickLayerShaper::process (shaperFilters[l], w, n, p, driveBoost, sampleRate);
         for (int i = 0; i < n; ++i)

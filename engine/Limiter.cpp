@@ -21,6 +21,10 @@ void Limiter::allocate (int newLookahead)
     ringL.assign ((size_t) length, 0.0f);
     ringR.assign ((size_t) length, 0.0f);
     ringGain.assign ((size_t) length, 1.0f);
+    minimaGain.assign ((size_t) length, 1.0f);
+    minimaTime.assign ((size_t) length, 0u);
+    minimaFront = minimaCount = 0;
+    sampleTime = 0;
     envelope = 1.0f;
     writeIndex = 0;
 }
@@ -39,7 +43,8 @@ void Limiter::process (float* left, float* right, int numSamples, const LimiterS
     const float attackCoef = (float) std::exp (-1.0 / (0.25 * lookahead));
     const float releaseCoef = (float) std::exp (-1.0 / (std::max ((double) s.releaseMs, 1.0) * 0.001 * sampleRate));
     const int mask = length - 1;
-    float largestReduction = 0.0f;
+    const uint32_t window = (uint32_t) lookahead + 1;
+    float smallestEnvelope = 1.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -53,11 +58,23 @@ void Limiter::process (float* left, float* right, int numSamples, const LimiterS
         ringR[(size_t) writeIndex] = r;
 
         const float peak = std::max (std::fabs (l), std::fabs (r));
-        ringGain[(size_t) writeIndex] = peak > ceiling ? ceiling / peak : 1.0f;
+        const float gain = peak > ceiling ? ceiling / peak : 1.0f;
+        ringGain[(size_t) writeIndex] = gain;
 
-        float need = 1.0f;
-        for (int k = 0; k <= lookahead; ++k)
-            need = std::min (need, ringGain[(size_t) ((writeIndex - k) & mask)]);
+        // The smallest gain of the last lookahead + 1 samples (1 at most).
+        while (minimaCount > 0 && minimaGain[(size_t) ((minimaFront + minimaCount - 1) & mask)] >= gain)
+            --minimaCount;
+        const size_t back = (size_t) ((minimaFront + minimaCount) & mask);
+        minimaGain[back] = gain;
+        minimaTime[back] = sampleTime;
+        ++minimaCount;
+        if (sampleTime - minimaTime[(size_t) minimaFront] >= window)
+        {
+            minimaFront = (minimaFront + 1) & mask;
+            --minimaCount;
+        }
+        ++sampleTime;
+        const float need = std::min (1.0f, minimaGain[(size_t) minimaFront]);
 
         envelope = (envelope - need) * (need < envelope ? attackCoef : releaseCoef) + need;
 
@@ -68,7 +85,7 @@ void Limiter::process (float* left, float* right, int numSamples, const LimiterS
         {
             outL = std::clamp (outL * envelope, -ceiling, ceiling);
             outR = std::clamp (outR * envelope, -ceiling, ceiling);
-            largestReduction = std::max (largestReduction, -20.0f * std::log10 (std::max (envelope, 0.000001f)));
+            smallestEnvelope = std::min (smallestEnvelope, envelope);
         }
         left[i] = outL;
         right[i] = outR;
@@ -76,6 +93,8 @@ void Limiter::process (float* left, float* right, int numSamples, const LimiterS
         writeIndex = (writeIndex + 1) & mask;
     }
 
+    // The largest reduction is that of the smallest envelope (the decibels fall as the gain rises).
+    const float largestReduction = std::max (0.0f, -20.0f * std::log10 (std::max (smallestEnvelope, 0.000001f)));
     gainReductionDb = s.on ? largestReduction : 0.0f;
 }
 } // namespace bv::dsp

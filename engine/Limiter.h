@@ -6,6 +6,7 @@
 #include "engine/EffectSettings.h"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace bv::dsp
@@ -35,6 +36,13 @@ private:
     int lookahead = 64;
     int length = 128;
     std::vector<float> ringL, ringR, ringGain;
+    // Smallest gain of the look-ahead window, kept as a queue of the gains that can
+    // still become the minimum (ascending from the front), with the sample count at
+    // which each was written.
+    std::vector<float> minimaGain;
+    std::vector<uint32_t> minimaTime;
+    int minimaFront = 0, minimaCount = 0;
+    uint32_t sampleTime = 0;
     int writeIndex = 0;
     float envelope = 1.0f;
 };

@@ -4,6 +4,7 @@
 // JUCE's reverb, in place and wet only.
 
 #include "engine/EffectSettings.h"
+#include "engine/ReverbTank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -41,7 +42,7 @@ private:
     void designHighPass (float cutoffHz) noexcept;
 
     double sampleRate = 44100.0;
-    juce::Reverb reverb;
+    ReverbTank reverb;
     std::vector<float> lineL, lineR;
     int length = 0;
     int writeIndex = 0;
