@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,7 +98,48 @@ public:
         return e != nullptr ? e->ref.get (fallback) : fallback;
     }
 
+    /** Remembers where the text of an id lives, so that later reads through the
+        same pointer (a string literal or a static table) skip the search.
+        Message thread, before the audio thread reads: the table is then fixed. */
+    void rememberPointer (const char* id) noexcept
+    {
+        if (id == nullptr || lookup (id) == nullptr)
+            return;
+        for (size_t probe = 0, slot = hashOf (id); probe < pointerSlots.size(); ++probe, slot = (slot + 1) & slotMask)
+        {
+            if (pointerSlots[slot].first == id)
+                return;
+            if (pointerSlots[slot].first == nullptr)
+            {
+                pointerSlots[slot] = { id, lookup (id)->ref };
+                return;
+            }
+        }
+    }
+
+    /** `get`, first through the remembered pointers. */
+    float getFast (const char* id, float fallback = 0.0f) const noexcept
+    {
+        for (size_t probe = 0, slot = hashOf (id); probe < pointerSlots.size(); ++probe, slot = (slot + 1) & slotMask)
+        {
+            const auto& s = pointerSlots[slot];
+            if (s.first == id)
+                return s.second.get (fallback);
+            if (s.first == nullptr)
+                break;
+        }
+        return get (id, fallback);
+    }
+
 private:
+    static constexpr size_t slotMask = 1023;
+    static size_t hashOf (const char* p) noexcept
+    {
+        return (size_t) ((reinterpret_cast<uintptr_t> (p) >> 3) * 2654435761u) & slotMask;
+    }
+
+    std::array<std::pair<const char*, ParamRef>, slotMask + 1> pointerSlots {};
+
     struct Entry
     {
         std::string id;

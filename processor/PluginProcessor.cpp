@@ -38,6 +38,15 @@ BrumvelAudioProcessor::BrumvelAudioProcessor (DeckOnly)
     for (int slot = 0; slot < bv::numSampleSlots; ++slot)
         samples.resetSampleSlot (slot);
 
+    // Run every per-block settings builder once, so that the ids they read are
+    // found by their pointers from then on.
+    rememberingIds = true;
+    updateVoiceSettings();
+    getDeckStripSettings (0);
+    getDeckStripSettings (1);
+    juce::ignoreUnused (bv::dsp::makeXYPadSettings (effectReader, 120.0));
+    rememberingIds = false;
+
     voiceEvents.reserve (512);
     for (auto& list : heldNotes)
         list.reserve (128);
@@ -129,7 +138,9 @@ void BrumvelAudioProcessor::cacheParameters()
 
 float BrumvelAudioProcessor::readParam (const char* id) const noexcept
 {
-    return params.get (id, std::numeric_limits<float>::quiet_NaN());
+    if (rememberingIds)
+        const_cast<bv::ParamCache&> (params).rememberPointer (id);
+    return params.getFast (id, std::numeric_limits<float>::quiet_NaN());
 }
 
 float BrumvelAudioProcessor::paramValue (const char* id) const noexcept

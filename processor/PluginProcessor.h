@@ -311,6 +311,7 @@ private:
 
     // Readers of parameter values by id for the settings builders (no allocation).
     std::function<float (const char*)> effectReader;
+    bool rememberingIds = false;
     bv::presets::PresetDeck presetDeck;
 
     // Parameters read on the audio thread, resolved once.
