@@ -29,25 +29,7 @@ namespace
     bool isOn (float v) noexcept { return v > 0.5f; }
 } // namespace
 
-int roundToIndex (float value) noexcept
-{
-    if (std::isnan (value))
-        return 0;
-    const double v = value;
-    if (v > 1.0e9)
-        return 1 << 30;
-    if (v < -1.0e9)
-        return -(1 << 30);
-    double r = std::floor (v + 0.5);
-    if (r - v == 0.5 && std::fmod (r, 2.0) != 0.0)
-        r -= 1.0; // exact tie: go to the even neighbour
-    return (int) r;
-}
 
-float gainFromDb (float db) noexcept
-{
-    return db <= -96.0f ? 0.0f : std::pow (10.0f, 0.05f * db);
-}
 
 bool SnareSettings::operator== (const SnareSettings& o) const noexcept
 {
@@ -97,7 +79,7 @@ SampleHitSettings SampleHitSettings::fromHat (const HatSettings& hat, bool open)
 SnareSettings makeSnareSettings (ParamReader read)
 {
     SnareSettings s;
-    const int source = roundToIndex (read ("snSource"));
+    const int source = roundIndex (read ("snSource"));
     s.source = source < 0 ? 0 : (source > 2 ? 2 : source);
     s.clapSpread = read ("clapSpread");
     s.clapTone = read ("clapTone");

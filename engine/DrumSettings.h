@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DspPrimitives.h"
+
 // Sound settings of the snare/clap, the two hi-hats and the three sample-hit
 // voices, and the builders that fill them from parameter values once per block.
 // The builders read parameters through a small lookup so that the processor,
@@ -97,12 +99,6 @@ struct DrumVoiceSettings
 
 /** Every parameter id the builders below read. */
 extern const std::array<const char*, 28> drumSettingsParameterIds;
-
-/** Nearest integer, a tie going to the even integer (NaN gives 0). */
-int roundToIndex (float value) noexcept;
-
-/** Linear gain of a level in dB: exactly 0 at or below -96 dB. */
-float gainFromDb (float db) noexcept;
 
 SnareSettings makeSnareSettings (ParamReader read);
 HatSettings makeHatSettings (ParamReader read, bool open);

@@ -60,6 +60,22 @@ struct Svf
     void clear() noexcept { ic1eq = ic2eq = 0.0f; }
 };
 
+/** 10^(dB / 20), with -96 dB or below meaning exactly 0. */
+inline float gainFromDb (float db) noexcept
+{
+    return db <= -96.0f ? 0.0f : std::pow (10.0f, 0.05f * db);
+}
+
+/** A parameter value taken to the nearest integer, a tie going to the even one;
+    non-finite values give 0 and far-out ones are held inside int first. */
+inline int roundIndex (float value) noexcept
+{
+    if (! std::isfinite (value))
+        return 0;
+    const double v = value < -1.0e6f ? -1.0e6 : (value > 1.0e6f ? 1.0e6 : (double) value);
+    return (int) std::nearbyint (v);
+}
+
 /** Per-sample coefficient of a fall of 60 dB in t seconds (0.0001 s floor). */
 inline float decayCoef (double seconds, double sampleRate) noexcept
 {

@@ -3,6 +3,8 @@
 // Small helpers shared by the effects: ring sizes, decibel gains and the
 // frequency clamp of the biquad designs.
 
+#include "engine/DspPrimitives.h"
+
 #include <cmath>
 
 namespace bv::dsp
@@ -19,7 +21,7 @@ inline int powerOfTwoAbove (double value) noexcept
 /** 10^(dB / 20), with -96 dB or below meaning exactly 0. */
 inline float decibelsToGain (float db) noexcept
 {
-    return db <= -96.0f ? 0.0f : std::pow (10.0f, 0.05f * db);
+    return gainFromDb (db);
 }
 
 /** A filter frequency held to 10 Hz .. 0.45 fs (the upper bound tested first). */

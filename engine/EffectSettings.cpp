@@ -5,20 +5,6 @@
 
 namespace bv::dsp
 {
-int roundIndex (float value) noexcept
-{
-    if (! std::isfinite (value))
-        return 0;
-    const double v = std::clamp ((double) value, -1.0e6, 1.0e6);
-    const double lower = std::floor (v);
-    const double diff = v - lower;
-    const int below = (int) lower;
-    if (diff < 0.5)
-        return below;
-    if (diff > 0.5)
-        return below + 1;
-    return below % 2 == 0 ? below : below + 1;
-}
 
 namespace
 {

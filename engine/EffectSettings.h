@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DspPrimitives.h"
+
 // Settings records of the channel-strip sends and the master chain, with their
 // defaults, and the builders that fill them from parameter values once per block.
 
@@ -59,8 +61,6 @@ using ParameterReader = std::function<float (const char* id)>;
 constexpr float delayTimeBeats[] = { 1.0f / 6.0f, 0.25f, 1.0f / 3.0f, 0.375f, 0.5f,
                                      2.0f / 3.0f, 0.75f, 1.0f, 1.5f };
 
-/** Nearest integer, a tie going to the even integer. */
-int roundIndex (float value) noexcept;
 
 CompressorSettings makeCompressorSettings (const ParameterReader& read);
 LimiterSettings makeLimiterSettings (const ParameterReader& read);

@@ -5,21 +5,7 @@
 
 namespace bv::dsp::settings
 {
-float gainFromDb (float db) noexcept
-{
-    if (db <= -96.0f)
-        return 0.0f;
-    return std::pow (10.0f, 0.05f * db);
-}
 
-int roundIndex (float value) noexcept
-{
-    if (! std::isfinite (value))
-        return 0;
-    // Keep far-out values inside int before rounding (nearbyint ties to even).
-    const double v = value < -1.0e6f ? -1.0e6 : (value > 1.0e6f ? 1.0e6 : (double) value);
-    return (int) std::nearbyint (v);
-}
 
 const std::array<float, 10>& fmRatioTable() noexcept
 {

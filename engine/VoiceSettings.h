@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DspPrimitives.h"
+
 // Sound settings of the kick, bass and FM voices, and the builders that fill
 // them from parameter values once per block.
 //
@@ -100,11 +102,9 @@ struct FmSettings
 
 namespace settings
 {
-    /** dB to linear; at or below -96 dB exactly 0. */
-    float gainFromDb (float db) noexcept;
+    using bv::dsp::gainFromDb;
 
-    /** Nearest integer, a tie going to the even one. */
-    int roundIndex (float value) noexcept;
+    using bv::dsp::roundIndex;
 
     inline bool isOn (float value) noexcept { return value > 0.5f; }
 

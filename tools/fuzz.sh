@@ -19,7 +19,8 @@ jobs="${FUZZ_BUILD_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}"
 VELMORA_NEEDS_FUZZ=1 "$here/tools/setup-deps.sh"
 
 export CCACHE_BASEDIR="$here"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs" --target velmora_fuzzers

@@ -9,7 +9,8 @@ jobs="${TSAN_BUILD_JOBS:-$(nproc)}"
 
 "$here/tools/setup-deps.sh"
 export CCACHE_BASEDIR="$here"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread \
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DVELMORA_SANITIZE=thread \
     -DVELMORA_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs" --target velmora_concurrency_tests velmora_samples_tests velmora_midilearn_tests
 

@@ -37,8 +37,8 @@ TEST (DrumSettings, RoundToIndexTiesToEven)
     const std::pair<float, int> cases[] { { 2.5f, 2 }, { 3.5f, 4 }, { -0.5f, 0 }, { -1.5f, -2 },
                                           { 0.49f, 0 }, { 1.51f, 2 }, { -2.6f, -3 }, { 9.4f, 9 } };
     for (auto [v, expected] : cases)
-        EXPECT_EQ (roundToIndex (v), expected) << v;
-    EXPECT_EQ (roundToIndex (std::nanf ("")), 0);
+        EXPECT_EQ (roundIndex (v), expected) << v;
+    EXPECT_EQ (roundIndex (std::nanf ("")), 0);
 }
 
 TEST (DrumSettings, SnareBuilderReadsEveryField)
