@@ -255,11 +255,12 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
-    juce::AudioProcessLoadMeasurer::ScopedTimer loadTimer (loadMeasurer, n);
 
     buffer.clear();
     if (n == 0)
-        return;
+        return; // no time budget to measure against: the load reading would become NaN
+
+    juce::AudioProcessLoadMeasurer::ScopedTimer loadTimer (loadMeasurer, n);
 
     const int mainChannels = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 2;
     const int m = juce::jmin (mainChannels, buffer.getNumChannels());

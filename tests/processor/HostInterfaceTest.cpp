@@ -78,3 +78,21 @@ TEST (HostInterface, EmptyBlockLeavesMidiAlone)
     p->processBlock (empty, midi);
     EXPECT_EQ (midi.getNumEvents(), 1);
 }
+
+TEST (HostInterface, EmptyBlockKeepsTheLoadReadingUsable)
+{
+    // A zero-length block has no time budget: measuring it would divide by zero
+    // and leave the load reading not-a-number for every later block.
+    auto p = bvtest::makePlugin();
+    p->setRateAndBufferSizeDetails (48000.0, 256);
+    p->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> empty (2, 0), block (2, 256);
+    juce::MidiBuffer midi;
+    p->processBlock (empty, midi);
+    EXPECT_EQ (p->loadMeasurer.getXRunCount(), 0);
+    for (int i = 0; i < 4; ++i)
+        p->processBlock (block, midi);
+    const double load = p->loadMeasurer.getLoadAsProportion();
+    EXPECT_TRUE (std::isfinite (load));
+    EXPECT_GE (load, 0.0);
+}
