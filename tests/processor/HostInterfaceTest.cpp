@@ -96,3 +96,43 @@ TEST (HostInterface, EmptyBlockKeepsTheLoadReadingUsable)
     EXPECT_TRUE (std::isfinite (load));
     EXPECT_GE (load, 0.0);
 }
+
+TEST (HostInterface, BlocksLongerThanPreparedRenderInEveryLayout)
+{
+    // Hosts may send more samples than announced: every bus and scratch channel
+    // must cover the whole block, with a mono or stereo main and the cue bus on.
+    for (const auto& main : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+    {
+        auto p = bvtest::makeStandalone();
+        auto layout = p->getBusesLayout();
+        layout.outputBuses.getReference (0) = main;
+        layout.outputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (p->setBusesLayout (layout));
+        p->setRateAndBufferSizeDetails (48000.0, 64);
+        p->prepareToPlay (48000.0, 64);
+        p->setParameterFromUi ("run", 1.0f);
+        p->setParameterFromUi ("liveOn", 1.0f);
+        p->setParameterFromUi ("liveFxOn", 1.0f);
+        p->deckB->setParameterFromUi ("run", 1.0f);
+
+        const int channels = main.size() + 2;
+        juce::MidiBuffer midi;
+        float peak = 0.0f;
+        for (int n : { 1000, 64, 4097, 7 })
+        {
+            juce::AudioBuffer<float> buffer (channels, n);
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), n - 1);
+            midi.addEvent (juce::MidiMessage::noteOn (1, 30, (juce::uint8) 100), 0);
+            p->processBlock (buffer, midi);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << c << " " << i;
+                    if (c < main.size())
+                        peak = std::max (peak, std::abs (buffer.getSample (c, i)));
+                }
+        }
+        EXPECT_GT (peak, 0.0f) << main.size();
+    }
+}
