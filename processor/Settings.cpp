@@ -50,13 +50,7 @@ bool getBool (const juce::String& key, bool valueIfAbsent)
 void setBool (const juce::String& key, bool value) { store (key, value); }
 void setDouble (const juce::String& key, double value) { store (key, value); }
 
-double clampKovOffsetMs (double offsetMs)
-{
-    // A text such as "nan" reads as a number that no clamp can bring into range.
-    if (std::isnan (offsetMs))
-        return 0.0;
-    return juce::jlimit (-kovOffsetLimitMs, kovOffsetLimitMs, offsetMs);
-}
+double clampKovOffsetMs (double offsetMs) { return juce::jlimit (-kovOffsetLimitMs, kovOffsetLimitMs, offsetMs); }
 
 double readKovOffsetMs()
 {
