@@ -50,7 +50,17 @@ bv::TransportPosition BrumvelAudioProcessor::getTransportPosition (int numSample
         in.host = bv::HostClockInput::read (getPlayHead());
     }
 
-    return positionSource.getPosition (in);
+    auto position = positionSource.getPosition (in);
+    // A host may report a position that is no number: nothing can be placed on
+    // it (the build-up would even pick its roll step from a NaN progress), so
+    // the block plays as stopped.
+    if (! std::isfinite (position.ppqPosition))
+    {
+        position.playing = false;
+        position.internalClock = false;
+        position.ppqPosition = 0.0;
+    }
+    return position;
 }
 
 void BrumvelAudioProcessor::ensureBusCapacity (int n) noexcept

@@ -14,6 +14,13 @@ float dbToGainOrSilence (float db) noexcept
 {
     return db <= -96.0f ? 0.0f : std::pow (10.0f, 0.05f * db);
 }
+
+// A settings text such as "nan" reads as a number that no clamp brings into
+// range; every network beat computed with it would be not-a-number.
+double offsetOrZero (double offsetMs) noexcept
+{
+    return std::isnan (offsetMs) ? 0.0 : offsetMs;
+}
 } // namespace
 
 //==============================================================================
@@ -72,7 +79,7 @@ BrumvelAudioProcessor::BrumvelAudioProcessor()
     if (isStandalone())
     {
         networkSync = std::make_unique<bv::NetworkSync>();
-        networkSync->offsetMs.store (bv::settings::readKovOffsetMs());
+        networkSync->offsetMs.store (offsetOrZero (bv::settings::readKovOffsetMs()));
         cueBeforeMain.store (bv::settings::getBool ("cueBeforeMain", false));
         if (bv::settings::getBool ("kovEnabled", false) && ! networkSync->enabled.load())
             networkSync->setEnabled (true, (double) paramValue ("bpm"));
@@ -255,11 +262,12 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
-    juce::AudioProcessLoadMeasurer::ScopedTimer loadTimer (loadMeasurer, n);
 
     buffer.clear();
     if (n == 0)
-        return;
+        return; // no time budget to measure against: the load reading would become NaN
+
+    juce::AudioProcessLoadMeasurer::ScopedTimer loadTimer (loadMeasurer, n);
 
     const int mainChannels = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 2;
     const int m = juce::jmin (mainChannels, buffer.getNumChannels());
@@ -459,7 +467,7 @@ bool BrumvelAudioProcessor::setNetworkSyncEnabled (bool on)
 
 void BrumvelAudioProcessor::setNetworkOffsetMs (double ms)
 {
-    const double v = bv::settings::clampKovOffsetMs (ms);
+    const double v = offsetOrZero (bv::settings::clampKovOffsetMs (ms));
     if (networkSync != nullptr)
         networkSync->offsetMs.store (v);
     bv::settings::setDouble ("kovOffsetMs", v);

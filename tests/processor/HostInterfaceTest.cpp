@@ -78,3 +78,61 @@ TEST (HostInterface, EmptyBlockLeavesMidiAlone)
     p->processBlock (empty, midi);
     EXPECT_EQ (midi.getNumEvents(), 1);
 }
+
+TEST (HostInterface, EmptyBlockKeepsTheLoadReadingUsable)
+{
+    // A zero-length block has no time budget: measuring it would divide by zero
+    // and leave the load reading not-a-number for every later block.
+    auto p = bvtest::makePlugin();
+    p->setRateAndBufferSizeDetails (48000.0, 256);
+    p->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> empty (2, 0), block (2, 256);
+    juce::MidiBuffer midi;
+    p->processBlock (empty, midi);
+    EXPECT_EQ (p->loadMeasurer.getXRunCount(), 0);
+    for (int i = 0; i < 4; ++i)
+        p->processBlock (block, midi);
+    const double load = p->loadMeasurer.getLoadAsProportion();
+    EXPECT_TRUE (std::isfinite (load));
+    EXPECT_GE (load, 0.0);
+}
+
+TEST (HostInterface, BlocksLongerThanPreparedRenderInEveryLayout)
+{
+    // Hosts may send more samples than announced: every bus and scratch channel
+    // must cover the whole block, with a mono or stereo main and the cue bus on.
+    for (const auto& main : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+    {
+        auto p = bvtest::makeStandalone();
+        auto layout = p->getBusesLayout();
+        layout.outputBuses.getReference (0) = main;
+        layout.outputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (p->setBusesLayout (layout));
+        p->setRateAndBufferSizeDetails (48000.0, 64);
+        p->prepareToPlay (48000.0, 64);
+        p->setParameterFromUi ("run", 1.0f);
+        p->setParameterFromUi ("liveOn", 1.0f);
+        p->setParameterFromUi ("liveFxOn", 1.0f);
+        p->deckB->setParameterFromUi ("run", 1.0f);
+
+        const int channels = main.size() + 2;
+        juce::MidiBuffer midi;
+        float peak = 0.0f;
+        for (int n : { 1000, 64, 4097, 7 })
+        {
+            juce::AudioBuffer<float> buffer (channels, n);
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), n - 1);
+            midi.addEvent (juce::MidiMessage::noteOn (1, 30, (juce::uint8) 100), 0);
+            p->processBlock (buffer, midi);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << c << " " << i;
+                    if (c < main.size())
+                        peak = std::max (peak, std::abs (buffer.getSample (c, i)));
+                }
+        }
+        EXPECT_GT (peak, 0.0f) << main.size();
+    }
+}

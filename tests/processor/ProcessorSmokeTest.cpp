@@ -1,5 +1,8 @@
 #include "support/TestHelpers.h"
 
+#include "netsync/NetworkSync.h"
+#include "processor/Settings.h"
+
 #include <gtest/gtest.h>
 
 TEST (ProcessorSmoke, BusesFollowTheClientKind)
@@ -23,5 +26,25 @@ TEST (ProcessorSmoke, BusesFollowTheClientKind)
         EXPECT_EQ (p->getBusCount (true), 0);
         EXPECT_NE (p->deckB, nullptr);
         EXPECT_EQ (p->deckB->deckB, nullptr);
+    }
+}
+
+TEST (ProcessorSmoke, UnreadableSyncOffsetInTheSettingsStartsAtZero)
+{
+    // A settings file that says "nan" must not leave the network clock without a
+    // position: every beat computed with it would be not-a-number.
+    for (const char* text : { "nan", "-nan", "NaN" })
+    {
+        const auto file = bv::settings::getFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+                                           "<VALUE name=\"kovOffsetMs\" val=\"" + juce::String (text) + "\"/>"
+                                           "</PROPERTIES>"));
+        auto p = bvtest::makeStandalone();
+        ASSERT_NE (p->getNetworkSync(), nullptr);
+        EXPECT_EQ (p->getNetworkSync()->offsetMs.load(), 0.0) << text;
+
+        p->setNetworkOffsetMs (std::numeric_limits<double>::quiet_NaN());
+        EXPECT_EQ (p->getNetworkSync()->offsetMs.load(), 0.0) << text;
     }
 }

@@ -333,3 +333,38 @@ TEST (ClockThroughProcessor, BlockLongerThanPreparedIsClean)
             << "track " << t;
     }
 }
+
+TEST (ClockThroughProcessor, HostPositionThatIsNoNumberPlaysNothing)
+{
+    // A host may report a position of not-a-number while playing: it cannot be
+    // placed on the step grid, so the block plays as stopped and a running
+    // build-up ends, as it does when the transport stops.
+    auto p = bvtest::makePlugin();
+    TestPlayHead head;
+    head.bpm = 120.0;
+    p->setPlayHead (&head);
+    setParam (*p, "hostSync", 1.0f);
+    setParam (*p, "run", 0.0f);
+    p->setRateAndBufferSizeDetails (fs, 512);
+    p->prepareToPlay (fs, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    p->requestBuildUp();
+    for (int b = 0; b < 8; ++b)
+    {
+        p->processBlock (buffer, midi);
+        head.ppq += 512 * head.bpm / 60.0 / fs;
+    }
+    ASSERT_EQ (p->getBuildUpState(), (int) bv::buildUpRunning);
+
+    head.ppq = std::numeric_limits<double>::quiet_NaN();
+    for (int b = 0; b < 4; ++b)
+        p->processBlock (buffer, midi);
+    EXPECT_EQ (p->getBuildUpState(), (int) bv::buildUpIdle);
+    EXPECT_EQ (p->sequencer.currentStep.load(), -1);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    p->setPlayHead (nullptr);
+}
