@@ -173,10 +173,10 @@ float BrumvelAudioProcessor::masterGainTarget() const noexcept
 //==============================================================================
 const juce::String BrumvelAudioProcessor::getName() const { return "Velmora"; }
 
-void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int blockSize)
+void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     currentSampleRate = sampleRate;
-    preparedBlockSize = juce::jmax (1, blockSize);
+    preparedBlockSize = juce::jmax (1, maximumBlockSize);
     const int bs = preparedBlockSize;
 
     kickVoice.prepare (sampleRate, bs);
@@ -229,13 +229,13 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int blockSize)
     noteOffCountdown[0] = noteOffCountdown[1] = -1;
     melodicHeld[0] = melodicHeld[1] = false;
 
-    loadMeasurer.reset (sampleRate, blockSize);
+    loadMeasurer.reset (sampleRate, maximumBlockSize);
 
     if (deckB == nullptr)
         return;
 
-    deckB->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    deckB->prepareToPlay (sampleRate, blockSize);
+    deckB->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+    deckB->prepareToPlay (sampleRate, maximumBlockSize);
 
     for (auto& strip : deckStrips)
         strip.prepare (sampleRate);
