@@ -406,7 +406,7 @@ void BrumvelAudioProcessor::handleVoiceEvent (const bv::dsp::VoiceEvent& e) noex
                     if (blockSamples.slice != nullptr && samples.getSliceRange (e.note, blockSamples.slice, start, end))
                     {
                         const float level = hot.smpLevel.get();
-                        const float gain = (level <= -96.0f ? 0.0f : std::pow (10.0f, level / 20.0f))
+                        const float gain = bv::dsp::gainFromDb (level)
                                          * e.velocity * (e.accent ? 1.25f : 1.0f);
                         sliceVoice.trigger (start, end, gain, hot.smpTune.get());
                         playingSlice.store (e.note);

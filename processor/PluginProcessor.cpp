@@ -8,21 +8,6 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-namespace
-{
-float dbToGainOrSilence (float db) noexcept
-{
-    return db <= -96.0f ? 0.0f : std::pow (10.0f, 0.05f * db);
-}
-
-// A settings text such as "nan" reads as a number that no clamp brings into
-// range; every network beat computed with it would be not-a-number.
-double offsetOrZero (double offsetMs) noexcept
-{
-    return std::isnan (offsetMs) ? 0.0 : offsetMs;
-}
-} // namespace
-
 //==============================================================================
 BrumvelAudioProcessor::BusesProperties BrumvelAudioProcessor::makeBuses()
 {
@@ -79,7 +64,7 @@ BrumvelAudioProcessor::BrumvelAudioProcessor()
     if (isStandalone())
     {
         networkSync = std::make_unique<bv::NetworkSync>();
-        networkSync->offsetMs.store (offsetOrZero (bv::settings::readKovOffsetMs()));
+        networkSync->offsetMs.store (bv::settings::readKovOffsetMs());
         cueBeforeMain.store (bv::settings::getBool ("cueBeforeMain", false));
         if (bv::settings::getBool ("kovEnabled", false) && ! networkSync->enabled.load())
             networkSync->setEnabled (true, (double) paramValue ("bpm"));
@@ -167,7 +152,7 @@ void BrumvelAudioProcessor::setParameterFromUi (const juce::String& id, float re
 
 float BrumvelAudioProcessor::masterGainTarget() const noexcept
 {
-    return hot.masterGain ? dbToGainOrSilence (hot.masterGain.get()) : 1.0f;
+    return hot.masterGain ? bv::dsp::gainFromDb (hot.masterGain.get()) : 1.0f;
 }
 
 //==============================================================================
@@ -467,7 +452,7 @@ bool BrumvelAudioProcessor::setNetworkSyncEnabled (bool on)
 
 void BrumvelAudioProcessor::setNetworkOffsetMs (double ms)
 {
-    const double v = offsetOrZero (bv::settings::clampKovOffsetMs (ms));
+    const double v = bv::settings::clampKovOffsetMs (ms);
     if (networkSync != nullptr)
         networkSync->offsetMs.store (v);
     bv::settings::setDouble ("kovOffsetMs", v);

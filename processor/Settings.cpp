@@ -50,7 +50,11 @@ bool getBool (const juce::String& key, bool valueIfAbsent)
 void setBool (const juce::String& key, bool value) { store (key, value); }
 void setDouble (const juce::String& key, double value) { store (key, value); }
 
-double clampKovOffsetMs (double offsetMs) { return juce::jlimit (-kovOffsetLimitMs, kovOffsetLimitMs, offsetMs); }
+double clampKovOffsetMs (double offsetMs)
+{
+    // A stored "nan" reads as NaN, which a clamp would let through.
+    return std::isnan (offsetMs) ? 0.0 : juce::jlimit (-kovOffsetLimitMs, kovOffsetLimitMs, offsetMs);
+}
 
 double readKovOffsetMs()
 {
