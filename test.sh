@@ -14,4 +14,4 @@ fi
 
 "$here/tools/build.sh"
 cd "$here/build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900
+ctest --output-on-failure --parallel "${VELMORA_JOBS:-$(nproc)}" --timeout 900

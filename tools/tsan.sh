@@ -5,7 +5,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMORA_TSAN_BUILD_DIR:-$here/build-tsan}"
-jobs="${TSAN_BUILD_JOBS:-$(nproc)}"
+jobs="${TSAN_BUILD_JOBS:-${VELMORA_JOBS:-$(nproc)}}"
 
 "$here/tools/setup-deps.sh"
 export CCACHE_BASEDIR="$here"

@@ -1,0 +1,48 @@
+#include "editor/look/Theme.h"
+
+namespace bv
+{
+juce::Colour getTrackColour (int track) noexcept
+{
+    static constexpr juce::uint32 colours[] = { 0xffff1f2e, 0xffff5a2e, 0xffff3d6e, 0xffff6b6b,
+                                                0xffe0304f, 0xffff7a45, 0xffff4f9a };
+    if (track < 0 || track >= (int) std::size (colours))
+        return theme::accent;
+    return juce::Colour (colours[track]);
+}
+
+juce::Font makeUiFont (float height, int styleFlags)
+{
+    juce::Font font (juce::String(), height, styleFlags);
+    font.setExtraKerningFactor (theme::uiFontKerning);
+    return font;
+}
+
+juce::Typeface::Ptr headerTypeface()
+{
+    // Asked for by name first; where that face is missing the font system hands back
+    // some other family, so check the family it really found before falling back.
+    static const juce::Typeface::Ptr face = [] {
+        for (const char* name : { "Segoe UI", "DejaVu Sans", "Liberation Sans" })
+        {
+            juce::Font f (name, "Bold", 20.0f);
+            if (auto t = f.getTypefacePtr(); t != nullptr && t->getName() == name)
+                return t;
+        }
+        return juce::Font (juce::Font::getDefaultSansSerifFontName(), 20.0f, juce::Font::bold).getTypefacePtr();
+    }();
+    return face;
+}
+
+juce::Path makeTextPath (const juce::String& text, float height, float x, float y)
+{
+    juce::Font font (headerTypeface());
+    font.setHeight (height);
+    font.setExtraKerningFactor (theme::headerKerning);
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, x, y);
+    juce::Path path;
+    glyphs.createPath (path);
+    return path;
+}
+}
