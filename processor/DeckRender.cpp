@@ -3,6 +3,7 @@
 
 #include "PluginProcessor.h"
 
+#include "processor/PlayHeadReader.h"
 #include "netsync/NetworkSync.h"
 #include "netsync/SyncNode.h"
 
@@ -47,7 +48,7 @@ bv::TransportPosition BrumvelAudioProcessor::getTransportPosition (int numSample
     }
     else if (! isStandalone())
     {
-        in.host = bv::HostClockInput::read (getPlayHead());
+        in.host = bv::readPlayHead (getPlayHead());
     }
 
     auto position = positionSource.getPosition (in);

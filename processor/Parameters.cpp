@@ -7,7 +7,6 @@ namespace bv::params
 {
 namespace
 {
-    constexpr const char* trackKeys[] = { "kick", "bass", "snare", "chh", "ohh", "fm", "smp" };
     constexpr const char* trackNames[] = { "KICK", "BASS", "SNARE", "CL HAT", "OP HAT", "FM", "SAMPLE" };
     int clampTrack (int t) { return juce::jlimit (0, 6, t); }
 
@@ -131,7 +130,6 @@ namespace
 } // namespace
 
 //==============================================================================
-const char* trackKey (int track) { return trackKeys[clampTrack (track)]; }
 const char* trackDisplayName (int track) { return trackNames[clampTrack (track)]; }
 
 juce::String kickLayerId (int layer, const juce::String& key) { return (layer == 0 ? "kA_" : "kB_") + key; }

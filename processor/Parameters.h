@@ -1,24 +1,13 @@
 #pragma once
 
+#include "engine/Track.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 
 namespace bv
 {
-/** Track numbering shared by the engine, the processor and the editor. */
-enum Track : int
-{
-    kick = 0,
-    bass = 1,
-    snare = 2,
-    closedHat = 3,
-    openHat = 4,
-    fm = 5,
-    slicer = 6,
-    numTracks = 7
-};
-
 namespace params
 {
     /** The complete, ordered parameter list (217 parameters, the host's order). */
@@ -26,7 +15,6 @@ namespace params
 
     //==============================================================================
     // Ids and display names. Track indices are clamped to 0..6.
-    const char* trackKey (int track);
     const char* trackDisplayName (int track);
 
     /** "kA_" + key for layer 0, "kB_" + key for any other layer. */

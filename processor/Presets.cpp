@@ -1,7 +1,7 @@
 #include "processor/Presets.h"
 #include "processor/SafeXml.h"
 
-#include "engine/PatternStore.h"
+#include "engine/sequencing/PatternStore.h"
 #include "processor/Resources.h"
 
 #include <algorithm>

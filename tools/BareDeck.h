@@ -3,7 +3,7 @@
 // One deck's parameter state, pattern store and preset baseline on a bare
 // processor, for programs and tests that work on presets without the engine.
 
-#include "engine/PatternStore.h"
+#include "engine/sequencing/PatternStore.h"
 #include "processor/Parameters.h"
 #include "processor/Presets.h"
 #include "tools/BareProcessor.h"

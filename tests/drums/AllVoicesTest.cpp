@@ -2,9 +2,9 @@
 // finite output at the parameter corners, any block size, no allocation.
 #include "DrumTestSupport.h"
 
-#include "engine/HatVoice.h"
-#include "engine/SampleHitVoice.h"
-#include "engine/SnareVoice.h"
+#include "engine/voices/HatVoice.h"
+#include "engine/voices/SampleHitVoice.h"
+#include "engine/voices/SnareVoice.h"
 
 #include <gtest/gtest.h>
 

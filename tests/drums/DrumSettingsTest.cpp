@@ -1,6 +1,6 @@
 #include "DrumTestSupport.h"
 
-#include "engine/DrumSettings.h"
+#include "engine/voices/DrumSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // Rendering and measuring helpers for the drum voice tests.
 
-#include "engine/DrumSettings.h"
+#include "engine/voices/DrumSettings.h"
 
 #include <cmath>
 #include <map>

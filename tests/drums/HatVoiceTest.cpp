@@ -1,6 +1,6 @@
 #include "DrumTestSupport.h"
 
-#include "engine/HatVoice.h"
+#include "engine/voices/HatVoice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "DrumTestSupport.h"
 
-#include "engine/SampleHitVoice.h"
+#include "engine/voices/SampleHitVoice.h"
 
 #include <gtest/gtest.h>
 

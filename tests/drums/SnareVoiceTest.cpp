@@ -1,6 +1,6 @@
 #include "DrumTestSupport.h"
 
-#include "engine/SnareVoice.h"
+#include "engine/voices/SnareVoice.h"
 
 #include <gtest/gtest.h>
 

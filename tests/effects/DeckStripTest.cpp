@@ -1,6 +1,6 @@
 #include "EffectsTestUtil.h"
 
-#include "engine/DeckStrip.h"
+#include "engine/live/DeckStrip.h"
 
 #include <gtest/gtest.h>
 

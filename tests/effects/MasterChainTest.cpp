@@ -1,10 +1,10 @@
 #include "EffectsTestUtil.h"
 
-#include "engine/BuildUpFilter.h"
-#include "engine/CueMix.h"
-#include "engine/EffectSettings.h"
-#include "engine/Limiter.h"
-#include "engine/TubeCompressor.h"
+#include "engine/effects/BuildUpFilter.h"
+#include "engine/effects/CueMix.h"
+#include "engine/effects/EffectSettings.h"
+#include "engine/effects/Limiter.h"
+#include "engine/effects/TubeCompressor.h"
 
 #include <gtest/gtest.h>
 

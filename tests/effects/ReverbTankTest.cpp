@@ -1,6 +1,6 @@
 #include "EffectsTestUtil.h"
 
-#include "engine/ReverbTank.h"
+#include "engine/effects/ReverbTank.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "EffectsTestUtil.h"
 
-#include "engine/BuildUpFilter.h"
-#include "engine/ChannelEq.h"
-#include "engine/CueMix.h"
-#include "engine/DeckStrip.h"
-#include "engine/Limiter.h"
-#include "engine/ReverbSend.h"
-#include "engine/TempoDelay.h"
-#include "engine/TubeCompressor.h"
-#include "engine/XYEffectPad.h"
+#include "engine/effects/BuildUpFilter.h"
+#include "engine/effects/ChannelEq.h"
+#include "engine/effects/CueMix.h"
+#include "engine/live/DeckStrip.h"
+#include "engine/effects/Limiter.h"
+#include "engine/effects/ReverbSend.h"
+#include "engine/effects/TempoDelay.h"
+#include "engine/effects/TubeCompressor.h"
+#include "engine/live/XYEffectPad.h"
 
 #include <gtest/gtest.h>
 

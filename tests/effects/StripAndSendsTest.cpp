@@ -1,9 +1,9 @@
 #include "EffectsTestUtil.h"
 
-#include "engine/ChannelEq.h"
-#include "engine/EffectSettings.h"
-#include "engine/ReverbSend.h"
-#include "engine/TempoDelay.h"
+#include "engine/effects/ChannelEq.h"
+#include "engine/effects/EffectSettings.h"
+#include "engine/effects/ReverbSend.h"
+#include "engine/effects/TempoDelay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "EffectsTestUtil.h"
 
-#include "engine/XYEffectPad.h"
+#include "engine/live/XYEffectPad.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/LiveControl.h"
+#include "engine/live/LiveControl.h"
 
 #include <gtest/gtest.h>
 

@@ -131,7 +131,7 @@ TEST (ParameterIds, BuildersClampTracksAndPickLayersAndDecks)
         { bp::deckParamId (0, "fader"), "liveA_fader" }, { bp::deckParamId (1, "killMid"), "liveB_killMid" },
         { bp::deckParamId (3, "cue"), "liveB_cue" },
         { bp::trackDisplayName (-1), "KICK" },           { bp::trackDisplayName (3), "CL HAT" },
-        { bp::trackDisplayName (7), "SAMPLE" },          { bp::trackKey (bv::openHat), "ohh" },
+        { bp::trackDisplayName (7), "SAMPLE" },          { bv::trackKey (bv::openHat), "ohh" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.id, c.expected);

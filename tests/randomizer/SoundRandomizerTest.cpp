@@ -2,7 +2,7 @@
 // one gesture per parameter, values inside their ranges and draw bounds, only the asked
 // voice touched, and missing parameters skipped without shifting later draws.
 #include "RandomizerFixture.h"
-#include "engine/SoundRandomizer.h"
+#include "processor/SoundRandomizer.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>

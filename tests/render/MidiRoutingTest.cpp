@@ -48,7 +48,7 @@ std::string trackList (int mask)
     std::string s;
     for (int t = 0; t < bv::numTracks; ++t)
         if ((mask & (1 << t)) != 0)
-            s += std::string (bv::params::trackKey (t)) + " ";
+            s += std::string (bv::trackKey (t)) + " ";
     return s.empty() ? "none" : s;
 }
 } // namespace

@@ -187,7 +187,7 @@ TEST (FactoryPresetsThroughProcessor, FourBarsSoundOnEveryUsedTrackAndStayBelowT
             if (t == bv::slicer && rig->getSampleBank().getSliceSample() == nullptr)
                 continue; // no loop loaded: the slicer track has nothing to play
             const bool sounds = rig.trackEnergy[(size_t) t] > 1e-6;
-            EXPECT_EQ (sounds, used && ! silenced) << entry.name << " track " << bv::params::trackKey (t);
+            EXPECT_EQ (sounds, used && ! silenced) << entry.name << " track " << bv::trackKey (t);
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "SampleTestSupport.h"
 
-#include "engine/SampleSlots.h"
+#include "engine/samples/SampleSlots.h"
 
 #include <gtest/gtest.h>
 

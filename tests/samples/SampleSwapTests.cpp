@@ -4,8 +4,8 @@
 
 #include "SampleTestSupport.h"
 
-#include "engine/SampleSlots.h"
-#include "engine/SliceVoice.h"
+#include "engine/samples/SampleSlots.h"
+#include "engine/voices/SliceVoice.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // Test files written with JUCE's own writers into the test's fresh HOME.
 
-#include "support/TestHelpers.h"
+#include "support/TestHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,4 +1,4 @@
-#include "engine/SliceVoice.h"
+#include "engine/voices/SliceVoice.h"
 
 #include <gtest/gtest.h>
 

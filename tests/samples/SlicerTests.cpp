@@ -1,7 +1,7 @@
 #include "SampleTestSupport.h"
 
-#include "engine/SampleSlots.h"
-#include "engine/Slicer.h"
+#include "engine/samples/SampleSlots.h"
+#include "engine/samples/Slicer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "StateTestSupport.h"
 
-#include "engine/SoundRandomizer.h"
+#include "processor/SoundRandomizer.h"
 
 #include <gtest/gtest.h>
 

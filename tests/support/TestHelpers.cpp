@@ -12,14 +12,4 @@ std::unique_ptr<BrumvelAudioProcessor> makeProcessor (juce::AudioProcessor::Wrap
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     return std::unique_ptr<BrumvelAudioProcessor> (dynamic_cast<BrumvelAudioProcessor*> (created));
 }
-
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-juce::File testHome()
-{
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}));
-}
 } // namespace bvtest

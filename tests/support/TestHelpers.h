@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
+#include "support/TestHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
@@ -19,10 +20,4 @@ inline std::unique_ptr<BrumvelAudioProcessor> makePlugin()
 {
     return makeProcessor (juce::AudioProcessor::wrapperType_VST3);
 }
-
-/** Runs the message loop for roughly the given time, so timers and async calls fire. */
-void pumpMessages (int milliseconds);
-
-/** The HOME folder of the running test. */
-juce::File testHome();
 } // namespace bvtest

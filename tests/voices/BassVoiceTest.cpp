@@ -1,5 +1,5 @@
 #include "Measure.h"
-#include "engine/BassVoice.h"
+#include "engine/voices/BassVoice.h"
 
 #include <gtest/gtest.h>
 

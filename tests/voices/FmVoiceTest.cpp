@@ -1,6 +1,6 @@
 #include "Measure.h"
-#include "engine/FmVoice.h"
-#include "engine/VoiceSettings.h"
+#include "engine/voices/FmVoice.h"
+#include "engine/voices/VoiceSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Measure.h"
-#include "engine/KickVoice.h"
+#include "engine/voices/KickVoice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Measure.h"
-#include "engine/BassVoice.h"
-#include "engine/FmVoice.h"
-#include "engine/KickVoice.h"
+#include "engine/voices/BassVoice.h"
+#include "engine/voices/FmVoice.h"
+#include "engine/voices/KickVoice.h"
 
 #include <gtest/gtest.h>
 

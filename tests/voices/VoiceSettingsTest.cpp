@@ -1,4 +1,4 @@
-#include "engine/VoiceSettings.h"
+#include "engine/voices/VoiceSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,30 @@
+#pragma once
+
+// The seven tracks of a deck, numbered as the pattern store, the voices, the
+// channel strips and the parameters number them.
+
+#include <algorithm>
+
+namespace bv
+{
+/** Track numbering shared by the engine, the processor and the editor. */
+enum Track : int
+{
+    kick = 0,
+    bass = 1,
+    snare = 2,
+    closedHat = 3,
+    openHat = 4,
+    fm = 5,
+    slicer = 6,
+    numTracks = 7
+};
+
+/** "kick", "bass", "snare", "chh", "ohh", "fm", "smp"; the track clamped to 0..6.
+    Parameter ids and the stored patterns are keyed by it. */
+inline const char* trackKey (int track) noexcept
+{
+    static constexpr const char* keys[] = { "kick", "bass", "snare", "chh", "ohh", "fm", "smp" };
+    return keys[std::clamp (track, 0, numTracks - 1)];
+}
+} // namespace bv

@@ -1,0 +1,36 @@
+#pragma once
+
+// Small helpers shared by the effects: ring sizes, decibel gains and the
+// frequency clamp of the biquad designs.
+
+#include "engine/dsp/DspPrimitives.h"
+
+#include <cmath>
+
+namespace bv::dsp
+{
+/** The smallest power of two greater than value. */
+inline int powerOfTwoAbove (double value) noexcept
+{
+    int n = 1;
+    while ((double) n <= value)
+        n <<= 1;
+    return n;
+}
+
+/** 10^(dB / 20), with -96 dB or below meaning exactly 0. */
+inline float decibelsToGain (float db) noexcept
+{
+    return gainFromDb (db);
+}
+
+/** A filter frequency held to 10 Hz .. 0.45 fs (the upper bound tested first). */
+inline double clampDesignFrequency (double hz, double sampleRate) noexcept
+{
+    if (hz > 0.45 * sampleRate)
+        return 0.45 * sampleRate;
+    if (hz < 10.0)
+        return 10.0;
+    return hz;
+}
+} // namespace bv::dsp

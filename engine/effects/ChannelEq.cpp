@@ -1,0 +1,155 @@
+#include "engine/effects/ChannelEq.h"
+
+#include "engine/dsp/EffectMath.h"
+
+#include <cmath>
+
+namespace bv::dsp
+{
+namespace
+{
+struct BandShape
+{
+    int type;
+    float frequency;
+    float q;
+};
+
+constexpr BandShape bandShapes[ChannelEq::numBands] = {
+    { Biquad::lowShelf, 100.0f, 0.707f },
+    { Biquad::peak, 1000.0f, 0.8f },
+    { Biquad::highShelf, 6000.0f, 0.707f },
+};
+
+constexpr float bypassDb = 0.05f;
+constexpr float redesignDb = 0.01f;
+
+bool isFlat (float gainDb) noexcept { return std::fabs (gainDb) <= bypassDb; }
+
+template <int count>
+void runBands (Biquad* bands, float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = left[i], r = right[i];
+        for (int b = 0; b < count; ++b)
+        {
+            l = bands[b].processSample (0, l);
+            r = bands[b].processSample (1, r);
+        }
+        left[i] = l;
+        right[i] = r;
+    }
+}
+} // namespace
+
+void Biquad::design (int type, float frequency, float q, float gainDb, double sampleRate) noexcept
+{
+    const double fs = sampleRate;
+    const double f = clampDesignFrequency (frequency, fs);
+
+    const double A = std::pow (10.0, gainDb / 40.0);
+    const double w0 = 2.0 * 3.14159265358979323846 * f / fs;
+    const double cw = std::cos (w0);
+    const double alpha = std::sin (w0) / (2.0 * (double) q);
+    const double sqA2alpha = 2.0 * std::sqrt (A) * alpha;
+
+    double nb0, nb1, nb2, na0, na1, na2;
+    switch (type)
+    {
+        case lowShelf:
+            nb0 = A * ((A + 1.0) - (A - 1.0) * cw + sqA2alpha);
+            nb1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * cw);
+            nb2 = A * ((A + 1.0) - (A - 1.0) * cw - sqA2alpha);
+            na0 = (A + 1.0) + (A - 1.0) * cw + sqA2alpha;
+            na1 = -2.0 * ((A - 1.0) + (A + 1.0) * cw);
+            na2 = (A + 1.0) + (A - 1.0) * cw - sqA2alpha;
+            break;
+        case peak:
+            nb0 = 1.0 + alpha * A;
+            nb1 = -2.0 * cw;
+            nb2 = 1.0 - alpha * A;
+            na0 = 1.0 + alpha / A;
+            na1 = -2.0 * cw;
+            na2 = 1.0 - alpha / A;
+            break;
+        case highShelf:
+            nb0 = A * ((A + 1.0) + (A - 1.0) * cw + sqA2alpha);
+            nb1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * cw);
+            nb2 = A * ((A + 1.0) + (A - 1.0) * cw - sqA2alpha);
+            na0 = (A + 1.0) - (A - 1.0) * cw + sqA2alpha;
+            na1 = 2.0 * ((A - 1.0) - (A + 1.0) * cw);
+            na2 = (A + 1.0) - (A - 1.0) * cw - sqA2alpha;
+            break;
+        default:
+            return;
+    }
+
+    b0 = (float) (nb0 / na0);
+    b1 = (float) (nb1 / na0);
+    b2 = (float) (nb2 / na0);
+    a1 = (float) (na1 / na0);
+    a2 = (float) (na2 / na0);
+}
+
+void ChannelEq::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    clear();
+    // An impossible gain, so the first block designs every band for this rate.
+    for (auto& g : designedDb)
+        g = 1000.0f;
+}
+
+void ChannelEq::clear() noexcept
+{
+    for (auto& b : bands)
+        b.clear();
+}
+
+void ChannelEq::updateCoefficients (int band, float gainDb) noexcept
+{
+    if (std::fabs (gainDb - designedDb[band]) < redesignDb)
+        return;
+
+    if (isFlat (designedDb[band]))
+        bands[band].clear(); // the band was bypassed: start it from silence
+
+    const auto& shape = bandShapes[band];
+    bands[band].design (shape.type, shape.frequency, shape.q, gainDb, sampleRate);
+    designedDb[band] = gainDb;
+}
+
+void ChannelEq::process (float* left, float* right, int numSamples,
+                         float lowDb, float midDb, float highDb) noexcept
+{
+    const float gains[numBands] = { lowDb, midDb, highDb };
+    Biquad* active[numBands];
+    int numActive = 0;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        updateCoefficients (b, gains[b]);
+        if (! isFlat (gains[b]))
+            active[numActive++] = &bands[b];
+    }
+
+    if (numActive == 0)
+        return;
+
+    // On local copies of the active bands, so their states stay in registers.
+    Biquad local[numBands];
+    for (int b = 0; b < numActive; ++b)
+        local[b] = *active[b];
+
+    switch (numActive)
+    {
+        case 1:  runBands<1> (local, left, right, numSamples); break;
+        case 2:  runBands<2> (local, left, right, numSamples); break;
+        default: runBands<3> (local, left, right, numSamples); break;
+    }
+
+    for (int b = 0; b < numActive; ++b)
+        *active[b] = local[b];
+}
+} // namespace bv::dsp

@@ -1,0 +1,96 @@
+#include "engine/effects/CueMix.h"
+
+#include "engine/dsp/EffectMath.h"
+#include "engine/effects/TubeCompressor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bv::dsp
+{
+float softClip (float x) noexcept
+{
+    const float a = std::fabs (x);
+    if (a <= 0.9f)
+        return x;
+    // In single precision tanh reaches 1 near 2.0; keep the result just below full scale.
+    const float y = std::min (0.9f + 0.1f * std::tanh ((a - 0.9f) / 0.1f), 0.99999994f);
+    return x < 0.0f ? -y : y;
+}
+
+void CueMix::prepare (double sampleRate, int blockSize, int newDelayLength, float cueMix, float cueLevelDb)
+{
+    maxBlockSize = std::max (1, blockSize);
+    cueBuffer.setSize (2, maxBlockSize, false, true, false);
+    cueBuffer.clear();
+
+    oversampler = makeMasterOversampler();
+    oversampler->initProcessing ((size_t) maxBlockSize);
+    oversampler->reset();
+
+    delayLength = std::max (0, newDelayLength);
+    delayL.assign ((size_t) std::max (1, delayLength), 0.0f);
+    delayR.assign ((size_t) std::max (1, delayLength), 0.0f);
+    writePosition = 0;
+
+    smoothingCoef = (float) std::exp (-1.0 / (0.02 * sampleRate));
+    smoothedMix = cueMix;
+    smoothedLevel = decibelsToGain (cueLevelDb);
+}
+
+float CueMix::getOversamplingLatency() const noexcept
+{
+    return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
+}
+
+void CueMix::beginBlock (int numSamples) noexcept
+{
+    const int n = std::min (numSamples, cueBuffer.getNumSamples());
+    if (n > 0)
+        cueBuffer.clear (0, n);
+}
+
+void CueMix::render (const float* mainLeft, const float* mainRight, float* outLeft, float* outRight,
+                     int numSamples, float cueMix, float cueLevelDb) noexcept
+{
+    const int n = std::min (numSamples, cueBuffer.getNumSamples());
+    const float mixTarget = cueMix;
+    const float levelTarget = decibelsToGain (cueLevelDb);
+    float* cueL = cueBuffer.getWritePointer (0);
+    float* cueR = cueBuffer.getWritePointer (1);
+
+    // The taps pass the same up/down filter pair as the main signal does in the compressor.
+    if (oversampler != nullptr && n > 0)
+    {
+        for (int start = 0; start < n; start += maxBlockSize)
+        {
+            const int len = std::min (n - start, maxBlockSize);
+            float* channels[2] = { cueL + start, cueR + start };
+            juce::dsp::AudioBlock<float> block (channels, 2, (size_t) len);
+            oversampler->processSamplesUp (block);
+            oversampler->processSamplesDown (block);
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        float cl = cueL[i], cr = cueR[i];
+        if (delayLength > 0)
+        {
+            const float dl = delayL[(size_t) writePosition];
+            const float dr = delayR[(size_t) writePosition];
+            delayL[(size_t) writePosition] = cl;
+            delayR[(size_t) writePosition] = cr;
+            cl = dl;
+            cr = dr;
+            writePosition = (writePosition + 1) % delayLength;
+        }
+
+        smoothedMix = mixTarget + (smoothedMix - mixTarget) * smoothingCoef;
+        smoothedLevel = levelTarget + (smoothedLevel - levelTarget) * smoothingCoef;
+
+        outLeft[i] = softClip (((mainLeft[i] - cl) * smoothedMix + cl) * smoothedLevel);
+        outRight[i] = softClip (((mainRight[i] - cr) * smoothedMix + cr) * smoothedLevel);
+    }
+}
+} // namespace bv::dsp

@@ -1,0 +1,112 @@
+#include "engine/effects/ReverbSend.h"
+
+#include "engine/dsp/EffectMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bv::dsp
+{
+namespace
+{
+juce::Reverb::Parameters toReverbParameters (const ReverbSettings& s) noexcept
+{
+    juce::Reverb::Parameters p;
+    p.roomSize = s.size;
+    p.damping = s.damping;
+    p.wetLevel = 1.0f;
+    p.dryLevel = 0.0f;
+    p.width = s.width;
+    p.freezeMode = 0.0f;
+    return p;
+}
+} // namespace
+
+ReverbSend::ReverbSend()
+{
+    prepare (sampleRate);
+}
+
+void ReverbSend::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    // Setting the rate snaps the reverb's gain smoothers to their targets; give it the
+    // wet-only levels first, so no dry signal leaks out while they would ramp.
+    reverb.setParameters (toReverbParameters (ReverbSettings {}));
+    reverb.setSampleRate (sampleRate);
+    length = powerOfTwoAbove (0.25 * sampleRate + 3.0);
+    lineL.assign ((size_t) length, 0.0f);
+    lineR.assign ((size_t) length, 0.0f);
+
+    // Coefficients depend on the rate: a low cut designed before must be designed again.
+    if (designedLowCut >= 0.0f)
+        designHighPass (designedLowCut);
+
+    clear();
+}
+
+void ReverbSend::clear() noexcept
+{
+    reverb.reset();
+    std::fill (lineL.begin(), lineL.end(), 0.0f);
+    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    writeIndex = 0;
+    s1[0] = s1[1] = s2[0] = s2[1] = 0.0f;
+}
+
+void ReverbSend::designHighPass (float cutoffHz) noexcept
+{
+    const double fs = sampleRate;
+    const double f = clampDesignFrequency (cutoffHz, fs);
+
+    const double w0 = 2.0 * 3.14159265358979323846 * f / fs;
+    const double cw = std::cos (w0);
+    const double alpha = std::sin (w0) / 1.414;
+    const double a0 = 1.0 + alpha;
+    hp.b0 = (float) ((1.0 + cw) / 2.0 / a0);
+    hp.b1 = (float) (-(1.0 + cw) / a0);
+    hp.b2 = hp.b0;
+    hp.a1 = (float) (-2.0 * cw / a0);
+    hp.a2 = (float) ((1.0 - alpha) / a0);
+    designedLowCut = cutoffHz;
+}
+
+void ReverbSend::process (float* left, float* right, int numSamples, const ReverbSettings& s) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    reverb.setParameters (toReverbParameters (s));
+
+    if (std::fabs (s.lowCutHz - designedLowCut) > 0.5f)
+        designHighPass (s.lowCutHz);
+
+    const int mask = length - 1;
+    const int d = std::clamp ((int) (s.preDelayMs * 0.001 * sampleRate), 0, length - 1);
+    float* lines[2] = { lineL.data(), lineR.data() };
+    float* io[2] = { left, right };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int readIndex = (writeIndex - d) & mask;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            lines[ch][writeIndex] = io[ch][i];
+            const float x = lines[ch][readIndex];
+            const float y = hp.b0 * x + s1[ch];
+            s1[ch] = hp.b1 * x - hp.a1 * y + s2[ch];
+            s2[ch] = hp.b2 * x - hp.a2 * y;
+            io[ch][i] = y;
+        }
+        writeIndex = (writeIndex + 1) & mask;
+    }
+
+    reverb.processStereo (left, right, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] *= s.returnGain;
+        right[i] *= s.returnGain;
+    }
+}
+} // namespace bv::dsp

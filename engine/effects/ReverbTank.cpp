@@ -1,0 +1,217 @@
+#include "engine/effects/ReverbTank.h"
+
+#include <algorithm>
+
+namespace bv::dsp
+{
+namespace
+{
+/** The eight combs of one channel over a run of samples in which no index wraps,
+    interleaved so that their feedback loops overlap; their outputs are summed in order. */
+void combRun (float* const* buffers, float* last, const float* input, const float* damp, const float* feedbackLevel,
+              float* out, int n) noexcept
+{
+    constexpr int count = 8;
+    float* p[count];
+    float l[count];
+    for (int j = 0; j < count; ++j)
+    {
+        p[j] = buffers[j];
+        l[j] = last[j];
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const float in = input[i], d = damp[i], f = feedbackLevel[i];
+        const float keep = 1.0f - d;
+        float sum = 0.0f;
+        for (int j = 0; j < count; ++j)
+        {
+            const float output = p[j][i];
+            float s = (output * keep) + (l[j] * d);
+            // Out of the denormal range as JUCE's reverb does on x86.
+            s += 0.1f;
+            s -= 0.1f;
+            l[j] = s;
+            float temp = in + (s * f);
+            temp += 0.1f;
+            temp -= 0.1f;
+            p[j][i] = temp;
+            sum += output;
+        }
+        out[i] = sum;
+    }
+    for (int j = 0; j < count; ++j)
+        last[j] = l[j];
+}
+
+void allPassRun (float* buffer, float* io, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float input = io[i];
+        const float bufferedValue = buffer[i];
+        float temp = input + (bufferedValue * 0.5f);
+        temp += 0.1f;
+        temp -= 0.1f;
+        buffer[i] = temp;
+        io[i] = bufferedValue - input;
+    }
+}
+
+void fill (juce::SmoothedValue<float>& v, float* out, int n) noexcept
+{
+    if (! v.isSmoothing())
+    {
+        const float value = v.getTargetValue();
+        for (int i = 0; i < n; ++i)
+            out[i] = value;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = v.getNextValue();
+}
+} // namespace
+
+void ReverbTank::Delay::setSize (int size)
+{
+    if (size != (int) buffer.size())
+    {
+        index = 0;
+        buffer.assign ((size_t) std::max (size, 1), 0.0f);
+    }
+    clear();
+}
+
+void ReverbTank::Delay::clear() noexcept
+{
+    last = 0.0f;
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+}
+
+ReverbTank::ReverbTank()
+{
+    setParameters (juce::Reverb::Parameters());
+    setSampleRate (44100.0);
+}
+
+void ReverbTank::setParameters (const juce::Reverb::Parameters& p) noexcept
+{
+    const float wet = p.wetLevel * 3.0f;
+    dryGain.setTargetValue (p.dryLevel * 2.0f);
+    wetGain1.setTargetValue (0.5f * wet * (1.0f + p.width));
+    wetGain2.setTargetValue (0.5f * wet * (1.0f - p.width));
+
+    const bool frozen = p.freezeMode >= 0.5f;
+    gain = frozen ? 0.0f : 0.015f;
+    damping.setTargetValue (frozen ? 0.0f : p.damping * 0.4f);
+    feedback.setTargetValue (frozen ? 1.0f : p.roomSize * 0.28f + 0.7f);
+}
+
+void ReverbTank::setSampleRate (double sampleRate)
+{
+    static const short combTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 }; // at 44100 Hz
+    static const short allPassTunings[] = { 556, 441, 341, 225 };
+    const int stereoSpread = 23;
+    const int intSampleRate = (int) sampleRate;
+
+    for (int i = 0; i < numCombs; ++i)
+    {
+        comb[0][i].setSize ((intSampleRate * combTunings[i]) / 44100);
+        comb[1][i].setSize ((intSampleRate * (combTunings[i] + stereoSpread)) / 44100);
+    }
+    for (int i = 0; i < numAllPasses; ++i)
+    {
+        allPass[0][i].setSize ((intSampleRate * allPassTunings[i]) / 44100);
+        allPass[1][i].setSize ((intSampleRate * (allPassTunings[i] + stereoSpread)) / 44100);
+    }
+
+    const double smoothTime = 0.01;
+    damping.reset (sampleRate, smoothTime);
+    feedback.reset (sampleRate, smoothTime);
+    dryGain.reset (sampleRate, smoothTime);
+    wetGain1.reset (sampleRate, smoothTime);
+    wetGain2.reset (sampleRate, smoothTime);
+}
+
+void ReverbTank::reset() noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (auto& c : comb[ch])
+            c.clear();
+        for (auto& a : allPass[ch])
+            a.clear();
+    }
+}
+
+void ReverbTank::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += chunk)
+        processChunk (left + start, right + start, std::min (chunk, numSamples - start));
+}
+
+void ReverbTank::processChunk (float* left, float* right, int n) noexcept
+{
+    float input[chunk], damp[chunk], fb[chunk], out[2][chunk];
+    for (int i = 0; i < n; ++i)
+        input[i] = (left[i] + right[i]) * gain;
+    fill (damping, damp, n);
+    fill (feedback, fb, n);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* o = out[ch];
+
+        // The combs in parallel, in runs up to the next wrap of any comb's index.
+        for (int done = 0; done < n;)
+        {
+            int run = n - done;
+            for (auto& c : comb[ch])
+                run = std::min (run, (int) c.buffer.size() - c.index);
+            float* buffers[numCombs];
+            float last[numCombs];
+            for (int j = 0; j < numCombs; ++j)
+            {
+                buffers[j] = comb[ch][j].buffer.data() + comb[ch][j].index;
+                last[j] = comb[ch][j].last;
+            }
+            combRun (buffers, last, input + done, damp + done, fb + done, o + done, run);
+            for (int j = 0; j < numCombs; ++j)
+            {
+                auto& c = comb[ch][j];
+                c.last = last[j];
+                c.index += run;
+                if (c.index >= (int) c.buffer.size())
+                    c.index = 0;
+            }
+            done += run;
+        }
+
+        // Then the all-passes in series.
+        for (auto& a : allPass[ch])
+        {
+            const int size = (int) a.buffer.size();
+            for (int done = 0; done < n;)
+            {
+                const int run = std::min (n - done, size - a.index);
+                allPassRun (a.buffer.data() + a.index, o + done, run);
+                done += run;
+                a.index += run;
+                if (a.index >= size)
+                    a.index = 0;
+            }
+        }
+    }
+
+    float dry[chunk], wet1[chunk], wet2[chunk];
+    fill (dryGain, dry, n);
+    fill (wetGain1, wet1, n);
+    fill (wetGain2, wet2, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float outL = out[0][i], outR = out[1][i];
+        left[i] = outL * wet1[i] + outR * wet2[i] + left[i] * dry[i];
+        right[i] = outR * wet1[i] + outL * wet2[i] + right[i] * dry[i];
+    }
+}
+} // namespace bv::dsp

@@ -1,0 +1,35 @@
+#pragma once
+
+// Stereo delay whose time is a musical length in beats at the current tempo.
+// Time changes glide over 50 ms; the feedback passes a one-pole low-pass; the
+// ping-pong mode feeds a mono sum into the left line and cross-feeds the lines.
+
+#include "engine/effects/EffectSettings.h"
+
+#include <vector>
+
+namespace bv::dsp
+{
+class TempoDelay
+{
+public:
+    /** Sizes both lines (the smallest power of two above 4 s + 3 samples) and clears. */
+    void prepare (double sampleRate);
+
+    void clear() noexcept;
+
+    /** In place; the output is the wet signal only. */
+    void process (float* left, float* right, int numSamples, const DelaySettings& s) noexcept;
+
+    int getLength() const noexcept { return length; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+private:
+    double sampleRate = 44100.0;
+    int length = 0;
+    std::vector<float> lineA, lineB;
+    int writeIndex = 0;
+    float toneA = 0.0f, toneB = 0.0f;
+    double smoothedDelay = -1.0;
+};
+} // namespace bv::dsp

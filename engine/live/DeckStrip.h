@@ -1,0 +1,87 @@
+#pragma once
+
+// Signal path of one Live deck: a stereo three-band isolator with per-band kill,
+// a DJ filter (low-pass left of centre, high-pass right of centre), a cue tap and
+// a fader multiplied by the crossfader gain.
+
+#include "engine/dsp/DspPrimitives.h"
+#include "engine/effects/EffectSettings.h"
+
+namespace bv::dsp
+{
+struct DeckStripSettings
+{
+    float fader = 1.0f;  // 0..1
+    float filter = 0.0f; // -1..1
+    float low = 0.0f, mid = 0.0f, high = 0.0f; // dB
+    bool killLow = false, killMid = false, killHigh = false;
+};
+
+/** Reads "liveA_" (deck 0) or "liveB_" (deck 1) + "fader", "filter", "low", "mid",
+    "high", "killLow", "killMid", "killHigh" (a kill is on above 0.5). */
+DeckStripSettings makeDeckStripSettings (const ParameterReader& read, int deck);
+
+/** Gain of a band: 0 when killed or at or below -39.99 dB, else 10^(dB/20). */
+float killableGain (float db, bool killed) noexcept;
+
+/** Crossfader gains for x in 0..1. Curve 0 Smooth, 2 Cut, 1 (and anything else) Power. */
+void crossfaderGains (float x, int curve, float& gainA, float& gainB) noexcept;
+
+/** One channel of the isolator: Linkwitz-Riley splits at 250 Hz and 2.5 kHz. */
+struct Isolator
+{
+    static constexpr int numSections = 9;
+    Svf sections[numSections];
+
+    void setup (double sampleRate) noexcept;
+    void clear() noexcept;
+    float processSample (float x, float lowGain, float midGain, float highGain) noexcept;
+};
+
+class DjFilter
+{
+public:
+    void prepare (double sampleRate) noexcept;
+    void reset() noexcept;
+    void process (float* left, float* right, int numSamples, float knob) noexcept;
+
+    float getCurrent() const noexcept { return current; }
+
+private:
+    bool snap = true;
+    double sampleRate = 44100.0;
+    float current = 0.0f;
+    float coef = 0.0f;
+    Svf filters[2];
+};
+
+class DeckStrip
+{
+public:
+    /** Isolator coefficients and smoothing times for the rate, cue level 0, then reset. */
+    void prepare (double sampleRate) noexcept;
+
+    /** Clears the filter states; band gains, knob and fader jump to their targets on
+        the next block. */
+    void reset() noexcept;
+
+    /** In place. Returns the fader gain reached at the end of the block. The cue tap
+        (after isolator and filter, before the fader) is added into cueLeft/cueRight,
+        which may be null. */
+    float process (float* left, float* right, int numSamples, const DeckStripSettings& s, float crossfaderGain,
+                   float* cueLeft, float* cueRight, bool cueOn) noexcept;
+
+    float getFaderGain() const noexcept { return faderGain; }
+    float getCueLevel() const noexcept { return cueLevel; }
+
+private:
+    Isolator isolators[2];
+    float bandGain[3] = { 1.0f, 1.0f, 1.0f };
+    float bandCoef = 0.0f;
+    bool snapBands = true;
+    DjFilter djFilter;
+    float faderGain = 1.0f, faderCoef = 0.0f;
+    bool snapFader = true;
+    float cueLevel = 0.0f, cueCoef = 0.0f;
+};
+} // namespace bv::dsp

@@ -1,0 +1,265 @@
+#include "engine/samples/SampleSlots.h"
+
+#include "engine/samples/SampleFileReading.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+namespace bv
+{
+namespace dsp
+{
+std::shared_ptr<const SampleData> makeBuiltInKick()
+{
+    constexpr double fs = 48000.0;
+    constexpr int length = 33600; // 0.7 s
+    constexpr double twoPi = 6.283185307179586;
+
+    auto kick = std::make_shared<SampleData>();
+    kick->sampleRate = fs;
+    kick->samples.resize ((size_t) length);
+
+    double phase = 0.0, noise = 0.0;
+    uint32_t r = 305419896u;
+    for (int n = 0; n < length; ++n)
+    {
+        const double t = n / fs;
+        r ^= r << 13;
+        r ^= r >> 17;
+        r ^= r << 5;
+
+        phase += (50.0 + 230.0 * std::exp (-t / 0.03)) / fs;
+        noise += ((double) (int32_t) r * (1.0 / 2147483648.0) - noise) * 0.35;
+
+        const double body = std::exp (-t / 0.22) * std::sin (twoPi * phase);
+        const double click = std::exp (-t / 0.0025) * noise * 0.6;
+        kick->samples[(size_t) n] = (float) (0.9 * std::tanh (1.6 * (body + click)));
+    }
+    return kick;
+}
+
+std::shared_ptr<const SampleData> readSampleFile (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    constexpr double maxSeconds = 10.0;
+    auto audio = readAudioFile (formats, file, maxSeconds, INT_MAX);
+    const int n = audio.buffer.getNumSamples();
+    if (n < 1)
+        return nullptr;
+
+    auto data = std::make_shared<SampleData>();
+    try
+    {
+        data->samples.assign ((size_t) n, 0.0f);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+    data->sampleRate = audio.sampleRate;
+
+    auto& s = data->samples;
+    const int channels = audio.buffer.getNumChannels();
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const float* src = audio.buffer.getReadPointer (ch);
+        for (int i = 0; i < n; ++i)
+            s[(size_t) i] += src[i];
+    }
+    for (auto& v : s)
+        v /= (float) channels;
+
+    // Leading near-silence goes; a file that never gets loud enough stays whole.
+    const auto first = std::find_if (s.begin(), s.end(), [] (float v) { return std::abs (v) >= 0.001f; });
+    if (first != s.begin() && first != s.end())
+        s.erase (s.begin(), first);
+
+    float peak = 0.0f;
+    for (float v : s)
+        peak = std::max (peak, std::abs (v));
+    if (peak > 1.0f)
+        for (auto& v : s)
+            v /= peak;
+
+    return data;
+}
+} // namespace dsp
+
+juce::String getSampleDisplayName (const juce::File& file)
+{
+    return file.getFileNameWithoutExtension();
+}
+
+//==============================================================================
+SampleBank::SampleBank (juce::AudioFormatManager& formats) : formatManager (formats)
+{
+    for (int slot = 0; slot < numSampleSlots; ++slot)
+        resetSampleSlot (slot);
+}
+
+bool SampleBank::loadSample (int slot, const juce::File& file)
+{
+    if (slot < 0 || slot >= numSampleSlots)
+        return false;
+
+    auto data = dsp::readSampleFile (formatManager, file);
+    if (data == nullptr)
+        return false;
+
+    installSample (slot, std::move (data), getSampleDisplayName (file), file.getFullPathName());
+    return true;
+}
+
+void SampleBank::installSample (int slot, std::shared_ptr<const dsp::SampleData> data,
+                                const juce::String& name, const juce::String& path)
+{
+    if (slot < 0 || slot >= numSampleSlots)
+        return;
+
+    {
+        const SpinLock::ScopedLock sl (sampleLock);
+        std::swap (slotSamples[slot], data);
+    }
+    {
+        const juce::ScopedLock sl (sampleInfoLock);
+        slotNames[slot] = name;
+        slotPaths[slot] = path;
+    }
+    // data now holds the previous sample and is released here, outside both locks.
+}
+
+void SampleBank::resetSampleSlot (int slot)
+{
+    if (slot == sampleSlotKickA || slot == sampleSlotKickB)
+        installSample (slot, dsp::makeBuiltInKick(), "Built-in Kick", {});
+    else
+        installSample (slot, nullptr, {}, {});
+}
+
+std::shared_ptr<const dsp::SampleData> SampleBank::getSample (int slot) const
+{
+    slot = std::clamp (slot, 0, numSampleSlots - 1);
+    const SpinLock::ScopedLock sl (sampleLock);
+    return slotSamples[slot];
+}
+
+juce::String SampleBank::getSampleName (int slot) const
+{
+    slot = std::clamp (slot, 0, numSampleSlots - 1);
+    const juce::ScopedLock sl (sampleInfoLock);
+    return slotNames[slot];
+}
+
+juce::String SampleBank::getSamplePath (int slot) const
+{
+    slot = std::clamp (slot, 0, numSampleSlots - 1);
+    const juce::ScopedLock sl (sampleInfoLock);
+    return slotPaths[slot];
+}
+
+SampleBank::Paths SampleBank::getPaths() const
+{
+    Paths paths;
+    const juce::ScopedLock sl (sampleInfoLock);
+    for (int slot = 0; slot < numSampleSlots; ++slot)
+        paths.slots[slot] = slotPaths[slot];
+    paths.slicer = slicePath;
+    return paths;
+}
+
+//==============================================================================
+bool SampleBank::loadSliceSample (const juce::File& file)
+{
+    auto data = dsp::readSliceFile (formatManager, file);
+    if (data == nullptr)
+        return false;
+
+    const auto points = dsp::makeInitialSlices (*data);
+    installSliceSample (std::move (data), file.getFileName(), file.getFullPathName(), points);
+    return true;
+}
+
+void SampleBank::clearSliceSample()
+{
+    installSliceSample (nullptr, {}, {}, {});
+}
+
+void SampleBank::installSliceSample (std::shared_ptr<const dsp::SliceSample> data, const juce::String& name,
+                                     const juce::String& path, const std::vector<int>& points)
+{
+    const int length = data != nullptr ? data->getNumFrames() : 0;
+    {
+        const SpinLock::ScopedLock sl (sampleLock);
+        std::swap (sliceSample, data);
+    }
+    {
+        const juce::ScopedLock sl (sampleInfoLock);
+        sliceName = name;
+        slicePath = path;
+        slices.store (normaliseSlicePoints (points, length));
+    }
+    // data now holds the previous loop and is released here, outside both locks.
+}
+
+std::shared_ptr<const dsp::SliceSample> SampleBank::getSliceSample() const
+{
+    const SpinLock::ScopedLock sl (sampleLock);
+    return sliceSample;
+}
+
+juce::String SampleBank::getSliceSampleName() const
+{
+    const juce::ScopedLock sl (sampleInfoLock);
+    return sliceName;
+}
+
+juce::String SampleBank::getSliceSamplePath() const
+{
+    const juce::ScopedLock sl (sampleInfoLock);
+    return slicePath;
+}
+
+void SampleBank::setSlicePoints (const std::vector<int>& points)
+{
+    const auto loop = getSliceSample();
+    const auto normalised = normaliseSlicePoints (points, loop != nullptr ? loop->getNumFrames() : 0);
+
+    const juce::ScopedLock sl (sampleInfoLock);
+    slices.store (normalised);
+}
+
+//==============================================================================
+BlockSamples SampleBank::beginBlock() noexcept
+{
+    BlockSamples block;
+    if (! sampleLock.tryEnter())
+        return block;
+
+    block.locked = true;
+    for (int slot = 0; slot < numSampleSlots; ++slot)
+        block.slots[slot] = slotSamples[slot].get();
+    block.slice = sliceSample.get();
+    return block;
+}
+
+void SampleBank::endBlock (const BlockSamples& block) noexcept
+{
+    if (block.locked)
+        sampleLock.exit();
+}
+
+bool SampleBank::getSliceRange (int index, const dsp::SliceSample* sample, int& start, int& end) const noexcept
+{
+    start = end = 0;
+    const int count = slices.getCount();
+    if (sample == nullptr || index < 0 || index >= count)
+        return false;
+
+    // The list may be mid-update or belong to the previous loop: clamp to this one.
+    const int frames = sample->getNumFrames();
+    start = std::clamp (slices.points[index].load(), 0, frames);
+    end = std::clamp (index + 1 < count ? slices.points[index + 1].load() : frames, 0, frames);
+    return start + 4 < end;
+}
+} // namespace bv

@@ -1,0 +1,155 @@
+#pragma once
+
+// The samples of one deck: the five slots (kick layers A and B, snare, closed and
+// open hat), the slicer's loop and its slice points, with the locks that let the
+// message thread swap them while the audio thread plays.
+//
+// Locking:
+// - sampleLock (spin lock) guards the six sample pointers. Other threads hold it
+//   only for a pointer swap or copy; the audio thread tries it once per block
+//   (ScopedBlockSamples) and, when it wins, holds it until the block's render ends.
+// - sampleInfoLock guards the names and paths (and serialises slice-point stores);
+//   the audio thread never takes it.
+// - A replaced sample is released after both locks are left, so the audio thread
+//   never frees one.
+// No member takes both locks at once.
+
+#include "engine/samples/SampleData.h"
+#include "engine/samples/Slicer.h"
+#include "engine/dsp/SpinLock.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+#include <vector>
+
+namespace bv
+{
+namespace dsp
+{
+/** The built-in kick: 0.7 s at 48 kHz, a 280 Hz to 50 Hz sine sweep with a noise click. */
+std::shared_ptr<const SampleData> makeBuiltInKick();
+
+/** Reads at most ten seconds mixed to mono, trims leading near-silence (below 0.001)
+    and divides by the peak when that exceeds 1. Null when no reader can be made for
+    the file or it holds no samples. */
+std::shared_ptr<const SampleData> readSampleFile (juce::AudioFormatManager& formats, const juce::File& file);
+} // namespace dsp
+
+/** The name a loaded slot sample shows: its file name without the extension. */
+juce::String getSampleDisplayName (const juce::File& file);
+
+/** The sample pointers one block renders with; all null when the block lost the try. */
+struct BlockSamples
+{
+    const dsp::SampleData* slots[numSampleSlots] {};
+    const dsp::SliceSample* slice = nullptr;
+    bool locked = false;
+};
+
+class SampleBank
+{
+public:
+    /** Starts with the built-in kick in both kick layers and everything else empty.
+        The format manager must outlive the bank. */
+    explicit SampleBank (juce::AudioFormatManager& formats);
+
+    //==============================================================================
+    // Slots (message thread)
+
+    /** Reads the file into the slot. False, with the slot left as it was, when the
+        slot index is out of range, no reader can be made or the file holds no samples. */
+    bool loadSample (int slot, const juce::File& file);
+
+    /** Swaps in new data (may be null) with its name and path; the old sample is
+        released after the locks are left. Out-of-range slots are ignored. */
+    void installSample (int slot, std::shared_ptr<const dsp::SampleData> data,
+                        const juce::String& name, const juce::String& path);
+
+    /** Kick layers get a fresh built-in kick named "Built-in Kick"; the other slots become empty. */
+    void resetSampleSlot (int slot);
+
+    /** Slot clamped to 0..4. */
+    std::shared_ptr<const dsp::SampleData> getSample (int slot) const;
+    juce::String getSampleName (int slot) const;
+    juce::String getSamplePath (int slot) const;
+
+    //==============================================================================
+    // Slicer (message thread)
+
+    /** Reads the loop, installs it and slices it (transients, else 8 equal slices).
+        False, with the slicer left as it was, when the file cannot be read. */
+    bool loadSliceSample (const juce::File& file);
+
+    /** No loop, empty name and path, no slice points. */
+    void clearSliceSample();
+
+    std::shared_ptr<const dsp::SliceSample> getSliceSample() const;
+    juce::String getSliceSampleName() const;
+    juce::String getSliceSamplePath() const;
+
+    std::vector<int> getSlicePoints() const { return slices.getPoints(); }
+
+    /** Normalises the points against the current loop's length (see normaliseSlicePoints)
+        and stores them; with no loop loaded the list becomes empty. */
+    void setSlicePoints (const std::vector<int>& points);
+
+    const SliceList& getSliceList() const noexcept { return slices; }
+
+    //==============================================================================
+    /** The five slot paths and the slicer's path, read together under the info lock. */
+    struct Paths
+    {
+        juce::String slots[numSampleSlots];
+        juce::String slicer;
+    };
+    Paths getPaths() const;
+
+    //==============================================================================
+    // Audio thread
+
+    /** One try of the sample lock. When won, fills the pointers and keeps the lock
+        until endBlock; when lost, every pointer is null. Never waits. */
+    BlockSamples beginBlock() noexcept;
+    void endBlock (const BlockSamples& block) noexcept;
+
+    /** Takes the samples for one block's render and gives them back at scope end. */
+    class ScopedBlockSamples
+    {
+    public:
+        explicit ScopedBlockSamples (SampleBank& b) noexcept : bank (b), block (b.beginBlock()) {}
+        ~ScopedBlockSamples() noexcept { bank.endBlock (block); }
+        const BlockSamples& get() const noexcept { return block; }
+        ScopedBlockSamples (const ScopedBlockSamples&) = delete;
+        ScopedBlockSamples& operator= (const ScopedBlockSamples&) = delete;
+
+    private:
+        SampleBank& bank;
+        BlockSamples block;
+    };
+
+    /** The range of slice index within the given loop (the block's slice pointer):
+        from its point to the next one or the end, both clamped to the loop. True when
+        the slice is playable (start + 4 < end). Lock-free; safe on the audio thread. */
+    bool getSliceRange (int index, const dsp::SliceSample* sample, int& start, int& end) const noexcept;
+
+    //==============================================================================
+    mutable SpinLock sampleLock;
+    juce::CriticalSection sampleInfoLock;
+
+private:
+    void installSliceSample (std::shared_ptr<const dsp::SliceSample> data, const juce::String& name,
+                             const juce::String& path, const std::vector<int>& points);
+
+    juce::AudioFormatManager& formatManager;
+
+    std::shared_ptr<const dsp::SampleData> slotSamples[numSampleSlots];
+    juce::String slotNames[numSampleSlots], slotPaths[numSampleSlots];
+
+    std::shared_ptr<const dsp::SliceSample> sliceSample;
+    juce::String sliceName, slicePath;
+    SliceList slices;
+
+    JUCE_DECLARE_NON_COPYABLE (SampleBank)
+};
+} // namespace bv

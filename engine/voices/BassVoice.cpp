@@ -1,0 +1,327 @@
+#include "engine/voices/BassVoice.h"
+
+#include <algorithm>
+
+namespace bv::dsp
+{
+namespace
+{
+    constexpr float pi = 3.1415927f;
+
+    constexpr float sawDetunes[7] = { -0.11002313f, -0.06288439f, -0.01952356f, 0.0f,
+                                      0.01991221f, 0.06216538f, 0.10745242f };
+    constexpr float sawPans[7] = { -1.0f, 0.66f, -0.33f, 0.0f, 0.33f, -0.66f, 1.0f };
+
+    // Wobble cycle lengths in beats, by "wobbleRate" index.
+    constexpr float wobbleCycleBeats[8] = { 4.0f, 2.0f, 1.0f, 2.0f / 3.0f, 0.5f, 1.0f / 3.0f, 0.25f, 1.0f / 6.0f };
+
+    inline float limitIncrement (float inc) noexcept { return inc < 0.45f ? inc : 0.45f; }
+
+    /** Advances a phase by a (limited) increment and returns the increment used. */
+    inline float advance (float& phase, float inc) noexcept
+    {
+        inc = limitIncrement (inc);
+        phase = wrapPhase (phase + inc);
+        return inc;
+    }
+
+    inline float nonNegativePow (float x, float e) noexcept { return x > 0.0f ? std::pow (x, e) : 0.0f; }
+} // namespace
+
+BassVoice::BassVoice()
+{
+    prepare (44100.0);
+}
+
+void BassVoice::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    for (int i = 0; i < 7; ++i)
+    {
+        const double v = (double) (i * i + 1) * 0.137;
+        oscPhases[(size_t) i] = (float) (v - std::floor (v));
+    }
+    reset();
+}
+
+void BassVoice::reset() noexcept
+{
+    amp.stage = AdsrEnvelope::idle;
+    amp.level = 0.0f;
+    filterEnv = duckLevel = subPhase = wobblePhase = reesePhase = 0.0f;
+    filterL.clear();
+    filterR.clear();
+    dcBlockL.clear();
+    dcBlockR.clear();
+    pluckLine.fill (0.0f);
+    pluckWrite = pluckBurst = 0;
+    pluckDamp = pluckExcite = 0.0f;
+    gate = false;
+    currentNote = targetNote = 36.0f;
+}
+
+void BassVoice::noteOn (int note, float newVelocity, bool newAccent, bool legato) noexcept
+{
+    targetNote = (float) note;
+    if (legato && ! isIdle())
+    {
+        velocity = newVelocity;
+        accent = newAccent;
+        slide = true;
+        if (gate)
+        {
+            // Held legato: the pitch glides, the envelopes run on.
+            if (newAccent)
+                filterEnv = std::max (0.8f, filterEnv);
+            return;
+        }
+    }
+    else
+    {
+        currentNote = (float) note;
+        velocity = newVelocity;
+        accent = newAccent;
+        slide = false;
+    }
+
+    if (isIdle())
+        subPhase = 0.0f;
+    wobblePhase = 0.75f;
+    amp.stage = AdsrEnvelope::attack;
+    filterEnv = 1.0f;
+    gate = true;
+    const float f = noteToHz (currentNote);
+    pluckBurst = std::max (1, (int) (sampleRate / std::max (8.0, (double) f)));
+}
+
+void BassVoice::noteOff() noexcept
+{
+    gate = false;
+    if (! isIdle())
+        amp.stage = AdsrEnvelope::release;
+}
+
+void BassVoice::duckFromKick (float kickVelocity, bool kickAccent) noexcept
+{
+    duckLevel = std::max (duckLevel, std::min (1.0f, kickVelocity * (kickAccent ? 1.2f : 1.0f)));
+}
+
+float BassVoice::pluck (float f, const BassSettings& s) noexcept
+{
+    const float fs = (float) sampleRate;
+    const float period = std::clamp (fs / std::max (f, 8.0f), 2.0f, 8190.0f);
+
+    float e = 0.0f;
+    if (pluckBurst > 0)
+    {
+        --pluckBurst;
+        const float n = nextNoise (noiseState);
+        pluckExcite += (n - pluckExcite) * (0.92f * s.sawDetune + 0.08f);
+        e = pluckExcite;
+    }
+
+    float r = (float) pluckWrite - period;
+    if (r < 0.0f)
+        r += (float) pluckSize;
+    const int i0 = std::min ((int) r, pluckSize - 1);
+    const int i1 = (i0 + 1) & (pluckSize - 1);
+    const float frac = r - (float) i0;
+    const float y = pluckLine[(size_t) i0] + (pluckLine[(size_t) i1] - pluckLine[(size_t) i0]) * frac;
+
+    // The string falls 60 dB in 0.15 x 2^(5 shape2) seconds.
+    const float loopGain = std::exp (-6.907755f * period / (std::exp2 (5.0f * s.sawMix) * 0.15f * fs));
+    pluckDamp += (y - pluckDamp) * (0.6f * s.sawDetune + 0.35f);
+    pluckLine[(size_t) pluckWrite] = pluckDamp * loopGain + e;
+    pluckWrite = (pluckWrite + 1) & (pluckSize - 1);
+    return y;
+}
+
+void BassVoice::oscillator (int model, float f, const BassSettings& s, float& oscL, float& oscR) noexcept
+{
+    const float fs = (float) sampleRate;
+    const float fInc = f / fs;
+    const float w = 0.5f * s.sawWidth;
+    auto& ph = oscPhases;
+
+    switch (model)
+    {
+        case 0: // seven detuned saws spread across the stereo field
+            for (size_t v = 0; v < 7; ++v)
+            {
+                const float inc = limitIncrement ((spread * sawDetunes[v] + 1.0f) * fInc);
+                const float x = polyBlepSaw (ph[v], inc);
+                oscL += x * sawGainL[v];
+                oscR += x * sawGainR[v];
+            }
+            break;
+
+        case 1: // two detuned squares
+        {
+            const float det = nonNegativePow (s.sawDetune, 1.6f) * 0.03f;
+            const float incA = advance (ph[1], (1.0f + det) * fInc);
+            const float incB = advance (ph[0], (1.0f - det) * fInc);
+            const float a = polyBlepPulse (ph[1], incA, 0.5f);
+            const float b = polyBlepPulse (ph[0], incB, 0.5f);
+            oscL = (a * (0.5f - w) + b * (0.5f + w)) * 0.36f;
+            oscR = (a * (0.5f + w) + b * (0.5f - w)) * 0.36f;
+            break;
+        }
+
+        case 2: // pulse with a stereo width LFO
+        {
+            const float inc = advance (ph[0], fInc);
+            pwmPhase = wrapPhase (pwmPhase + 0.1f * std::exp2 (6.3f * s.sawWidth) / fs);
+            const float centre = 0.5f - 0.45f * s.sawDetune;
+            const float depth = 0.4f * s.sawMix;
+            const float widthL = std::clamp (centre + depth * std::sin (twoPi * pwmPhase), 0.03f, 0.97f);
+            const float widthR = std::clamp (centre + depth * std::cos (twoPi * pwmPhase), 0.03f, 0.97f);
+            oscL = 0.5f * polyBlepPulse (ph[0], inc, widthL);
+            oscR = 0.5f * polyBlepPulse (ph[0], inc, widthR);
+            break;
+        }
+
+        case 3: // two detuned, wave-folded triangles
+        {
+            const float det = nonNegativePow (s.sawDetune, 1.6f) * 0.03f;
+            advance (ph[1], (1.0f + det) * fInc);
+            advance (ph[0], (1.0f - det) * fInc);
+            const float fold = (4.0f * s.sawMix + 1.0f) * pi / 2.0f;
+            const float a = std::sin ((std::fabs (ph[1] - 0.5f) * 4.0f - 1.0f) * fold);
+            const float b = std::sin ((std::fabs (ph[0] - 0.5f) * 4.0f - 1.0f) * fold);
+            oscL = (a * (0.5f - w) + b * (0.5f + w)) * 0.5f;
+            oscR = (b * (0.5f - w) + a * (0.5f + w)) * 0.5f;
+            break;
+        }
+
+        case 4: // wobble: two saws and a square under the LFO-swept filter
+        {
+            const float a = polyBlepSaw (ph[0], limitIncrement (0.997f * fInc));
+            const float b = polyBlepSaw (ph[1], limitIncrement (1.003f * fInc));
+            const float incQ = advance (ph[2], 0.997f * fInc);
+            const float q = 0.4f * polyBlepPulse (ph[2], incQ, 0.5f);
+            const float a2 = 0.6f * a + q, b2 = 0.6f * b + q;
+            oscL = (a2 * (0.5f + w) + b2 * (0.5f - w)) * 0.42f;
+            oscR = (a2 * (0.5f - w) + b2 * (0.5f + w)) * 0.42f;
+            break;
+        }
+
+        case 5: // reese: two saws with slowly breathing detune
+        {
+            reesePhase = wrapPhase (reesePhase + 0.17f / fs);
+            const float det = nonNegativePow (s.sawDetune, 1.4f) * 0.026f
+                              * (1.0f + 0.6f * s.sawMix * std::sin (twoPi * reesePhase));
+            const float lo = polyBlepSaw (ph[0], limitIncrement ((1.0f - det) * fInc));
+            const float hi = polyBlepSaw (ph[1], limitIncrement ((1.0f + det) * fInc));
+            oscL = (hi * (0.5f - w) + lo * (0.5f + w)) * 0.42f;
+            oscR = (hi * (0.5f + w) + lo * (0.5f - w)) * 0.42f;
+            break;
+        }
+
+        default: // 6: plucked string
+        {
+            const float y = 1.4f * pluck (f, s);
+            oscL = oscR = y;
+            break;
+        }
+    }
+}
+
+void BassVoice::render (float* left, float* right, int numSamples, const BassSettings& s) noexcept
+{
+    const double fs = sampleRate;
+    const float h = accent ? s.accent : 0.0f;
+
+    amp.set (s.attack, (1.0f - 0.4f * h) * s.decay, s.sustain, s.release, fs);
+    const float filterEnvCoef = decayCoef ((1.0f - 0.5f * h) * s.envDecay, fs);
+    const float glide = glideCoef (s.glide, fs);
+    const float duckCoef = decayCoef (s.duckTime, fs);
+
+    spread = nonNegativePow (s.sawDetune, 1.6f) * 0.9f;
+    {
+        const float m = s.sawMix;
+        const float side = (1.2841f * m - 0.73764f * m * m + 0.044372f) * 0.32f;
+        const float centre = (0.99785f - 0.55366f * m) * 0.32f;
+        for (size_t v = 0; v < 7; ++v)
+        {
+            const float g = v == 3 ? centre : side;
+            const float angle = (1.0f + sawPans[v] * s.sawWidth) * pi / 4.0f;
+            sawGainL[v] = std::cos (angle) * g * 1.4142f;
+            sawGainR[v] = std::sin (angle) * g * 1.4142f;
+        }
+    }
+
+    const float qf = s.resonance * s.resonance * 14.0f + 0.6f;
+    const float damping = 1.0f / std::max (0.05f, qf);
+    const float subDivisor = std::exp2 ((float) std::clamp (s.subOctave, 0, 2));
+    const float driveAmount = 0.25f * h + s.drive;
+    const float kd = 5.0f * driveAmount + 1.0f;
+    const float driveNorm = 1.0f / std::tanh (kd);
+    const float envOctaves = (1.0f + 0.6f * h) * 6.0f * s.envAmount;
+    const float velocityGain = (0.65f * velocity + 0.35f) * (1.0f + 0.35f * h);
+    dcBlockL.setParameters (25.0f, 0.707f, fs);
+    dcBlockR.setParameters (25.0f, 0.707f, fs);
+
+    const int model = std::clamp (s.oscillator, 0, 6);
+    const int rate = std::clamp (s.wobbleRate, 0, 7);
+    wobbleIncrement = (float) ((double) std::max (s.bpm, 20.0f) / 60.0 / wobbleCycleBeats[rate] / fs);
+    const float fsf = (float) fs;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        currentNote = glideNote (currentNote, targetNote, slide, glide);
+        amp.next();
+
+        const float duckGain = 1.0f - duckLevel * s.duck;
+        duckLevel *= duckCoef;
+
+        if (amp.level <= 0.0f && isIdle())
+        {
+            filterEnv *= filterEnvCoef;
+            continue;
+        }
+
+        const float f = noteToHz (currentNote);
+        float oscL = 0.0f, oscR = 0.0f;
+        if (s.sawLevel > 0.0001f)
+            oscillator (model, f, s, oscL, oscR);
+
+        float wob = 0.0f;
+        if (model == 4)
+        {
+            wobblePhase = wrapPhase (wobblePhase + wobbleIncrement);
+            const float kw = 8.0f * s.sawMix + 1.0f;
+            wob = (std::tanh (std::sin (twoPi * wobblePhase) * kw) / std::tanh (kw) * 0.5f + 0.5f) * 7.0f * s.sawDetune;
+        }
+
+        if ((i & 7) == 0)
+        {
+            filterL.setCoefficients (std::exp2 (envOctaves * filterEnv + wob) * s.cutoff, damping, fs);
+            filterR.a1 = filterL.a1;
+            filterR.a2 = filterL.a2;
+            filterR.a3 = filterL.a3;
+            filterR.k = filterL.k;
+        }
+
+        filterL.tick (oscL);
+        filterR.tick (oscR);
+        filterEnv *= filterEnvCoef;
+
+        subPhase = wrapPhase (subPhase + f / subDivisor / fsf);
+        const float sub = std::sin (twoPi * subPhase) * s.subLevel * 0.8f;
+
+        const float a = amp.level * velocityGain * duckGain;
+        float l = (sub + s.sawLevel * filterL.low) * a;
+        float r = (sub + s.sawLevel * filterR.low) * a;
+        if (driveAmount > 0.001f)
+        {
+            l = std::tanh (kd * l) * driveNorm;
+            r = std::tanh (kd * r) * driveNorm;
+        }
+
+        dcBlockL.tick (l);
+        dcBlockR.tick (r);
+        left[i] += dcBlockL.high * s.gain;
+        right[i] += dcBlockR.high * s.gain;
+    }
+}
+} // namespace bv::dsp

@@ -1,0 +1,78 @@
+#pragma once
+
+// Monophonic bass synthesiser: seven oscillator models, a sub sine, a stereo
+// low-pass with its own envelope and a tempo-synced wobble, an ADSR, glide
+// between legato notes, drive, a 25 Hz DC blocker and ducking by the kick.
+
+#include "engine/dsp/DspPrimitives.h"
+#include "engine/voices/VoiceSettings.h"
+
+#include <array>
+#include <cstdint>
+
+namespace bv::dsp
+{
+class BassVoice
+{
+public:
+    static constexpr int pluckSize = 8192;
+
+    BassVoice();
+
+    /** Stores the rate, sets the oscillators' start phases and resets. */
+    void prepare (double sampleRate) noexcept;
+
+    /** Idle and silent: envelopes, duck, filters and string cleared. */
+    void reset() noexcept;
+
+    /** Starts a note; with legato while sounding the pitch glides instead. */
+    void noteOn (int note, float velocity, bool accent, bool legato) noexcept;
+
+    /** Gate off and release (also what all-notes-off does). */
+    void noteOff() noexcept;
+
+    /** A kick hit: the duck level rises to the hit's strength (capped at 1). */
+    void duckFromKick (float kickVelocity, bool kickAccent) noexcept;
+
+    /** Adds numSamples samples to both channels; any length. */
+    void render (float* left, float* right, int numSamples, const BassSettings& s) noexcept;
+
+    /** AdsrEnvelope::Stage: 0 idle, 1 attack, 2 decay, 3 sustain, 4 release. */
+    int getStage() const noexcept { return amp.stage; }
+    bool isIdle() const noexcept { return amp.stage == AdsrEnvelope::idle; }
+    bool isGateOn() const noexcept { return gate; }
+    float getAmpLevel() const noexcept { return amp.level; }
+    float getCurrentNote() const noexcept { return currentNote; }
+    float getTargetNote() const noexcept { return targetNote; }
+    float getDuckLevel() const noexcept { return duckLevel; }
+    float getFilterEnv() const noexcept { return filterEnv; }
+
+private:
+    void oscillator (int model, float f, const BassSettings& s, float& oscL, float& oscR) noexcept;
+    float pluck (float f, const BassSettings& s) noexcept;
+
+    double sampleRate = 44100.0;
+
+    float wobblePhase = 0.0f, pwmPhase = 0.0f, reesePhase = 0.0f, wobbleIncrement = 0.0f;
+
+    std::array<float, pluckSize> pluckLine {};
+    int pluckWrite = 0, pluckBurst = 0;
+    float pluckDamp = 0.0f, pluckExcite = 0.0f;
+    uint32_t noiseState = standardNoiseSeed;
+
+    std::array<float, 7> oscPhases {};
+    float subPhase = 0.0f;
+
+    float currentNote = 36.0f, targetNote = 36.0f, velocity = 0.0f;
+    bool accent = false, slide = false, gate = false;
+
+    float filterEnv = 0.0f, duckLevel = 0.0f;
+    AdsrEnvelope amp;
+
+    // Per render call: the saw unison's gains and detune spread.
+    std::array<float, 7> sawGainL {}, sawGainR {};
+    float spread = 0.0f;
+
+    Svf filterL, filterR, dcBlockL, dcBlockR;
+};
+} // namespace bv::dsp
