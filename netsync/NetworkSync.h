@@ -18,8 +18,8 @@ namespace bv
 class NetworkSync
 {
 public:
-    static constexpr std::uint16_t groupPort = 20850;
-    static constexpr const char* groupAddress = "239.255.69.83";
+    static constexpr std::uint16_t groupPort = kov::standardPort;
+    static constexpr const char* groupAddress = kov::standardGroup;
 
     /** A front end on the standard group, named after this computer. */
     NetworkSync();

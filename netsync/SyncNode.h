@@ -12,12 +12,16 @@
 
 namespace bv::kov
 {
+/** The standard group every node joins unless told otherwise. */
+inline constexpr std::uint16_t standardPort = 20850;
+inline constexpr char standardGroup[] = "239.255.69.83";
+
 struct SyncNodeConfig
 {
     std::string name = "KOV";
     double tempo = 120.0;
-    std::uint16_t port = 20850;
-    std::string group = "239.255.69.83";
+    std::uint16_t port = standardPort;
+    std::string group = standardGroup;
 };
 
 /** Tempo and beat position at a time of the steady clock. */

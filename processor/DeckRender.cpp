@@ -7,6 +7,8 @@
 #include "netsync/NetworkSync.h"
 #include "netsync/SyncNode.h"
 
+namespace ids = bv::params::ids;
+
 namespace
 {
 int nearestInt (float v) noexcept
@@ -28,9 +30,9 @@ bv::TransportPosition BrumvelAudioProcessor::getTransportPosition (int numSample
     bv::PositionSourceInput in;
     in.numSamples = numSamples;
     in.sampleRate = currentSampleRate;
-    in.run = hot.run.get();
-    in.hostSync = hot.hostSync.get();
-    in.bpm = hot.bpm.get (120.0f);
+    in.run = params (ids::run);
+    in.hostSync = params (ids::hostSync);
+    in.bpm = params (ids::bpm);
     in.sequencerRunning = sequencer.isRunning();
 
     bv::NetworkClockInput net;
@@ -78,9 +80,8 @@ void BrumvelAudioProcessor::ensureBusCapacity (int n) noexcept
         slicePreviewBus.setSize (2, n, false, false, true);
 }
 
-void BrumvelAudioProcessor::updateVoiceSettings() noexcept
+void BrumvelAudioProcessor::updateVoiceSettings (bv::dsp::ParamReader read)
 {
-    auto read = [this] (const char* id) { return readParam (id); };
     kickSettings = bv::dsp::makeKickSettings (read);
     const float bpm = bassSettings.bpm;
     bassSettings = bv::dsp::makeBassSettings (read);
@@ -88,12 +89,11 @@ void BrumvelAudioProcessor::updateVoiceSettings() noexcept
     fmSettings = bv::dsp::makeFmSettings (read);
     bv::dsp::updateDrumVoiceSettings (drumSettings, read);
 
-    const std::function<float (const char*)>& reader = effectReader;
-    compressorSettings = bv::dsp::makeCompressorSettings (reader);
-    limiterSettings = bv::dsp::makeLimiterSettings (reader);
-    reverbSettings = bv::dsp::makeReverbSettings (reader);
+    compressorSettings = bv::dsp::makeCompressorSettings (read);
+    limiterSettings = bv::dsp::makeLimiterSettings (read);
+    reverbSettings = bv::dsp::makeReverbSettings (read);
     const float delayBpm = delaySettings.bpm;
-    delaySettings = bv::dsp::makeDelaySettings (reader);
+    delaySettings = bv::dsp::makeDelaySettings (read);
     delaySettings.bpm = delayBpm;
 }
 
@@ -118,7 +118,7 @@ void BrumvelAudioProcessor::renderEngine (float* left, float* right, int n, juce
             slicePreviewVoice.trigger (start, end, 0.85f, 0.0f);
     }
 
-    updateVoiceSettings();
+    updateVoiceSettings (params);
     voiceEvents.clear();
 
     // Auditions from the editor.
@@ -135,7 +135,7 @@ void BrumvelAudioProcessor::renderEngine (float* left, float* right, int n, juce
             if (t == bv::bass || t == bv::fm)
             {
                 e.type = bv::dsp::VoiceEvent::noteOn;
-                e.note = nearestInt (t == bv::bass ? hot.bassRoot.get (36.0f) : hot.fmRoot.get (48.0f));
+                e.note = nearestInt (t == bv::bass ? params (ids::bassRoot) : params (ids::fmRoot));
                 e.durationSamples = (int) (0.25 * currentSampleRate);
             }
             else
@@ -200,11 +200,11 @@ void BrumvelAudioProcessor::renderEngine (float* left, float* right, int n, juce
 
 void BrumvelAudioProcessor::routeMidi (juce::MidiBuffer& midi, int n) noexcept
 {
-    const int kickNote = nearestInt (hot.kickNote.get (36.0f));
-    const int snNote = nearestInt (hot.snNote.get (38.0f));
-    const int chNote = nearestInt (hot.chNote.get (42.0f));
-    const int ohNote = nearestInt (hot.ohNote.get (46.0f));
-    const int smpNote = nearestInt (hot.smpNote.get (48.0f));
+    const int kickNote = nearestInt (params (ids::kickNote));
+    const int snNote = nearestInt (params (ids::snNote));
+    const int chNote = nearestInt (params (ids::chNote));
+    const int ohNote = nearestInt (params (ids::ohNote));
+    const int smpNote = nearestInt (params (ids::smpNote));
 
     auto push = [this] (const bv::dsp::VoiceEvent& e)
     {
@@ -337,16 +337,16 @@ void BrumvelAudioProcessor::runSequencer (int n, const bv::TransportPosition& po
     in.numSamples = n;
     in.sampleRate = currentSampleRate;
     in.position = position;
-    in.swing = hot.swing.get();
-    in.pattern = hot.pattern.get (1.0f);
-    in.bassRoot = hot.bassRoot.get (36.0f);
-    in.fmRoot = hot.fmRoot.get (48.0f);
-    in.gate = hot.gate.get (0.6f);
-    in.fmGate = hot.fmGate.get (0.6f);
+    in.swing = params (ids::swing);
+    in.pattern = params (ids::pattern);
+    in.bassRoot = params (ids::bassRoot);
+    in.fmRoot = params (ids::fmRoot);
+    in.gate = params (ids::gate);
+    in.fmGate = params (ids::fmGate);
     for (int t = 0; t < bv::numTracks; ++t)
     {
-        in.mute[(size_t) t] = hot.mute[t].get();
-        in.solo[(size_t) t] = hot.solo[t].get();
+        in.mute[(size_t) t] = params (bv::params::muteIds[t]);
+        in.solo[(size_t) t] = params (bv::params::soloIds[t]);
     }
     in.roll = buildUpRoll;
     in.bassHeld = melodicHeld[bassIndex];
@@ -406,10 +406,10 @@ void BrumvelAudioProcessor::handleVoiceEvent (const bv::dsp::VoiceEvent& e) noex
                     int start = 0, end = 0;
                     if (blockSamples.slice != nullptr && samples.getSliceRange (e.note, blockSamples.slice, start, end))
                     {
-                        const float level = hot.smpLevel.get();
+                        const float level = params (ids::smpLevel);
                         const float gain = bv::dsp::gainFromDb (level)
                                          * e.velocity * (e.accent ? 1.25f : 1.0f);
-                        sliceVoice.trigger (start, end, gain, hot.smpTune.get());
+                        sliceVoice.trigger (start, end, gain, params (ids::smpTune));
                         playingSlice.store (e.note);
                     }
                     break;
@@ -497,17 +497,17 @@ void BrumvelAudioProcessor::mixTracks (float* left, float* right, int n, double 
         if (t == bv::kick || t == bv::snare || t == bv::closedHat || t == bv::openHat)
             juce::FloatVectorOperations::copy (r, l, n);
 
-        channelEqs[t].process (l, r, n, hot.eq[t][0].get(), hot.eq[t][1].get(), hot.eq[t][2].get());
+        channelEqs[t].process (l, r, n, params (bv::params::trackParamIds[bv::params::eqLow][t]), params (bv::params::trackParamIds[bv::params::eqMid][t]), params (bv::params::trackParamIds[bv::params::eqHigh][t]));
         juce::FloatVectorOperations::add (left, l, n);
         juce::FloatVectorOperations::add (right, r, n);
 
-        const float rs = hot.rvbSend[t].get();
+        const float rs = params (bv::params::trackParamIds[bv::params::rvbSend][t]);
         if (rs > 0.0001f)
         {
             juce::FloatVectorOperations::addWithMultiply (rvbL, l, rs, n);
             juce::FloatVectorOperations::addWithMultiply (rvbR, r, rs, n);
         }
-        const float ds = hot.dlySend[t].get();
+        const float ds = params (bv::params::trackParamIds[bv::params::dlySend][t]);
         if (ds > 0.0001f)
         {
             juce::FloatVectorOperations::addWithMultiply (dlyL, l, ds, n);

@@ -4,6 +4,8 @@
 
 #include "PluginProcessor.h"
 
+namespace ids = bv::params::ids;
+
 namespace
 {
 bool bandOff (float db, bool killed) noexcept
@@ -35,7 +37,7 @@ float blockPeak (const float* l, const float* r, int n) noexcept
 void BrumvelAudioProcessor::updateBuildUp (int n, const bv::TransportPosition& position) noexcept
 {
     buildUp.update (n, currentSampleRate, position.playing, position.ppqPosition, position.bpm,
-                    bv::dsp::roundIndex (hot.liveBuildBars.get()));
+                    bv::dsp::roundIndex (params (ids::liveBuildBars)));
     // Deck A's sequencer reads the roll from here; renderLiveMix hands it on to deck B.
     buildUpRoll = buildUp.roll;
 }
@@ -43,17 +45,17 @@ void BrumvelAudioProcessor::updateBuildUp (int n, const bv::TransportPosition& p
 float BrumvelAudioProcessor::updateAutoMix (int n, const bv::TransportPosition& position) noexcept
 {
     return autoMix.update (n, currentSampleRate, position.playing, position.ppqPosition, position.bpm,
-                           hot.liveXfade.get(), bv::dsp::roundIndex (hot.liveAutoBars.get()));
+                           params (ids::liveXfade), bv::dsp::roundIndex (params (ids::liveAutoBars)));
 }
 
 bv::dsp::DeckStripSettings BrumvelAudioProcessor::getDeckStripSettings (int deck) const
 {
-    return bv::dsp::makeDeckStripSettings (effectReader, deck);
+    return bv::dsp::makeDeckStripSettings (params, deck);
 }
 
 const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, int n, const bv::TransportPosition& position) noexcept
 {
-    const bool on = hot.liveOn.on();
+    const bool on = (params (ids::liveOn) > 0.5f);
     liveFade.setTargetValue (on ? 1.0f : 0.0f);
 
     if (! liveRunning)
@@ -88,18 +90,18 @@ const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, in
     }
 
     float gA = 1.0f, gB = 0.0f;
-    bv::dsp::crossfaderGains (crossfaderValue, bv::dsp::roundIndex (hot.liveXfCurve.get()), gA, gB);
+    bv::dsp::crossfaderGains (crossfaderValue, bv::dsp::roundIndex (params (ids::liveXfCurve)), gA, gB);
 
     float* cueL = cueActive ? cueMix.getCueLeft() : nullptr;
     float* cueR = cueActive ? cueMix.getCueRight() : nullptr;
 
     const auto settingsA = getDeckStripSettings (0);
     const auto settingsB = getDeckStripSettings (1);
-    const float levelA = deckStrips[0].process (left, right, n, settingsA, gA, cueL, cueR, hot.deckCue[0].on());
+    const float levelA = deckStrips[0].process (left, right, n, settingsA, gA, cueL, cueR, (params (bv::params::deckCueIds[0]) > 0.5f));
     deckASilent.store (on && (levelA < 0.01f || allBandsOff (settingsA)));
-    const float levelB = deckStrips[1].process (bL, bR, n, settingsB, gB, cueL, cueR, hot.deckCue[1].on());
+    const float levelB = deckStrips[1].process (bL, bR, n, settingsB, gB, cueL, cueR, (params (bv::params::deckCueIds[1]) > 0.5f));
 
-    const int target = bv::dsp::roundIndex (hot.liveFxTarget.get());
+    const int target = bv::dsp::roundIndex (params (ids::liveFxTarget));
     if (target == 0)
         processXYPad (left, right, n, position);
     else if (target == 1)
@@ -139,13 +141,13 @@ const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, in
 
 void BrumvelAudioProcessor::processXYPad (float* left, float* right, int n, const bv::TransportPosition& position) noexcept
 {
-    const auto settings = bv::dsp::makeXYPadSettings (effectReader, position.bpm);
+    const auto settings = bv::dsp::makeXYPadSettings (params, position.bpm);
     xyPad.process (left, right, n, settings, position.playing ? position.ppqPosition : liveBeat);
 }
 
 void BrumvelAudioProcessor::updateCrossfaderGesture()
 {
-    auto* p = parameters.getParameter ("liveXfade");
+    auto* p = parameters.getParameter (ids::liveXfade);
     if (p == nullptr)
         return;
 
@@ -197,17 +199,17 @@ void BrumvelAudioProcessor::updateCrossfaderGesture()
 
 bool BrumvelAudioProcessor::isDeckSilent (int deck) const
 {
-    if (! hot.liveOn || ! hot.liveOn.on())
+    if (params (ids::liveOn) <= 0.5f)
         return deck != 0;
 
-    const float x = hot.liveXfade.get();
+    const float x = params (ids::liveXfade);
     if (deck == 0 && x >= 0.95f)
         return true;
     if (deck != 0 && x <= 0.05f)
         return true;
 
     float gA = 1.0f, gB = 0.0f;
-    bv::dsp::crossfaderGains (x, bv::dsp::roundIndex (hot.liveXfCurve.get()), gA, gB);
+    bv::dsp::crossfaderGains (x, bv::dsp::roundIndex (params (ids::liveXfCurve)), gA, gB);
     const auto s = getDeckStripSettings (deck == 0 ? 0 : 1);
     const float fader = juce::jlimit (0.0f, 1.0f, s.fader);
     const float level = fader * fader * (deck == 0 ? gA : gB);

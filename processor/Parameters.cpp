@@ -132,11 +132,6 @@ namespace
 //==============================================================================
 const char* trackDisplayName (int track) { return trackNames[clampTrack (track)]; }
 
-juce::String kickLayerId (int layer, const juce::String& key) { return (layer == 0 ? "kA_" : "kB_") + key; }
-juce::String trackParamId (const juce::String& key, int track) { return key + "_" + trackKey (track); }
-juce::String muteId (int track) { return juce::String ("mute_") + trackKey (track); }
-juce::String soloId (int track) { return juce::String ("solo_") + trackKey (track); }
-juce::String deckParamId (int deck, const juce::String& key) { return (deck == 0 ? "liveA_" : "liveB_") + key; }
 
 //==============================================================================
 juce::StringArray kickLayerTypeChoices() { return { "Sample", "Oscillator", "Rumble", "Noise" }; }
@@ -158,12 +153,6 @@ juce::StringArray fmRatioChoices()
         items.add (whole ? general (std::round (ratio)) : fixed (ratio, 1));
     }
     return items;
-}
-
-const std::array<float, 10>& fmRatios()
-{
-    static const std::array<float, 10> ratios { 0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f };
-    return ratios;
 }
 
 int buildUpBars (int index) { return 2 << juce::jlimit (0, 3, index); }
@@ -330,18 +319,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     const auto decibels = unitAttributes ("dB", 1);
 
     // Transport and master.
-    addBool (layout, "run", "Run (internal)", false);
-    addBool (layout, "hostSync", "Host Sync", true);
-    addFloat (layout, "bpm", "Tempo", stepped (60.0f, 200.0f, 0.1f), 134.0f, unitAttributes ("BPM", 1));
-    addPercent (layout, "swing", "Swing", 0.3f, 0.75f);
-    addInt (layout, "pattern", "Pattern", 1, 8, 1);
-    addLevel (layout, "masterGain", "Master", 0.0f);
+    addBool (layout, ids::run, "Run (internal)", false);
+    addBool (layout, ids::hostSync, "Host Sync", true);
+    addFloat (layout, ids::bpm, "Tempo", stepped (60.0f, 200.0f, 0.1f), 134.0f, unitAttributes ("BPM", 1));
+    addPercent (layout, ids::swing, "Swing", 0.3f, 0.75f);
+    addInt (layout, ids::pattern, "Pattern", 1, 8, 1);
+    addLevel (layout, ids::masterGain, "Master", 0.0f);
 
     // Kick mix.
-    addLevel (layout, "kickLevel", "Kick Level", -3.0f);
-    addPercent (layout, "kickAccent", "Kick Accent", 0.5f);
-    addPercent (layout, "kickMix", "Kick A/B Mix", 0.5f);
-    addInt (layout, "kickNote", "Kick MIDI Note", 0, 127, 36);
+    addLevel (layout, ids::kickLevel, "Kick Level", -3.0f);
+    addPercent (layout, ids::kickAccent, "Kick Accent", 0.5f);
+    addPercent (layout, ids::kickMix, "Kick A/B Mix", 0.5f);
+    addInt (layout, ids::kickNote, "Kick MIDI Note", 0, 127, 36);
 
     // Kick layers A and B: same ranges, different defaults.
     struct LayerDefaults
@@ -373,98 +362,98 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     }
 
     // Bass synthesiser.
-    addChoice (layout, "bassOsc", "Bass Osc Type", bassOscChoices(), 0);
-    addChoice (layout, "wobbleRate", "Bass Wobble Rate", wobbleRateChoices(), 2);
-    addPercent (layout, "sawLevel", "Bass Osc Level", 0.55f);
-    addPercent (layout, "sawDetune", "Bass Shape 1", 0.3f);
-    addPercent (layout, "sawMix", "Bass Shape 2", 0.5f);
-    addPercent (layout, "sawWidth", "Bass Shape 3", 0.6f);
-    addPercent (layout, "subLevel", "Sub Level", 0.8f);
-    addChoice (layout, "subOctave", "Sub Octave", { "0", "-1", "-2" }, 1);
-    addFloat (layout, "cutoff", "Cutoff", rangeWithCentre (30.0f, 16000.0f, 800.0f), 600.0f, hz);
-    addPercent (layout, "resonance", "Resonance", 0.2f);
-    addPercent (layout, "envAmount", "Filter Env", 0.45f);
-    addSeconds (layout, "envDecay", "Filter Decay", 0.01f, 2.0f, 0.2f, 0.18f);
-    addSeconds (layout, "attack", "Attack", 0.0005f, 1.0f, 0.02f, 0.001f);
-    addSeconds (layout, "decay", "Decay", 0.01f, 2.0f, 0.3f, 0.3f);
-    addPercent (layout, "sustain", "Sustain", 0.7f);
-    addSeconds (layout, "release", "Release", 0.005f, 2.0f, 0.1f, 0.06f);
-    addSeconds (layout, "glide", "Glide", 0.0f, 0.5f, 0.05f, 0.04f);
-    addPercent (layout, "gate", "Gate", 0.6f);
-    addPercent (layout, "bassDrive", "Bass Drive", 0.1f);
-    addPercent (layout, "bassAccent", "Bass Accent", 0.5f);
-    addPercent (layout, "duck", "Duck", 0.6f);
-    addSeconds (layout, "duckTime", "Duck Time", 0.02f, 0.6f, 0.15f, 0.14f);
-    addNote (layout, "bassRoot", "Bass Root", 12, 60, 36);
-    addLevel (layout, "bassLevel", "Bass Level", -6.0f);
+    addChoice (layout, ids::bassOsc, "Bass Osc Type", bassOscChoices(), 0);
+    addChoice (layout, ids::wobbleRate, "Bass Wobble Rate", wobbleRateChoices(), 2);
+    addPercent (layout, ids::sawLevel, "Bass Osc Level", 0.55f);
+    addPercent (layout, ids::sawDetune, "Bass Shape 1", 0.3f);
+    addPercent (layout, ids::sawMix, "Bass Shape 2", 0.5f);
+    addPercent (layout, ids::sawWidth, "Bass Shape 3", 0.6f);
+    addPercent (layout, ids::subLevel, "Sub Level", 0.8f);
+    addChoice (layout, ids::subOctave, "Sub Octave", { "0", "-1", "-2" }, 1);
+    addFloat (layout, ids::cutoff, "Cutoff", rangeWithCentre (30.0f, 16000.0f, 800.0f), 600.0f, hz);
+    addPercent (layout, ids::resonance, "Resonance", 0.2f);
+    addPercent (layout, ids::envAmount, "Filter Env", 0.45f);
+    addSeconds (layout, ids::envDecay, "Filter Decay", 0.01f, 2.0f, 0.2f, 0.18f);
+    addSeconds (layout, ids::attack, "Attack", 0.0005f, 1.0f, 0.02f, 0.001f);
+    addSeconds (layout, ids::decay, "Decay", 0.01f, 2.0f, 0.3f, 0.3f);
+    addPercent (layout, ids::sustain, "Sustain", 0.7f);
+    addSeconds (layout, ids::release, "Release", 0.005f, 2.0f, 0.1f, 0.06f);
+    addSeconds (layout, ids::glide, "Glide", 0.0f, 0.5f, 0.05f, 0.04f);
+    addPercent (layout, ids::gate, "Gate", 0.6f);
+    addPercent (layout, ids::bassDrive, "Bass Drive", 0.1f);
+    addPercent (layout, ids::bassAccent, "Bass Accent", 0.5f);
+    addPercent (layout, ids::duck, "Duck", 0.6f);
+    addSeconds (layout, ids::duckTime, "Duck Time", 0.02f, 0.6f, 0.15f, 0.14f);
+    addNote (layout, ids::bassRoot, "Bass Root", 12, 60, 36);
+    addLevel (layout, ids::bassLevel, "Bass Level", -6.0f);
 
     // Snare and clap.
-    addFloat (layout, "snTune", "Snare Tune", stepped (-12.0f, 12.0f, 0.01f), 0.0f, semitones);
-    addSeconds (layout, "snBodyDec", "Snare Body Decay", 0.03f, 0.8f, 0.2f, 0.16f);
-    addSeconds (layout, "snNoiseDec", "Snare Noise Decay", 0.03f, 1.0f, 0.25f, 0.22f);
-    addPercent (layout, "snTone", "Snare Tone", 0.55f);
-    addPercent (layout, "snSnappy", "Snare Snappy", 0.6f);
-    addFloat (layout, "snPitch", "Snare Pitch Env", stepped (0.0f, 24.0f, 0.1f), 7.0f, semitones);
-    addPercent (layout, "snDrive", "Snare Drive", 0.2f);
-    addPercent (layout, "snAccent", "Snare Accent", 0.5f);
-    addLevel (layout, "snLevel", "Snare Level", -2.5f);
-    addNote (layout, "snNote", "Snare MIDI Note", 0, 127, 38);
-    addChoice (layout, "snSource", "Snare Source", { "Snare", "Clap", "Snare + Clap" }, 0);
-    addPercent (layout, "clapSpread", "Clap Spread", 0.4f);
-    addPercent (layout, "clapTone", "Clap Tone", 0.45f);
-    addSeconds (layout, "clapDecay", "Clap Decay", 0.04f, 1.0f, 0.25f, 0.25f);
-    addPercent (layout, "clapBalance", "Snare/Clap Balance", 0.5f);
+    addFloat (layout, ids::snTune, "Snare Tune", stepped (-12.0f, 12.0f, 0.01f), 0.0f, semitones);
+    addSeconds (layout, ids::snBodyDec, "Snare Body Decay", 0.03f, 0.8f, 0.2f, 0.16f);
+    addSeconds (layout, ids::snNoiseDec, "Snare Noise Decay", 0.03f, 1.0f, 0.25f, 0.22f);
+    addPercent (layout, ids::snTone, "Snare Tone", 0.55f);
+    addPercent (layout, ids::snSnappy, "Snare Snappy", 0.6f);
+    addFloat (layout, ids::snPitch, "Snare Pitch Env", stepped (0.0f, 24.0f, 0.1f), 7.0f, semitones);
+    addPercent (layout, ids::snDrive, "Snare Drive", 0.2f);
+    addPercent (layout, ids::snAccent, "Snare Accent", 0.5f);
+    addLevel (layout, ids::snLevel, "Snare Level", -2.5f);
+    addNote (layout, ids::snNote, "Snare MIDI Note", 0, 127, 38);
+    addChoice (layout, ids::snSource, "Snare Source", { "Snare", "Clap", "Snare + Clap" }, 0);
+    addPercent (layout, ids::clapSpread, "Clap Spread", 0.4f);
+    addPercent (layout, ids::clapTone, "Clap Tone", 0.45f);
+    addSeconds (layout, ids::clapDecay, "Clap Decay", 0.04f, 1.0f, 0.25f, 0.25f);
+    addPercent (layout, ids::clapBalance, "Snare/Clap Balance", 0.5f);
 
     // Sample switches.
-    addBool (layout, "snSmp", "Snare Sample", false);
-    addBool (layout, "chSmp", "Closed Hat Sample", false);
-    addBool (layout, "ohSmp", "Open Hat Sample", false);
+    addBool (layout, ids::snSmp, "Snare Sample", false);
+    addBool (layout, ids::chSmp, "Closed Hat Sample", false);
+    addBool (layout, ids::ohSmp, "Open Hat Sample", false);
 
     // Closed hat, open hat, hat accent.
-    addFloat (layout, "chTune", "Closed Hat Tune", stepped (-12.0f, 12.0f, 0.01f), 0.0f, semitones);
-    addSeconds (layout, "chDecay", "Closed Hat Decay", 0.01f, 0.3f, 0.06f, 0.055f);
-    addPercent (layout, "chTone", "Closed Hat Tone", 0.6f);
-    addPercent (layout, "chMetal", "Closed Hat Metal", 0.6f);
-    addLevel (layout, "chLevel", "Closed Hat Level", -7.0f);
-    addNote (layout, "chNote", "Closed Hat MIDI Note", 0, 127, 42);
-    addFloat (layout, "ohTune", "Open Hat Tune", stepped (-12.0f, 12.0f, 0.01f), 0.0f, semitones);
-    addSeconds (layout, "ohDecay", "Open Hat Decay", 0.08f, 1.6f, 0.4f, 0.35f);
-    addPercent (layout, "ohTone", "Open Hat Tone", 0.55f);
-    addPercent (layout, "ohMetal", "Open Hat Metal", 0.6f);
-    addLevel (layout, "ohLevel", "Open Hat Level", -6.0f);
-    addNote (layout, "ohNote", "Open Hat MIDI Note", 0, 127, 46);
-    addPercent (layout, "hatAccent", "Hat Accent", 0.5f);
+    addFloat (layout, ids::chTune, "Closed Hat Tune", stepped (-12.0f, 12.0f, 0.01f), 0.0f, semitones);
+    addSeconds (layout, ids::chDecay, "Closed Hat Decay", 0.01f, 0.3f, 0.06f, 0.055f);
+    addPercent (layout, ids::chTone, "Closed Hat Tone", 0.6f);
+    addPercent (layout, ids::chMetal, "Closed Hat Metal", 0.6f);
+    addLevel (layout, ids::chLevel, "Closed Hat Level", -7.0f);
+    addNote (layout, ids::chNote, "Closed Hat MIDI Note", 0, 127, 42);
+    addFloat (layout, ids::ohTune, "Open Hat Tune", stepped (-12.0f, 12.0f, 0.01f), 0.0f, semitones);
+    addSeconds (layout, ids::ohDecay, "Open Hat Decay", 0.08f, 1.6f, 0.4f, 0.35f);
+    addPercent (layout, ids::ohTone, "Open Hat Tone", 0.55f);
+    addPercent (layout, ids::ohMetal, "Open Hat Metal", 0.6f);
+    addLevel (layout, ids::ohLevel, "Open Hat Level", -6.0f);
+    addNote (layout, ids::ohNote, "Open Hat MIDI Note", 0, 127, 46);
+    addPercent (layout, ids::hatAccent, "Hat Accent", 0.5f);
 
     // FM synthesiser.
-    addChoice (layout, "fmRatio", "FM Ratio", fmRatioChoices(), 3);
-    addFloat (layout, "fmFine", "FM Fine", stepped (-50.0f, 50.0f, 0.1f), 0.0f, unitAttributes ("ct", 1));
-    addFloat (layout, "fmIndex", "FM Index", stepped (0.0f, 8.0f, 0.01f), 1.5f, unitAttributes ({}, 2));
-    addFloat (layout, "fmEnvAmt", "FM Env Amount", stepped (0.0f, 10.0f, 0.01f), 4.0f, unitAttributes ({}, 2));
-    addSeconds (layout, "fmEnvDecay", "FM Env Decay", 0.01f, 2.0f, 0.2f, 0.25f);
-    addPercent (layout, "fmFeedback", "FM Feedback", 0.1f);
-    addSeconds (layout, "fmAttack", "FM Attack", 0.0005f, 1.0f, 0.02f, 0.002f);
-    addSeconds (layout, "fmDecay", "FM Decay", 0.01f, 2.0f, 0.3f, 0.4f);
-    addPercent (layout, "fmSustain", "FM Sustain", 0.5f);
-    addSeconds (layout, "fmRelease", "FM Release", 0.005f, 2.0f, 0.1f, 0.15f);
-    addSeconds (layout, "fmGlide", "FM Glide", 0.0f, 0.5f, 0.05f, 0.03f);
-    addPercent (layout, "fmGate", "FM Gate", 0.6f);
-    addPercent (layout, "fmDrive", "FM Drive", 0.0f);
-    addFloat (layout, "fmCutoff", "FM Cutoff", rangeWithCentre (20.0f, 20000.0f, 1000.0f), 20000.0f, hz);
-    addPercent (layout, "fmAccent", "FM Accent", 0.5f);
-    addNote (layout, "fmRoot", "FM Root", 24, 84, 48);
-    addLevel (layout, "fmLevel", "FM Level", -10.0f);
+    addChoice (layout, ids::fmRatio, "FM Ratio", fmRatioChoices(), 3);
+    addFloat (layout, ids::fmFine, "FM Fine", stepped (-50.0f, 50.0f, 0.1f), 0.0f, unitAttributes ("ct", 1));
+    addFloat (layout, ids::fmIndex, "FM Index", stepped (0.0f, 8.0f, 0.01f), 1.5f, unitAttributes ({}, 2));
+    addFloat (layout, ids::fmEnvAmt, "FM Env Amount", stepped (0.0f, 10.0f, 0.01f), 4.0f, unitAttributes ({}, 2));
+    addSeconds (layout, ids::fmEnvDecay, "FM Env Decay", 0.01f, 2.0f, 0.2f, 0.25f);
+    addPercent (layout, ids::fmFeedback, "FM Feedback", 0.1f);
+    addSeconds (layout, ids::fmAttack, "FM Attack", 0.0005f, 1.0f, 0.02f, 0.002f);
+    addSeconds (layout, ids::fmDecay, "FM Decay", 0.01f, 2.0f, 0.3f, 0.4f);
+    addPercent (layout, ids::fmSustain, "FM Sustain", 0.5f);
+    addSeconds (layout, ids::fmRelease, "FM Release", 0.005f, 2.0f, 0.1f, 0.15f);
+    addSeconds (layout, ids::fmGlide, "FM Glide", 0.0f, 0.5f, 0.05f, 0.03f);
+    addPercent (layout, ids::fmGate, "FM Gate", 0.6f);
+    addPercent (layout, ids::fmDrive, "FM Drive", 0.0f);
+    addFloat (layout, ids::fmCutoff, "FM Cutoff", rangeWithCentre (20.0f, 20000.0f, 1000.0f), 20000.0f, hz);
+    addPercent (layout, ids::fmAccent, "FM Accent", 0.5f);
+    addNote (layout, ids::fmRoot, "FM Root", 24, 84, 48);
+    addLevel (layout, ids::fmLevel, "FM Level", -10.0f);
 
     // Compressor (attack and release in milliseconds).
-    addBool (layout, "compOn", "Comp On", true);
-    addPercent (layout, "compDrive", "Comp Tube Drive", 0.25f);
-    addFloat (layout, "compThresh", "Comp Threshold", stepped (-40.0f, 0.0f, 0.1f), -14.0f, decibels);
-    addFloat (layout, "compRatio", "Comp Ratio", rangeWithCentre (1.0f, 20.0f, 5.0f), 3.0f, unitAttributes (":1", 1));
-    addFloat (layout, "compAttack", "Comp Attack", rangeWithCentre (0.1f, 100.0f, 10.0f), 10.0f, millisecondsAttributes (1));
-    addFloat (layout, "compRelease", "Comp Release", rangeWithCentre (20.0f, 1500.0f, 250.0f), 250.0f, millisecondsAttributes (0));
-    addFloat (layout, "compMakeup", "Comp Makeup", stepped (-12.0f, 18.0f, 0.1f), 3.0f, decibels);
-    addPercent (layout, "compTube", "Comp Tube Saturation", 0.35f);
-    addPercent (layout, "compMix", "Comp Mix", 1.0f);
-    addBool (layout, "compScKick", "Comp Sidechain Kick", false);
+    addBool (layout, ids::compOn, "Comp On", true);
+    addPercent (layout, ids::compDrive, "Comp Tube Drive", 0.25f);
+    addFloat (layout, ids::compThresh, "Comp Threshold", stepped (-40.0f, 0.0f, 0.1f), -14.0f, decibels);
+    addFloat (layout, ids::compRatio, "Comp Ratio", rangeWithCentre (1.0f, 20.0f, 5.0f), 3.0f, unitAttributes (":1", 1));
+    addFloat (layout, ids::compAttack, "Comp Attack", rangeWithCentre (0.1f, 100.0f, 10.0f), 10.0f, millisecondsAttributes (1));
+    addFloat (layout, ids::compRelease, "Comp Release", rangeWithCentre (20.0f, 1500.0f, 250.0f), 250.0f, millisecondsAttributes (0));
+    addFloat (layout, ids::compMakeup, "Comp Makeup", stepped (-12.0f, 18.0f, 0.1f), 3.0f, decibels);
+    addPercent (layout, ids::compTube, "Comp Tube Saturation", 0.35f);
+    addPercent (layout, ids::compMix, "Comp Mix", 1.0f);
+    addBool (layout, ids::compScKick, "Comp Sidechain Kick", false);
 
     // Mutes (the snare starts muted), then solos.
     for (int t = 0; t < numTracks; ++t)
@@ -473,28 +462,28 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         addBool (layout, soloId (t), juce::String ("Solo ") + trackDisplayName (t), false);
 
     // Limiter.
-    addBool (layout, "limOn", "Limiter On", true);
-    addFloat (layout, "limInput", "Limiter Input", stepped (0.0f, 12.0f, 0.1f), 0.0f, decibels);
-    addFloat (layout, "limCeiling", "Limiter Ceiling", stepped (-12.0f, 0.0f, 0.1f), -0.3f, decibels);
-    addFloat (layout, "limRelease", "Limiter Release", rangeWithCentre (10.0f, 1000.0f, 100.0f), 100.0f, unitAttributes ("ms", 0));
+    addBool (layout, ids::limOn, "Limiter On", true);
+    addFloat (layout, ids::limInput, "Limiter Input", stepped (0.0f, 12.0f, 0.1f), 0.0f, decibels);
+    addFloat (layout, ids::limCeiling, "Limiter Ceiling", stepped (-12.0f, 0.0f, 0.1f), -0.3f, decibels);
+    addFloat (layout, ids::limRelease, "Limiter Release", rangeWithCentre (10.0f, 1000.0f, 100.0f), 100.0f, unitAttributes ("ms", 0));
 
     // Slicer.
-    addLevel (layout, "smpLevel", "Sample Level", 0.0f);
-    addFloat (layout, "smpTune", "Sample Tune", stepped (-24.0f, 24.0f, 0.01f), 0.0f, semitones);
-    addNote (layout, "smpNote", "Sample MIDI Note (ch 3)", 0, 63, 36);
+    addLevel (layout, ids::smpLevel, "Sample Level", 0.0f);
+    addFloat (layout, ids::smpTune, "Sample Tune", stepped (-24.0f, 24.0f, 0.01f), 0.0f, semitones);
+    addNote (layout, ids::smpNote, "Sample MIDI Note (ch 3)", 0, 63, 36);
 
     // Reverb and delay.
-    addPercent (layout, "rvbSize", "Reverb Size", 0.6f);
-    addPercent (layout, "rvbDamp", "Reverb Damping", 0.5f);
-    addPercent (layout, "rvbWidth", "Reverb Width", 1.0f);
-    addFloat (layout, "rvbPreDelay", "Reverb Pre-Delay", stepped (0.0f, 200.0f, 0.1f), 20.0f, unitAttributes ("ms", 0));
-    addFloat (layout, "rvbLowCut", "Reverb Low Cut", rangeWithCentre (20.0f, 1000.0f, 200.0f), 200.0f, hz);
-    addPercent (layout, "rvbReturn", "Reverb Return", 0.8f);
-    addChoice (layout, "dlyTime", "Delay Time", delayTimeChoices(), 6);
-    addPercent (layout, "dlyFeedback", "Delay Feedback", 0.35f, 0.95f);
-    addFloat (layout, "dlyTone", "Delay Tone", rangeWithCentre (500.0f, 16000.0f, 4000.0f), 5000.0f, hz);
-    addBool (layout, "dlyPingPong", "Delay Ping-Pong", true);
-    addPercent (layout, "dlyReturn", "Delay Return", 0.8f);
+    addPercent (layout, ids::rvbSize, "Reverb Size", 0.6f);
+    addPercent (layout, ids::rvbDamp, "Reverb Damping", 0.5f);
+    addPercent (layout, ids::rvbWidth, "Reverb Width", 1.0f);
+    addFloat (layout, ids::rvbPreDelay, "Reverb Pre-Delay", stepped (0.0f, 200.0f, 0.1f), 20.0f, unitAttributes ("ms", 0));
+    addFloat (layout, ids::rvbLowCut, "Reverb Low Cut", rangeWithCentre (20.0f, 1000.0f, 200.0f), 200.0f, hz);
+    addPercent (layout, ids::rvbReturn, "Reverb Return", 0.8f);
+    addChoice (layout, ids::dlyTime, "Delay Time", delayTimeChoices(), 6);
+    addPercent (layout, ids::dlyFeedback, "Delay Feedback", 0.35f, 0.95f);
+    addFloat (layout, ids::dlyTone, "Delay Tone", rangeWithCentre (500.0f, 16000.0f, 4000.0f), 5000.0f, hz);
+    addBool (layout, ids::dlyPingPong, "Delay Ping-Pong", true);
+    addPercent (layout, ids::dlyReturn, "Delay Return", 0.8f);
 
     // Channel strips.
     for (int t = 0; t < numTracks; ++t)
@@ -510,18 +499,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     }
 
     // Live globals.
-    addBool (layout, "liveOn", "Live On", false);
-    addFloat (layout, "liveXfade", "Live Crossfader", linear (0.0f, 1.0f), 0.0f, textAttributes ({}, crossfaderText, crossfaderValue));
-    addChoice (layout, "liveXfCurve", "Live Crossfader Curve", crossfaderCurveChoices(), 1);
-    addChoice (layout, "liveFxType", "Live FX Type", liveFxTypeChoices(), 0);
-    addChoice (layout, "liveFxTarget", "Live FX Target", fxTargetChoices(), 2);
-    addBool (layout, "liveFxOn", "Live FX On", false);
-    addPercent (layout, "liveFxX", "Live FX X", 0.5f);
-    addPercent (layout, "liveFxY", "Live FX Y", 0.7f);
-    addChoice (layout, "liveAutoBars", "Live Auto Mix Length", autoMixBarChoices(), 1);
-    addChoice (layout, "liveBuildBars", "Live Build-up Length", buildUpBarChoices(), 1);
-    addFloat (layout, "liveCueMix", "Live Cue Mix", linear (0.0f, 1.0f), 0.0f, textAttributes ({}, cueMixText, cueMixValue));
-    addFloat (layout, "liveCueLevel", "Live Cue Level", stepped (-30.0f, 6.0f, 0.1f), 0.0f, textAttributes ("dB", dbText, numberValue));
+    addBool (layout, ids::liveOn, "Live On", false);
+    addFloat (layout, ids::liveXfade, "Live Crossfader", linear (0.0f, 1.0f), 0.0f, textAttributes ({}, crossfaderText, crossfaderValue));
+    addChoice (layout, ids::liveXfCurve, "Live Crossfader Curve", crossfaderCurveChoices(), 1);
+    addChoice (layout, ids::liveFxType, "Live FX Type", liveFxTypeChoices(), 0);
+    addChoice (layout, ids::liveFxTarget, "Live FX Target", fxTargetChoices(), 2);
+    addBool (layout, ids::liveFxOn, "Live FX On", false);
+    addPercent (layout, ids::liveFxX, "Live FX X", 0.5f);
+    addPercent (layout, ids::liveFxY, "Live FX Y", 0.7f);
+    addChoice (layout, ids::liveAutoBars, "Live Auto Mix Length", autoMixBarChoices(), 1);
+    addChoice (layout, ids::liveBuildBars, "Live Build-up Length", buildUpBarChoices(), 1);
+    addFloat (layout, ids::liveCueMix, "Live Cue Mix", linear (0.0f, 1.0f), 0.0f, textAttributes ({}, cueMixText, cueMixValue));
+    addFloat (layout, ids::liveCueLevel, "Live Cue Level", stepped (-30.0f, 6.0f, 0.1f), 0.0f, textAttributes ("dB", dbText, numberValue));
 
     // Deck strips A and B.
     constexpr float bandMinimum = -40.0f;

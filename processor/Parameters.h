@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Track.h"
+#include "engine/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,18 +13,8 @@ namespace params
     /** The complete, ordered parameter list (217 parameters, the host's order). */
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    //==============================================================================
-    // Ids and display names. Track indices are clamped to 0..6.
+    /** "KICK", "BASS", "SNARE", "CL HAT", "OP HAT", "FM", "SAMPLE"; the track clamped to 0..6. */
     const char* trackDisplayName (int track);
-
-    /** "kA_" + key for layer 0, "kB_" + key for any other layer. */
-    juce::String kickLayerId (int layer, const juce::String& key);
-    /** key + "_" + track key. */
-    juce::String trackParamId (const juce::String& key, int track);
-    juce::String muteId (int track);
-    juce::String soloId (int track);
-    /** "liveA_" + key for deck 0, "liveB_" + key for any other deck. */
-    juce::String deckParamId (int deck, const juce::String& key);
 
     //==============================================================================
     // Choice lists; the item index is the parameter's value.
@@ -39,8 +29,6 @@ namespace params
     juce::StringArray autoMixBarChoices();
     juce::StringArray buildUpBarChoices();
 
-    /** The FM ratios indexed by the "fmRatio" choice. */
-    const std::array<float, 10>& fmRatios();
     /** 2 << index (index clamped to 0..3). */
     int buildUpBars (int index);
     /** 4 << index (index clamped to 0..3). */

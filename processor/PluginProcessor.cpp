@@ -8,6 +8,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+namespace ids = bv::params::ids;
+
 //==============================================================================
 BrumvelAudioProcessor::BusesProperties BrumvelAudioProcessor::makeBuses()
 {
@@ -21,23 +23,20 @@ BrumvelAudioProcessor::BusesProperties BrumvelAudioProcessor::makeBuses()
 BrumvelAudioProcessor::BrumvelAudioProcessor (DeckOnly)
     : juce::AudioProcessor (makeBuses()),
       parameters (*this, nullptr, "BrumvelState", bv::params::createParameterLayout()),
-      effectReader ([this] (const char* id) { return readParam (id); }),
+      params (*this),
       presetDeck (makePresetDeckFor (*this))
 {
     formatManager.registerBasicFormats();
-    cacheParameters();
 
     for (int slot = 0; slot < bv::numSampleSlots; ++slot)
         samples.resetSampleSlot (slot);
 
-    // Run every per-block settings builder once, so that the ids they read are
-    // found by their pointers from then on.
-    rememberingIds = true;
-    updateVoiceSettings();
-    getDeckStripSettings (0);
-    getDeckStripSettings (1);
-    juce::ignoreUnused (bv::dsp::makeXYPadSettings (effectReader, 120.0));
-    rememberingIds = false;
+    // Every per-block settings builder reads once through the checking reader: an
+    // id the layout does not have throws here, before any block is rendered.
+    const auto checked = [this] (const char* id) { return params.checked (id); };
+    updateVoiceSettings (checked);
+    juce::ignoreUnused (bv::dsp::makeDeckStripSettings (checked, 0), bv::dsp::makeDeckStripSettings (checked, 1),
+                        bv::dsp::makeXYPadSettings (checked, 120.0));
 
     voiceEvents.reserve (512);
     for (auto& list : heldNotes)
@@ -67,7 +66,7 @@ BrumvelAudioProcessor::BrumvelAudioProcessor()
         networkSync->offsetMs.store (bv::settings::readKovOffsetMs());
         cueBeforeMain.store (bv::settings::getBool ("cueBeforeMain", false));
         if (bv::settings::getBool ("kovEnabled", false) && ! networkSync->enabled.load())
-            networkSync->setEnabled (true, (double) paramValue ("bpm"));
+            networkSync->setEnabled (true, (double) paramValue (ids::bpm));
     }
 
     startTimer (33);
@@ -80,64 +79,9 @@ BrumvelAudioProcessor::~BrumvelAudioProcessor()
     networkSync.reset();
 }
 
-void BrumvelAudioProcessor::cacheParameters()
-{
-    params.build (*this);
-    auto r = [this] (const juce::String& id) { return params.ref (id); };
-
-    hot.run = r ("run");
-    hot.hostSync = r ("hostSync");
-    hot.bpm = r ("bpm");
-    hot.swing = r ("swing");
-    hot.pattern = r ("pattern");
-    hot.masterGain = r ("masterGain");
-    hot.kickNote = r ("kickNote");
-    hot.snNote = r ("snNote");
-    hot.chNote = r ("chNote");
-    hot.ohNote = r ("ohNote");
-    hot.smpNote = r ("smpNote");
-    hot.smpLevel = r ("smpLevel");
-    hot.smpTune = r ("smpTune");
-    hot.bassRoot = r ("bassRoot");
-    hot.fmRoot = r ("fmRoot");
-    hot.gate = r ("gate");
-    hot.fmGate = r ("fmGate");
-    hot.snSmp = r ("snSmp");
-    hot.chSmp = r ("chSmp");
-    hot.ohSmp = r ("ohSmp");
-    static const char* const eqKeys[3] = { "eqLow", "eqMid", "eqHigh" };
-    for (int t = 0; t < bv::numTracks; ++t)
-    {
-        hot.mute[t] = r (bv::params::muteId (t));
-        hot.solo[t] = r (bv::params::soloId (t));
-        for (int b = 0; b < 3; ++b)
-            hot.eq[t][b] = r (bv::params::trackParamId (eqKeys[b], t));
-        hot.rvbSend[t] = r (bv::params::trackParamId ("rvbSend", t));
-        hot.dlySend[t] = r (bv::params::trackParamId ("dlySend", t));
-    }
-    hot.compScKick = r ("compScKick");
-    hot.liveOn = r ("liveOn");
-    hot.liveXfade = r ("liveXfade");
-    hot.liveXfCurve = r ("liveXfCurve");
-    hot.liveFxTarget = r ("liveFxTarget");
-    hot.liveAutoBars = r ("liveAutoBars");
-    hot.liveBuildBars = r ("liveBuildBars");
-    hot.liveCueMix = r ("liveCueMix");
-    hot.liveCueLevel = r ("liveCueLevel");
-    hot.deckCue[0] = r (bv::params::deckParamId (0, "cue"));
-    hot.deckCue[1] = r (bv::params::deckParamId (1, "cue"));
-}
-
-float BrumvelAudioProcessor::readParam (const char* id) const noexcept
-{
-    if (rememberingIds)
-        const_cast<bv::ParamCache&> (params).rememberPointer (id);
-    return params.getFast (id, std::numeric_limits<float>::quiet_NaN());
-}
-
 float BrumvelAudioProcessor::paramValue (const char* id) const noexcept
 {
-    return readParam (id);
+    return params (id);
 }
 
 void BrumvelAudioProcessor::setParameterFromUi (const juce::String& id, float realValue)
@@ -152,7 +96,7 @@ void BrumvelAudioProcessor::setParameterFromUi (const juce::String& id, float re
 
 float BrumvelAudioProcessor::masterGainTarget() const noexcept
 {
-    return hot.masterGain ? bv::dsp::gainFromDb (hot.masterGain.get()) : 1.0f;
+    return bv::dsp::gainFromDb (params (ids::masterGain));
 }
 
 //==============================================================================
@@ -228,9 +172,9 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     xyPad.prepare (sampleRate, bs);
     buildUpFilter.prepare (sampleRate);
 
-    cueMix.prepare (sampleRate, bs, limiter.getLatencySamples(), hot.liveCueMix.get(), hot.liveCueLevel.get (0.0f));
+    cueMix.prepare (sampleRate, bs, limiter.getLatencySamples(), params (ids::liveCueMix), params (ids::liveCueLevel));
 
-    const bool liveOn = hot.liveOn.on();
+    const bool liveOn = (params (ids::liveOn) > 0.5f);
     liveFade.reset ((int) std::floor (0.03 * sampleRate));
     liveFade.setCurrentAndTargetValue (liveOn ? 1.0f : 0.0f);
     liveRunning = liveOn;
@@ -317,7 +261,7 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         sideChain = renderLiveMix (left, right, n, position);
         // Outside the Live mix the pad acts only in blocks where the mix ran in
         // neither part of the block, and never on deck B.
-        if (! liveWasRunning && ! liveRunning && bv::dsp::roundIndex (hot.liveFxTarget.get()) != 1)
+        if (! liveWasRunning && ! liveRunning && bv::dsp::roundIndex (params (ids::liveFxTarget)) != 1)
             processXYPad (left, right, n, position);
 
         liveBeat = (position.playing ? position.ppqPosition : liveBeat) + n * position.bpm / 60.0 / currentSampleRate;
@@ -326,7 +270,7 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                                buildUp.blockProgress[0], buildUp.blockProgress[1]);
     }
 
-    compressor.process (left, right, n, compressorSettings, hot.compScKick.get() > 0.5f ? sideChain : nullptr);
+    compressor.process (left, right, n, compressorSettings, params (ids::compScKick) > 0.5f ? sideChain : nullptr);
 
     // Master gain.
     const float target = masterGainTarget();
@@ -358,7 +302,7 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const float* mainRight = m == 1 ? left : right;
 
     if (cueActive)
-        cueMix.render (left, mainRight, cueOut[0], cueOut[1], n, hot.liveCueMix.get(), hot.liveCueLevel.get (0.0f));
+        cueMix.render (left, mainRight, cueOut[0], cueOut[1], n, params (ids::liveCueMix), params (ids::liveCueLevel));
 
     recorder.recordBlock (left, mainRight, n);
 
@@ -436,7 +380,7 @@ void BrumvelAudioProcessor::syncNetworkTempo()
     outputLatencySeconds.store (bv::NetworkSync::getOutputLatencySeconds (device));
 
     if (networkSync->enabled.load())
-        if (auto* bpm = parameters.getParameter ("bpm"))
+        if (auto* bpm = parameters.getParameter (ids::bpm))
             networkSync->syncTempo (*bpm);
 }
 
@@ -444,7 +388,7 @@ bool BrumvelAudioProcessor::setNetworkSyncEnabled (bool on)
 {
     if (networkSync == nullptr)
         return false;
-    const bool ok = networkSync->setEnabled (on, (double) paramValue ("bpm"));
+    const bool ok = networkSync->setEnabled (on, (double) paramValue (ids::bpm));
     if (ok)
         bv::settings::setBool ("kovEnabled", on);
     return ok;

@@ -29,7 +29,7 @@
 #include "engine/voices/VoiceSettings.h"
 #include "engine/live/XYEffectPad.h"
 #include "processor/MidiLearn.h"
-#include "processor/ParamCache.h"
+#include "processor/ParamTable.h"
 #include "processor/Parameters.h"
 #include "processor/Presets.h"
 #include "processor/Recorder.h"
@@ -173,7 +173,7 @@ public:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
-    bv::ParamCache params;
+    bv::ParamTable params;
     bv::PatternStore patterns;
 
     double currentSampleRate = 44100.0;
@@ -206,13 +206,12 @@ private:
 
     static BusesProperties makeBuses();
     static bv::presets::PresetDeck makePresetDeckFor (BrumvelAudioProcessor&);
-    void cacheParameters();
-    float readParam (const char* id) const noexcept;
 
     // Per-deck render --------------------------------------------------------------
     bv::TransportPosition getTransportPosition (int numSamples) noexcept;
     void renderEngine (float* left, float* right, int n, juce::MidiBuffer* midi, const bv::TransportPosition& position) noexcept;
-    void updateVoiceSettings() noexcept;
+    /** Fills the voice, drum and effect settings of this block from `read`. */
+    void updateVoiceSettings (bv::dsp::ParamReader read);
     void routeMidi (juce::MidiBuffer& midi, int n) noexcept;
     void runSequencer (int n, const bv::TransportPosition& position) noexcept;
     void handleVoiceEvent (const bv::dsp::VoiceEvent& e) noexcept;
@@ -309,24 +308,8 @@ private:
 
     std::unique_ptr<bv::NetworkSync> networkSync;
 
-    // Readers of parameter values by id for the settings builders (no allocation).
-    std::function<float (const char*)> effectReader;
-    bool rememberingIds = false;
     bv::presets::PresetDeck presetDeck;
 
-    // Parameters read on the audio thread, resolved once.
-    struct Hot
-    {
-        bv::ParamRef run, hostSync, bpm, swing, pattern, masterGain;
-        bv::ParamRef kickNote, snNote, chNote, ohNote, smpNote, smpLevel, smpTune;
-        bv::ParamRef bassRoot, fmRoot, gate, fmGate;
-        bv::ParamRef snSmp, chSmp, ohSmp;
-        bv::ParamRef mute[bv::numTracks], solo[bv::numTracks];
-        bv::ParamRef eq[bv::numTracks][3], rvbSend[bv::numTracks], dlySend[bv::numTracks];
-        bv::ParamRef compScKick;
-        bv::ParamRef liveOn, liveXfade, liveXfCurve, liveFxTarget, liveAutoBars, liveBuildBars;
-        bv::ParamRef liveCueMix, liveCueLevel, deckCue[2];
-    } hot;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrumvelAudioProcessor)
 };

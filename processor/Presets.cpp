@@ -1,6 +1,7 @@
 #include "processor/Presets.h"
 #include "processor/SafeXml.h"
 
+#include "engine/ParameterIds.h"
 #include "engine/sequencing/PatternStore.h"
 #include "processor/Resources.h"
 
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+
+namespace ids = bv::params::ids;
 
 namespace bv::presets
 {
@@ -148,12 +151,12 @@ namespace
 //==============================================================================
 int getPresetScope (const juce::String& id)
 {
-    if (id == "run" || id == "hostSync" || id == "pattern" || id.startsWith ("solo_")
-        || id == "kickNote" || id == "snNote" || id == "chNote" || id == "ohNote" || id == "smpNote"
+    if (id == ids::run || id == ids::hostSync || id == ids::pattern || id.startsWith ("solo_")
+        || id == ids::kickNote || id == ids::snNote || id == ids::chNote || id == ids::ohNote || id == ids::smpNote
         || id.startsWith ("live"))
         return 0;
 
-    if (id == "bpm" || id == "swing" || id.startsWith ("mute_"))
+    if (id == ids::bpm || id == ids::swing || id.startsWith ("mute_"))
         return 1;
 
     return 2;

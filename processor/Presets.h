@@ -9,6 +9,8 @@
 // files), gathered in a PresetDeck, so the processor forwards to them and tests
 // can drive them without a whole processor.
 
+#include "engine/samples/SampleData.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -34,7 +36,7 @@ namespace presets
     //==========================================================================
     // The deck a preset is taken from and applied to.
 
-    constexpr int numSampleSlots = 5;
+    using bv::numSampleSlots;
 
     /** Attribute names of the sample slots in "Samples", in slot order. */
     extern const char* const sampleSlotKeys[numSampleSlots];

@@ -4,6 +4,8 @@
 #include "PluginProcessor.h"
 #include "processor/SafeXml.h"
 
+namespace ids = bv::params::ids;
+
 namespace
 {
 const juce::Identifier presetNameId ("presetName");
@@ -274,7 +276,7 @@ void BrumvelAudioProcessor::restoreStateTree (juce::ValueTree tree)
 //==============================================================================
 bool BrumvelAudioProcessor::isExcludedFromUndo (const juce::String& id)
 {
-    return id == "run" || id == "hostSync" || id == "bpm" || id == "swing" || id == "pattern" || id.startsWith ("live");
+    return id == ids::run || id == ids::hostSync || id == ids::bpm || id == ids::swing || id == ids::pattern || id.startsWith ("live");
 }
 
 void BrumvelAudioProcessor::pushUndoSnapshot()

@@ -119,53 +119,53 @@ void SoundRandomizer::randomizeKickLayer (juce::AudioProcessorValueTreeState& st
 void SoundRandomizer::randomizeKickMix (juce::AudioProcessorValueTreeState& state, juce::Random& random)
 {
     Draw d (random);
-    setParameter (state, "kickMix", d.lin (0.3f, 0.7f));
-    setParameter (state, "kickAccent", d.lin (0.2f, 0.8f));
+    setParameter (state, params::ids::kickMix, d.lin (0.3f, 0.7f));
+    setParameter (state, params::ids::kickAccent, d.lin (0.2f, 0.8f));
 }
 
 void SoundRandomizer::randomizeBass (juce::AudioProcessorValueTreeState& state, juce::Random& random)
 {
     Draw d (random);
-    setParameter (state, "bassOsc", (float) d.pick ({ 3, 1, 1, 1, 1, 2, 1 }));
-    setParameter (state, "wobbleRate", (float) d.pick ({ 0, 1, 3, 2, 3, 1, 1, 0 }));
-    setParameter (state, "sawLevel", d.lin (0.2f, 0.8f));
-    setParameter (state, "sawDetune", d.lin (0.0f, 0.8f));
-    setParameter (state, "sawMix", d.lin (0.2f, 0.8f));
-    setParameter (state, "sawWidth", d.lin (0.2f, 1.0f));
-    setParameter (state, "subLevel", d.lin (0.4f, 1.0f));
-    setParameter (state, "subOctave", (float) d.pick ({ 1, 3, 0 }));
-    setParameter (state, "cutoff", d.log (150.0f, 3000.0f));
-    setParameter (state, "resonance", d.lin (0.0f, 0.75f));
-    setParameter (state, "envAmount", d.lin (0.0f, 0.8f));
-    setParameter (state, "envDecay", d.log (0.05f, 0.6f));
-    setParameter (state, "attack", d.log (0.0005f, 0.01f));
-    setParameter (state, "decay", d.log (0.08f, 0.8f));
-    setParameter (state, "sustain", d.lin (0.2f, 1.0f));
-    setParameter (state, "release", d.log (0.02f, 0.3f));
-    setParameter (state, "glide", d.chance (0.3f) ? 0.0f : d.log (0.01f, 0.12f));
-    setParameter (state, "gate", d.lin (0.3f, 0.95f));
-    setParameter (state, "bassDrive", d.lin (0.0f, 0.5f));
-    setParameter (state, "bassAccent", d.lin (0.2f, 0.8f));
-    setParameter (state, "duck", d.lin (0.3f, 0.9f));
-    setParameter (state, "duckTime", d.log (0.06f, 0.3f));
+    setParameter (state, params::ids::bassOsc, (float) d.pick ({ 3, 1, 1, 1, 1, 2, 1 }));
+    setParameter (state, params::ids::wobbleRate, (float) d.pick ({ 0, 1, 3, 2, 3, 1, 1, 0 }));
+    setParameter (state, params::ids::sawLevel, d.lin (0.2f, 0.8f));
+    setParameter (state, params::ids::sawDetune, d.lin (0.0f, 0.8f));
+    setParameter (state, params::ids::sawMix, d.lin (0.2f, 0.8f));
+    setParameter (state, params::ids::sawWidth, d.lin (0.2f, 1.0f));
+    setParameter (state, params::ids::subLevel, d.lin (0.4f, 1.0f));
+    setParameter (state, params::ids::subOctave, (float) d.pick ({ 1, 3, 0 }));
+    setParameter (state, params::ids::cutoff, d.log (150.0f, 3000.0f));
+    setParameter (state, params::ids::resonance, d.lin (0.0f, 0.75f));
+    setParameter (state, params::ids::envAmount, d.lin (0.0f, 0.8f));
+    setParameter (state, params::ids::envDecay, d.log (0.05f, 0.6f));
+    setParameter (state, params::ids::attack, d.log (0.0005f, 0.01f));
+    setParameter (state, params::ids::decay, d.log (0.08f, 0.8f));
+    setParameter (state, params::ids::sustain, d.lin (0.2f, 1.0f));
+    setParameter (state, params::ids::release, d.log (0.02f, 0.3f));
+    setParameter (state, params::ids::glide, d.chance (0.3f) ? 0.0f : d.log (0.01f, 0.12f));
+    setParameter (state, params::ids::gate, d.lin (0.3f, 0.95f));
+    setParameter (state, params::ids::bassDrive, d.lin (0.0f, 0.5f));
+    setParameter (state, params::ids::bassAccent, d.lin (0.2f, 0.8f));
+    setParameter (state, params::ids::duck, d.lin (0.3f, 0.9f));
+    setParameter (state, params::ids::duckTime, d.log (0.06f, 0.3f));
 }
 
 void SoundRandomizer::randomizeSnare (juce::AudioProcessorValueTreeState& state, juce::Random& random)
 {
     Draw d (random);
-    setParameter (state, "snTune", d.lin (-6.0f, 6.0f));
-    setParameter (state, "snBodyDec", d.log (0.06f, 0.4f));
-    setParameter (state, "snNoiseDec", d.log (0.08f, 0.6f));
-    setParameter (state, "snTone", d.lin (0.2f, 0.9f));
-    setParameter (state, "snSnappy", d.lin (0.25f, 0.9f));
-    setParameter (state, "snPitch", d.lin (0.0f, 14.0f));
-    setParameter (state, "snDrive", d.lin (0.0f, 0.6f));
-    setParameter (state, "snAccent", d.lin (0.2f, 0.8f));
-    setParameter (state, "snSource", (float) d.pick ({ 5, 3, 2 }));
-    setParameter (state, "clapSpread", d.lin (0.15f, 0.85f));
-    setParameter (state, "clapTone", d.lin (0.2f, 0.8f));
-    setParameter (state, "clapDecay", d.log (0.1f, 0.6f));
-    setParameter (state, "clapBalance", d.lin (0.3f, 0.7f));
+    setParameter (state, params::ids::snTune, d.lin (-6.0f, 6.0f));
+    setParameter (state, params::ids::snBodyDec, d.log (0.06f, 0.4f));
+    setParameter (state, params::ids::snNoiseDec, d.log (0.08f, 0.6f));
+    setParameter (state, params::ids::snTone, d.lin (0.2f, 0.9f));
+    setParameter (state, params::ids::snSnappy, d.lin (0.25f, 0.9f));
+    setParameter (state, params::ids::snPitch, d.lin (0.0f, 14.0f));
+    setParameter (state, params::ids::snDrive, d.lin (0.0f, 0.6f));
+    setParameter (state, params::ids::snAccent, d.lin (0.2f, 0.8f));
+    setParameter (state, params::ids::snSource, (float) d.pick ({ 5, 3, 2 }));
+    setParameter (state, params::ids::clapSpread, d.lin (0.15f, 0.85f));
+    setParameter (state, params::ids::clapTone, d.lin (0.2f, 0.8f));
+    setParameter (state, params::ids::clapDecay, d.log (0.1f, 0.6f));
+    setParameter (state, params::ids::clapBalance, d.lin (0.3f, 0.7f));
 }
 
 void SoundRandomizer::randomizeHats (juce::AudioProcessorValueTreeState& state, juce::Random& random)
@@ -177,34 +177,34 @@ void SoundRandomizer::randomizeHats (juce::AudioProcessorValueTreeState& state, 
     const float tone = d.lin (0.2f, 1.0f);
     const float metal = d.lin (0.1f, 0.95f);
 
-    setParameter (state, "chTune", tune);
-    setParameter (state, "ohTune", tune + d.lin (-1.0f, 1.0f));
-    setParameter (state, "chTone", tone);
-    setParameter (state, "ohTone", juce::jlimit (0.0f, 1.0f, tone + d.lin (-0.15f, 0.15f)));
-    setParameter (state, "chMetal", metal);
-    setParameter (state, "ohMetal", juce::jlimit (0.0f, 1.0f, metal + d.lin (-0.15f, 0.15f)));
-    setParameter (state, "chDecay", d.log (0.02f, 0.12f));
-    setParameter (state, "ohDecay", d.log (0.15f, 0.9f));
-    setParameter (state, "hatAccent", d.lin (0.2f, 0.8f));
+    setParameter (state, params::ids::chTune, tune);
+    setParameter (state, params::ids::ohTune, tune + d.lin (-1.0f, 1.0f));
+    setParameter (state, params::ids::chTone, tone);
+    setParameter (state, params::ids::ohTone, juce::jlimit (0.0f, 1.0f, tone + d.lin (-0.15f, 0.15f)));
+    setParameter (state, params::ids::chMetal, metal);
+    setParameter (state, params::ids::ohMetal, juce::jlimit (0.0f, 1.0f, metal + d.lin (-0.15f, 0.15f)));
+    setParameter (state, params::ids::chDecay, d.log (0.02f, 0.12f));
+    setParameter (state, params::ids::ohDecay, d.log (0.15f, 0.9f));
+    setParameter (state, params::ids::hatAccent, d.lin (0.2f, 0.8f));
 }
 
 void SoundRandomizer::randomizeFm (juce::AudioProcessorValueTreeState& state, juce::Random& random)
 {
     Draw d (random);
-    setParameter (state, "fmRatio", (float) d.pick ({ 2, 4, 1, 4, 3, 3, 1, 1, 1, 1 }));
-    setParameter (state, "fmFine", d.chance (0.6f) ? 0.0f : d.lin (-15.0f, 15.0f));
-    setParameter (state, "fmIndex", d.lin (0.0f, 3.5f));
-    setParameter (state, "fmEnvAmt", d.lin (0.0f, 7.0f));
-    setParameter (state, "fmEnvDecay", d.log (0.03f, 0.8f));
-    setParameter (state, "fmFeedback", d.lin (0.0f, 0.5f));
-    setParameter (state, "fmAttack", d.log (0.0005f, 0.03f));
-    setParameter (state, "fmDecay", d.log (0.08f, 1.0f));
-    setParameter (state, "fmSustain", d.lin (0.0f, 0.8f));
-    setParameter (state, "fmRelease", d.log (0.03f, 0.5f));
-    setParameter (state, "fmGlide", d.chance (0.4f) ? 0.0f : d.log (0.01f, 0.12f));
-    setParameter (state, "fmGate", d.lin (0.25f, 0.9f));
-    setParameter (state, "fmDrive", d.lin (0.0f, 0.4f));
-    setParameter (state, "fmCutoff", d.chance (0.5f) ? d.log (600.0f, 12000.0f) : 20000.0f);
-    setParameter (state, "fmAccent", d.lin (0.2f, 0.8f));
+    setParameter (state, params::ids::fmRatio, (float) d.pick ({ 2, 4, 1, 4, 3, 3, 1, 1, 1, 1 }));
+    setParameter (state, params::ids::fmFine, d.chance (0.6f) ? 0.0f : d.lin (-15.0f, 15.0f));
+    setParameter (state, params::ids::fmIndex, d.lin (0.0f, 3.5f));
+    setParameter (state, params::ids::fmEnvAmt, d.lin (0.0f, 7.0f));
+    setParameter (state, params::ids::fmEnvDecay, d.log (0.03f, 0.8f));
+    setParameter (state, params::ids::fmFeedback, d.lin (0.0f, 0.5f));
+    setParameter (state, params::ids::fmAttack, d.log (0.0005f, 0.03f));
+    setParameter (state, params::ids::fmDecay, d.log (0.08f, 1.0f));
+    setParameter (state, params::ids::fmSustain, d.lin (0.0f, 0.8f));
+    setParameter (state, params::ids::fmRelease, d.log (0.03f, 0.5f));
+    setParameter (state, params::ids::fmGlide, d.chance (0.4f) ? 0.0f : d.log (0.01f, 0.12f));
+    setParameter (state, params::ids::fmGate, d.lin (0.25f, 0.9f));
+    setParameter (state, params::ids::fmDrive, d.lin (0.0f, 0.4f));
+    setParameter (state, params::ids::fmCutoff, d.chance (0.5f) ? d.log (600.0f, 12000.0f) : 20000.0f);
+    setParameter (state, params::ids::fmAccent, d.lin (0.2f, 0.8f));
 }
 } // namespace bv

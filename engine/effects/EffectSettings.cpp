@@ -11,52 +11,52 @@ namespace
 bool isOn (float v) noexcept { return v > 0.5f; }
 } // namespace
 
-CompressorSettings makeCompressorSettings (const ParameterReader& read)
+CompressorSettings makeCompressorSettings (ParamReader read)
 {
     CompressorSettings s;
-    s.on = isOn (read ("compOn"));
-    s.drive = read ("compDrive");
-    s.threshold = read ("compThresh");
-    s.ratio = read ("compRatio");
-    s.attack = read ("compAttack");
-    s.release = read ("compRelease");
-    s.makeup = read ("compMakeup");
-    s.tube = read ("compTube");
-    s.mix = read ("compMix");
+    s.on = isOn (read (params::ids::compOn));
+    s.drive = read (params::ids::compDrive);
+    s.threshold = read (params::ids::compThresh);
+    s.ratio = read (params::ids::compRatio);
+    s.attack = read (params::ids::compAttack);
+    s.release = read (params::ids::compRelease);
+    s.makeup = read (params::ids::compMakeup);
+    s.tube = read (params::ids::compTube);
+    s.mix = read (params::ids::compMix);
     return s;
 }
 
-LimiterSettings makeLimiterSettings (const ParameterReader& read)
+LimiterSettings makeLimiterSettings (ParamReader read)
 {
     LimiterSettings s;
-    s.on = isOn (read ("limOn"));
-    s.inputDb = read ("limInput");
-    s.ceilingDb = read ("limCeiling");
-    s.releaseMs = read ("limRelease");
+    s.on = isOn (read (params::ids::limOn));
+    s.inputDb = read (params::ids::limInput);
+    s.ceilingDb = read (params::ids::limCeiling);
+    s.releaseMs = read (params::ids::limRelease);
     return s;
 }
 
-ReverbSettings makeReverbSettings (const ParameterReader& read)
+ReverbSettings makeReverbSettings (ParamReader read)
 {
     ReverbSettings s;
-    s.size = read ("rvbSize");
-    s.damping = read ("rvbDamp");
-    s.width = read ("rvbWidth");
-    s.preDelayMs = read ("rvbPreDelay");
-    s.lowCutHz = read ("rvbLowCut");
-    s.returnGain = read ("rvbReturn");
+    s.size = read (params::ids::rvbSize);
+    s.damping = read (params::ids::rvbDamp);
+    s.width = read (params::ids::rvbWidth);
+    s.preDelayMs = read (params::ids::rvbPreDelay);
+    s.lowCutHz = read (params::ids::rvbLowCut);
+    s.returnGain = read (params::ids::rvbReturn);
     return s;
 }
 
-DelaySettings makeDelaySettings (const ParameterReader& read)
+DelaySettings makeDelaySettings (ParamReader read)
 {
     DelaySettings s;
-    const int index = std::clamp (roundIndex (read ("dlyTime")), 0, 8);
+    const int index = std::clamp (roundIndex (read (params::ids::dlyTime)), 0, 8);
     s.timeBeats = delayTimeBeats[index];
-    s.feedback = read ("dlyFeedback");
-    s.tone = read ("dlyTone");
-    s.pingPong = isOn (read ("dlyPingPong"));
-    s.returnGain = read ("dlyReturn");
+    s.feedback = read (params::ids::dlyFeedback);
+    s.tone = read (params::ids::dlyTone);
+    s.pingPong = isOn (read (params::ids::dlyPingPong));
+    s.returnGain = read (params::ids::dlyReturn);
     return s;
 }
 } // namespace bv::dsp

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "engine/ParameterIds.h"
 #include "engine/dsp/DspPrimitives.h"
+#include "engine/dsp/ParamReader.h"
 
 // Settings records of the channel-strip sends and the master chain, with their
 // defaults, and the builders that fill them from parameter values once per block.
 
-#include <functional>
 
 namespace bv::dsp
 {
@@ -54,17 +55,15 @@ struct LimiterSettings
     float releaseMs = 100.0f;
 };
 
-/** Reads the current real value of a parameter by its id. */
-using ParameterReader = std::function<float (const char* id)>;
 
 /** Beat lengths of the "dlyTime" choices, in item order. */
 constexpr float delayTimeBeats[] = { 1.0f / 6.0f, 0.25f, 1.0f / 3.0f, 0.375f, 0.5f,
                                      2.0f / 3.0f, 0.75f, 1.0f, 1.5f };
 
 
-CompressorSettings makeCompressorSettings (const ParameterReader& read);
-LimiterSettings makeLimiterSettings (const ParameterReader& read);
-ReverbSettings makeReverbSettings (const ParameterReader& read);
+CompressorSettings makeCompressorSettings (ParamReader read);
+LimiterSettings makeLimiterSettings (ParamReader read);
+ReverbSettings makeReverbSettings (ParamReader read);
 /** Fills every field but `bpm`, which keeps the record default; the render sets the tempo. */
-DelaySettings makeDelaySettings (const ParameterReader& read);
+DelaySettings makeDelaySettings (ParamReader read);
 } // namespace bv::dsp

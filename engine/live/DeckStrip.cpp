@@ -16,16 +16,9 @@ constexpr float butterworthDamping = 1.4142135f;
 
 } // namespace
 
-DeckStripSettings makeDeckStripSettings (const ParameterReader& read, int deck)
+DeckStripSettings makeDeckStripSettings (ParamReader read, int deck)
 {
-    // Literal ids, so that reading on the audio thread builds no strings.
-    static constexpr const char* ids[2][8] = {
-        { "liveA_fader", "liveA_filter", "liveA_low", "liveA_mid", "liveA_high", "liveA_killLow", "liveA_killMid",
-          "liveA_killHigh" },
-        { "liveB_fader", "liveB_filter", "liveB_low", "liveB_mid", "liveB_high", "liveB_killLow", "liveB_killMid",
-          "liveB_killHigh" },
-    };
-    const auto& id = ids[deck == 1 ? 1 : 0];
+    const auto& id = params::deckStripIds[deck == 1 ? 1 : 0];
     DeckStripSettings s;
     s.fader = read (id[0]);
     s.filter = read (id[1]);

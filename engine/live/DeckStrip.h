@@ -19,7 +19,7 @@ struct DeckStripSettings
 
 /** Reads "liveA_" (deck 0) or "liveB_" (deck 1) + "fader", "filter", "low", "mid",
     "high", "killLow", "killMid", "killHigh" (a kill is on above 0.5). */
-DeckStripSettings makeDeckStripSettings (const ParameterReader& read, int deck);
+DeckStripSettings makeDeckStripSettings (ParamReader read, int deck);
 
 /** Gain of a band: 0 when killed or at or below -39.99 dB, else 10^(dB/20). */
 float killableGain (float db, bool killed) noexcept;

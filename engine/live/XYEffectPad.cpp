@@ -42,13 +42,13 @@ void trackInFlight (double& inFlight, float sentPeak, double latestOutput, int n
 }
 } // namespace
 
-XYPadSettings makeXYPadSettings (const ParameterReader& read, double bpm)
+XYPadSettings makeXYPadSettings (ParamReader read, double bpm)
 {
     XYPadSettings s;
-    s.effect = roundIndex (read ("liveFxType"));
-    s.on = read ("liveFxOn") > 0.5f;
-    s.x = read ("liveFxX");
-    s.y = read ("liveFxY");
+    s.effect = roundIndex (read (params::ids::liveFxType));
+    s.on = read (params::ids::liveFxOn) > 0.5f;
+    s.x = read (params::ids::liveFxX);
+    s.y = read (params::ids::liveFxY);
     s.bpm = bpm;
     return s;
 }

@@ -36,7 +36,7 @@ struct XYPadSettings
 };
 
 /** Reads "liveFxType" (rounded), "liveFxOn" (on above 0.5), "liveFxX" and "liveFxY". */
-XYPadSettings makeXYPadSettings (const ParameterReader& read, double bpm);
+XYPadSettings makeXYPadSettings (ParamReader read, double bpm);
 
 class XYEffectPad
 {

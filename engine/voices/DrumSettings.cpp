@@ -4,14 +4,6 @@
 
 namespace bv::dsp
 {
-const std::array<const char*, 28> drumSettingsParameterIds {
-    "snSource", "clapSpread", "clapTone", "clapDecay", "clapBalance", "snTune", "snBodyDec",
-    "snNoiseDec", "snTone", "snSnappy", "snPitch", "snDrive", "snAccent", "snLevel",
-    "chTune", "chDecay", "chTone", "chMetal", "chLevel",
-    "ohTune", "ohDecay", "ohTone", "ohMetal", "ohLevel",
-    "hatAccent", "snSmp", "chSmp", "ohSmp"
-};
-
 namespace
 {
     struct HatIds
@@ -23,8 +15,8 @@ namespace
         const char* level;
     };
 
-    constexpr HatIds closedHatIds { "chTune", "chDecay", "chTone", "chMetal", "chLevel" };
-    constexpr HatIds openHatIds { "ohTune", "ohDecay", "ohTone", "ohMetal", "ohLevel" };
+    constexpr HatIds closedHatIds { params::ids::chTune, params::ids::chDecay, params::ids::chTone, params::ids::chMetal, params::ids::chLevel };
+    constexpr HatIds openHatIds { params::ids::ohTune, params::ids::ohDecay, params::ids::ohTone, params::ids::ohMetal, params::ids::ohLevel };
 
     bool isOn (float v) noexcept { return v > 0.5f; }
 } // namespace
@@ -79,21 +71,21 @@ SampleHitSettings SampleHitSettings::fromHat (const HatSettings& hat, bool open)
 SnareSettings makeSnareSettings (ParamReader read)
 {
     SnareSettings s;
-    const int source = roundIndex (read ("snSource"));
+    const int source = roundIndex (read (params::ids::snSource));
     s.source = source < 0 ? 0 : (source > 2 ? 2 : source);
-    s.clapSpread = read ("clapSpread");
-    s.clapTone = read ("clapTone");
-    s.clapDecay = read ("clapDecay");
-    s.clapBalance = read ("clapBalance");
-    s.tune = read ("snTune");
-    s.bodyDecay = read ("snBodyDec");
-    s.noiseDecay = read ("snNoiseDec");
-    s.tone = read ("snTone");
-    s.snappy = read ("snSnappy");
-    s.pitch = read ("snPitch");
-    s.drive = read ("snDrive");
-    s.accent = read ("snAccent");
-    s.gain = gainFromDb (read ("snLevel"));
+    s.clapSpread = read (params::ids::clapSpread);
+    s.clapTone = read (params::ids::clapTone);
+    s.clapDecay = read (params::ids::clapDecay);
+    s.clapBalance = read (params::ids::clapBalance);
+    s.tune = read (params::ids::snTune);
+    s.bodyDecay = read (params::ids::snBodyDec);
+    s.noiseDecay = read (params::ids::snNoiseDec);
+    s.tone = read (params::ids::snTone);
+    s.snappy = read (params::ids::snSnappy);
+    s.pitch = read (params::ids::snPitch);
+    s.drive = read (params::ids::snDrive);
+    s.accent = read (params::ids::snAccent);
+    s.gain = gainFromDb (read (params::ids::snLevel));
     return s;
 }
 
@@ -105,14 +97,14 @@ HatSettings makeHatSettings (ParamReader read, bool open)
     s.decay = read (ids.decay);
     s.tone = read (ids.tone);
     s.metal = read (ids.metal);
-    s.accent = read ("hatAccent");
+    s.accent = read (params::ids::hatAccent);
     s.gain = gainFromDb (read (ids.level));
     return s;
 }
 
 bool trackUsesSample (ParamReader read, int track)
 {
-    return isOn (read (track == 2 ? "snSmp" : (track == 3 ? "chSmp" : "ohSmp")));
+    return isOn (read (track == 2 ? params::ids::snSmp : (track == 3 ? params::ids::chSmp : params::ids::ohSmp)));
 }
 
 void updateDrumVoiceSettings (DrumVoiceSettings& target, ParamReader read)

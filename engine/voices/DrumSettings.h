@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/dsp/DspPrimitives.h"
+#include "engine/dsp/ParamReader.h"
+#include "engine/ParameterIds.h"
 
 // Sound settings of the snare/clap, the two hi-hats and the three sample-hit
 // voices, and the builders that fill them from parameter values once per block.
@@ -65,27 +67,6 @@ struct SampleHitSettings
     bool operator!= (const SampleHitSettings& o) const noexcept { return ! (*this == o); }
 };
 
-/** Non-owning view of "read the current real value of the parameter with this id".
-    Holds a reference to the callable, which must outlive the reader (pass it as
-    a temporary argument). Calling it allocates nothing. */
-class ParamReader
-{
-public:
-    template <typename Fn,
-              typename = std::enable_if_t<! std::is_same_v<std::decay_t<Fn>, ParamReader>>>
-    ParamReader (const Fn& fn) noexcept // NOLINT: implicit on purpose
-        : context (&fn),
-          call ([] (const void* c, const char* id) { return (float) (*static_cast<const Fn*> (c)) (id); })
-    {
-    }
-
-    float operator() (const char* id) const { return call (context, id); }
-
-private:
-    const void* context;
-    float (*call) (const void*, const char*);
-};
-
 /** Settings of the drum tracks 2..4 for one block. */
 struct DrumVoiceSettings
 {
@@ -96,9 +77,6 @@ struct DrumVoiceSettings
     std::array<SampleHitSettings, 3> sampleHits {};    // snare, closed hat, open hat
     std::array<bool, 3> useSample { false, false, false }; // "snSmp", "chSmp", "ohSmp"
 };
-
-/** Every parameter id the builders below read. */
-extern const std::array<const char*, 28> drumSettingsParameterIds;
 
 SnareSettings makeSnareSettings (ParamReader read);
 HatSettings makeHatSettings (ParamReader read, bool open);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParameterIds.h"
 #include "engine/dsp/DspPrimitives.h"
 
 // Sound settings of the kick, bass and FM voices, and the builders that fill
@@ -11,10 +12,8 @@
 // know an id may return NaN; that field then keeps its record default.
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 namespace bv::dsp
 {
@@ -108,16 +107,6 @@ namespace settings
 
     inline bool isOn (float value) noexcept { return value > 0.5f; }
 
-    /** The modulator ratios of the FM choice list, by index. */
-    const std::array<float, 10>& fmRatioTable() noexcept;
-
-    /** Kick layer keys in parameter order, and the full ids per layer. */
-    extern const char* const kickLayerKeys[14];
-    extern const char* const kickLayerIds[2][14];
-
-    /** Every id the three builders read (kick layers, kick mix, bass, FM). */
-    const std::vector<const char*>& voiceParameterIds();
-
     // Reader helpers: a NaN value leaves the field untouched.
     template <typename Read>
     void readPlain (Read& read, const char* id, float& field)
@@ -154,31 +143,6 @@ namespace settings
     }
 } // namespace settings
 
-/** A reader for the audio thread: every builder id resolved once (message
-    thread) to its atomic value, then looked up without allocating or locking.
-    An id that did not resolve reads as NaN, so its field keeps the default. */
-class ParameterTable
-{
-public:
-    ParameterTable() = default;
-
-    /** resolve (const char* id) returns a const std::atomic<float>* or null. */
-    template <typename Resolve>
-    explicit ParameterTable (Resolve&& resolve)
-    {
-        for (const char* id : settings::voiceParameterIds())
-            entries.emplace_back (id, resolve (id));
-        sortEntries();
-    }
-
-    float operator() (const char* id) const noexcept;
-
-private:
-    void sortEntries();
-
-    std::vector<std::pair<const char*, const std::atomic<float>*>> entries;
-};
-
 template <typename Read>
 KickSettings makeKickSettings (Read&& read)
 {
@@ -187,7 +151,7 @@ KickSettings makeKickSettings (Read&& read)
     for (int l = 0; l < 2; ++l)
     {
         auto& p = s.layers[(size_t) l];
-        const auto* id = kickLayerIds[l];
+        const auto* id = params::kickLayerIds[l];
         readIndex (read, id[0], p.type);
         readOn (read, id[1], p.on);
         readPlain (read, id[2], p.level);
@@ -203,9 +167,9 @@ KickSettings makeKickSettings (Read&& read)
         readPlain (read, id[12], p.cutoff);
         readPlain (read, id[13], p.resonance);
     }
-    readPlain (read, "kickMix", s.mix);
-    readPlain (read, "kickAccent", s.accent);
-    readGain (read, "kickLevel", s.gain);
+    readPlain (read, params::ids::kickMix, s.mix);
+    readPlain (read, params::ids::kickAccent, s.accent);
+    readGain (read, params::ids::kickLevel, s.gain);
     return s;
 }
 
@@ -215,28 +179,28 @@ BassSettings makeBassSettings (Read&& read)
 {
     using namespace settings;
     BassSettings s;
-    readIndex (read, "bassOsc", s.oscillator);
-    readPlain (read, "sawLevel", s.sawLevel);
-    readPlain (read, "sawDetune", s.sawDetune);
-    readPlain (read, "sawMix", s.sawMix);
-    readPlain (read, "sawWidth", s.sawWidth);
-    readIndex (read, "wobbleRate", s.wobbleRate);
-    readPlain (read, "subLevel", s.subLevel);
-    readIndex (read, "subOctave", s.subOctave, 0, 2);
-    readPlain (read, "cutoff", s.cutoff);
-    readPlain (read, "resonance", s.resonance);
-    readPlain (read, "envAmount", s.envAmount);
-    readPlain (read, "envDecay", s.envDecay);
-    readPlain (read, "attack", s.attack);
-    readPlain (read, "decay", s.decay);
-    readPlain (read, "sustain", s.sustain);
-    readPlain (read, "release", s.release);
-    readPlain (read, "glide", s.glide);
-    readPlain (read, "bassDrive", s.drive);
-    readPlain (read, "bassAccent", s.accent);
-    readPlain (read, "duck", s.duck);
-    readPlain (read, "duckTime", s.duckTime);
-    readGain (read, "bassLevel", s.gain);
+    readIndex (read, params::ids::bassOsc, s.oscillator);
+    readPlain (read, params::ids::sawLevel, s.sawLevel);
+    readPlain (read, params::ids::sawDetune, s.sawDetune);
+    readPlain (read, params::ids::sawMix, s.sawMix);
+    readPlain (read, params::ids::sawWidth, s.sawWidth);
+    readIndex (read, params::ids::wobbleRate, s.wobbleRate);
+    readPlain (read, params::ids::subLevel, s.subLevel);
+    readIndex (read, params::ids::subOctave, s.subOctave, 0, 2);
+    readPlain (read, params::ids::cutoff, s.cutoff);
+    readPlain (read, params::ids::resonance, s.resonance);
+    readPlain (read, params::ids::envAmount, s.envAmount);
+    readPlain (read, params::ids::envDecay, s.envDecay);
+    readPlain (read, params::ids::attack, s.attack);
+    readPlain (read, params::ids::decay, s.decay);
+    readPlain (read, params::ids::sustain, s.sustain);
+    readPlain (read, params::ids::release, s.release);
+    readPlain (read, params::ids::glide, s.glide);
+    readPlain (read, params::ids::bassDrive, s.drive);
+    readPlain (read, params::ids::bassAccent, s.accent);
+    readPlain (read, params::ids::duck, s.duck);
+    readPlain (read, params::ids::duckTime, s.duckTime);
+    readGain (read, params::ids::bassLevel, s.gain);
     return s;
 }
 
@@ -246,22 +210,22 @@ FmSettings makeFmSettings (Read&& read)
     using namespace settings;
     FmSettings s;
     int ratioIndex = 3;
-    readIndex (read, "fmRatio", ratioIndex, 0, 9);
-    s.ratio = fmRatioTable()[(size_t) ratioIndex];
-    readPlain (read, "fmFine", s.fine);
-    readPlain (read, "fmIndex", s.index);
-    readPlain (read, "fmEnvAmt", s.envAmount);
-    readPlain (read, "fmEnvDecay", s.envDecay);
-    readPlain (read, "fmFeedback", s.feedback);
-    readPlain (read, "fmAttack", s.attack);
-    readPlain (read, "fmDecay", s.decay);
-    readPlain (read, "fmSustain", s.sustain);
-    readPlain (read, "fmRelease", s.release);
-    readPlain (read, "fmGlide", s.glide);
-    readPlain (read, "fmDrive", s.drive);
-    readPlain (read, "fmCutoff", s.cutoff);
-    readPlain (read, "fmAccent", s.accent);
-    readGain (read, "fmLevel", s.gain);
+    readIndex (read, params::ids::fmRatio, ratioIndex, 0, 9);
+    s.ratio = params::fmRatios()[(size_t) ratioIndex];
+    readPlain (read, params::ids::fmFine, s.fine);
+    readPlain (read, params::ids::fmIndex, s.index);
+    readPlain (read, params::ids::fmEnvAmt, s.envAmount);
+    readPlain (read, params::ids::fmEnvDecay, s.envDecay);
+    readPlain (read, params::ids::fmFeedback, s.feedback);
+    readPlain (read, params::ids::fmAttack, s.attack);
+    readPlain (read, params::ids::fmDecay, s.decay);
+    readPlain (read, params::ids::fmSustain, s.sustain);
+    readPlain (read, params::ids::fmRelease, s.release);
+    readPlain (read, params::ids::fmGlide, s.glide);
+    readPlain (read, params::ids::fmDrive, s.drive);
+    readPlain (read, params::ids::fmCutoff, s.cutoff);
+    readPlain (read, params::ids::fmAccent, s.accent);
+    readGain (read, params::ids::fmLevel, s.gain);
     return s;
 }
 } // namespace bv::dsp

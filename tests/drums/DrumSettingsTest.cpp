@@ -162,17 +162,3 @@ TEST (DrumSettings, UpdateFillsAllRecordsAndSampleFlags)
     EXPECT_TRUE (trackUsesSample (p, 4));
     EXPECT_TRUE (trackUsesSample (p, 9)); // any other track reads the open hat's switch
 }
-
-TEST (DrumSettings, ParameterIdListMatchesWhatTheBuildersRead)
-{
-    // Every listed id is known, and the builders read nothing outside the list.
-    Params listed;
-    listed.values.clear();
-    for (const char* id : drumSettingsParameterIds)
-        listed.values[id] = 0.0f;
-    DrumVoiceSettings d;
-    EXPECT_NO_THROW (updateDrumVoiceSettings (d, listed));
-    EXPECT_EQ (listed.values.size(), drumSettingsParameterIds.size());
-    for (const char* id : drumSettingsParameterIds)
-        EXPECT_EQ (Params {}.values.count (id), 1u) << id;
-}

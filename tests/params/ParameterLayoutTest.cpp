@@ -3,7 +3,7 @@
 #include "params/GoldenParameters.h"
 #include "processor/Parameters.h"
 
-#include "tools/BareProcessor.h"
+#include "params/LayoutHost.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,7 @@
 
 namespace
 {
-/** Holds one parameter tree built from the layout, as a processor would. */
-class LayoutHost : public bv::tools::BareProcessor
-{
-public:
-    LayoutHost() : state (*this, nullptr, "BrumvelState", bv::params::createParameterLayout()) {}
-
-
-    juce::AudioProcessorValueTreeState state;
-};
+using bvtest::LayoutHost;
 
 class ParameterLayout : public ::testing::Test
 {

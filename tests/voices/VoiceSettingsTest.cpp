@@ -56,7 +56,7 @@ TEST (VoiceSettings, KickLayersReadTheirOwnPrefixedIds)
     MapReader r;
     for (int l = 0; l < 2; ++l)
         for (int k = 0; k < 14; ++k)
-            r.values[settings::kickLayerIds[l][k]] = (float) (100 * l + k) + 0.25f;
+            r.values[bv::params::kickLayerIds[l][k]] = (float) (100 * l + k) + 0.25f;
     r.values["kA_on"] = 0.0f;
     r.values["kB_on"] = 1.0f;
     r.values["kA_type"] = 5.0f; // not clamped
@@ -75,11 +75,11 @@ TEST (VoiceSettings, KickLayersReadTheirOwnPrefixedIds)
         const float fields[] = { p.level, p.tune, p.decay, p.pitch, p.pitchDecay, p.tone, p.character,
                                  p.click, p.clickTone, p.drive, p.cutoff, p.resonance };
         for (int k = 0; k < 12; ++k)
-            EXPECT_FLOAT_EQ (fields[k], base + (float) (k + 2)) << settings::kickLayerKeys[k + 2];
+            EXPECT_FLOAT_EQ (fields[k], base + (float) (k + 2)) << bv::params::kickLayerKeys[k + 2];
     }
     EXPECT_FLOAT_EQ (s.mix, 0.3f);
     EXPECT_FLOAT_EQ (s.accent, 0.7f);
-    EXPECT_STREQ (settings::kickLayerIds[1][6], "kB_pdecay");
+    EXPECT_STREQ (bv::params::kickLayerIds[1][6], "kB_pdecay");
 }
 
 TEST (VoiceSettings, LevelsInDecibelsBecomeLinearGains)
@@ -169,40 +169,4 @@ TEST (VoiceSettings, OnMeansAboveOneHalf)
         MapReader r { { { "kA_on", value } } };
         EXPECT_EQ (makeKickSettings (r).layers[0].on, on) << value;
     }
-}
-
-TEST (VoiceSettings, ParameterTableServesEveryBuilderIdFromItsAtomic)
-{
-    // Every id a builder asks for is in the table's list.
-    std::vector<std::string> asked;
-    auto recorder = [&] (const char* id) {
-        asked.emplace_back (id);
-        return std::nanf ("");
-    };
-    makeKickSettings (recorder);
-    makeBassSettings (recorder);
-    makeFmSettings (recorder);
-    const auto& ids = settings::voiceParameterIds();
-    EXPECT_EQ (asked.size(), ids.size());
-    for (const auto& id : asked)
-        EXPECT_TRUE (std::any_of (ids.begin(), ids.end(), [&] (const char* k) { return id == k; })) << id;
-
-    // Values come from the resolved atomics; an unresolved id keeps the default.
-    std::map<std::string, std::atomic<float>> values;
-    values["kickLevel"] = -96.0f;
-    values["kA_decay"] = 1.25f;
-    values["fmRatio"] = 0.0f;
-    values["cutoff"] = 321.0f;
-    const ParameterTable table ([&] (const char* id) -> const std::atomic<float>* {
-        const auto it = values.find (id);
-        return it == values.end() ? nullptr : &it->second;
-    });
-    values["kA_decay"] = 1.5f; // read live, not copied
-    EXPECT_FLOAT_EQ (makeKickSettings (table).layers[0].decay, 1.5f);
-    EXPECT_EQ (makeKickSettings (table).gain, 0.0f);
-    EXPECT_FLOAT_EQ (makeKickSettings (table).layers[1].decay, 0.4f);
-    EXPECT_FLOAT_EQ (makeFmSettings (table).ratio, 0.5f);
-    EXPECT_FLOAT_EQ (makeBassSettings (table).cutoff, 321.0f);
-    EXPECT_TRUE (std::isnan (table ("noSuchId")));
-    EXPECT_TRUE (std::isnan (ParameterTable {}("kickMix")));
 }
