@@ -22,4 +22,8 @@ void BrumvelAudioProcessorEditor::paint (juce::Graphics& g)
     g.drawText ("VELMORA", getLocalBounds().removeFromTop (80), juce::Justification::centred);
 }
 
-void BrumvelAudioProcessorEditor::timerCallback() {}
+void BrumvelAudioProcessorEditor::timerCallback()
+{
+    // The one read of the audio side per tick; everything below draws from `feed`.
+    bv::readEditorSnapshot (processor, feed);
+}

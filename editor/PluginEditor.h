@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "processor/EditorFeed.h"
+
 class BrumvelAudioProcessor;
 
 class BrumvelAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -18,6 +20,11 @@ public:
 
     BrumvelAudioProcessor& processor;
 
+    /** What the audio side published, as of the last timer tick. */
+    const bv::EditorSnapshot& getFeed() const noexcept { return feed; }
+
 private:
+    bv::EditorSnapshot feed;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrumvelAudioProcessorEditor)
 };

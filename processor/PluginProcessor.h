@@ -166,6 +166,7 @@ public:
 
     // Network sync (standalone only) ---------------------------------------------
     bv::NetworkSync* getNetworkSync() noexcept { return networkSync.get(); }
+    const bv::NetworkSync* getNetworkSync() const noexcept { return networkSync.get(); }
     bool setNetworkSyncEnabled (bool on);
     void setNetworkOffsetMs (double ms);
     void setCueBeforeMain (bool on);
