@@ -3,6 +3,9 @@
 // Signal helpers for the effect tests: test signals, level measurement and an
 // allocation counter for the audio-thread calls.
 
+#include "support/AllocationCounter.h"
+#include "support/Signal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +15,9 @@
 
 namespace fxtest
 {
+using bvtest::peak;
+using bvtest::rms;
+
 constexpr double pi = 3.14159265358979323846;
 
 inline std::vector<float> sine (double freq, double fs, int n, float amplitude = 0.5f, double phase = 0.0)
@@ -33,26 +39,6 @@ inline std::vector<float> noise (int n, float amplitude = 0.5f, uint32_t seed = 
         x = amplitude * (float) ((int32_t) seed * 4.656613e-10);
     }
     return v;
-}
-
-inline double rms (const float* x, int from, int to)
-{
-    double s = 0.0;
-    for (int i = from; i < to; ++i)
-        s += (double) x[i] * x[i];
-    return std::sqrt (s / std::max (1, to - from));
-}
-
-inline double rms (const std::vector<float>& x, int from, int to) { return rms (x.data(), from, to); }
-
-inline float peak (const std::vector<float>& x, int from = 0, int to = -1)
-{
-    if (to < 0)
-        to = (int) x.size();
-    float p = 0.0f;
-    for (int i = from; i < to; ++i)
-        p = std::max (p, std::fabs (x[(size_t) i]));
-    return p;
 }
 
 inline int argPeak (const std::vector<float>& x)
@@ -89,13 +75,7 @@ struct ParamMap
     }
 };
 
-/** Counts heap allocations made on this thread while alive. */
-struct AllocationCounter
-{
-    AllocationCounter();
-    ~AllocationCounter();
-    int count() const;
-};
+using bvtest::AllocationCounter;
 
 /** Runs f in blocks of blockSize over a stereo pair. */
 template <typename F>

@@ -115,18 +115,11 @@ namespace
 /** Blocks in which a deck's per-block peak jumps up: where its hits start. */
 std::vector<double> onsetBeats (const Rig& r, int deck, int fromBlock)
 {
+    // Onsets at least a tenth of a beat apart.
+    const auto minGap = (size_t) (0.1 * samplesPerBeat / r.blockSize) + 1;
     std::vector<double> beats;
-    const auto& env = r.peaks[deck];
-    double last = -1.0;
-    for (size_t b = (size_t) fromBlock; b < env.size(); ++b)
-    {
-        const double beat = r.startBeatOf ((int) b);
-        if (env[b] > 1.0e-3f && env[b] > 2.5f * env[b - 1] && beat - last > 0.1)
-        {
-            beats.push_back (beat);
-            last = beat;
-        }
-    }
+    for (size_t b : bvtest::onsets (r.peaks[deck], 1.0e-3f, 2.5f, minGap, (size_t) fromBlock))
+        beats.push_back (r.startBeatOf ((int) b));
     return beats;
 }
 } // namespace
@@ -171,7 +164,7 @@ TEST (LiveBuildUp, SnareRollDoublesEachQuarterOnBothDecks)
         auto hitPeak = [&] (double beat)
         {
             const int b = (int) std::floor (beat / blockBeats);
-            return peakOf (r.peaks[deck], (size_t) b, (size_t) b + 4);
+            return peak (r.peaks[deck], (size_t) b, (size_t) b + 4);
         };
         EXPECT_GT (hitPeak (expected.back()), 1.3f * hitPeak (expected.front())) << "deck " << deck;
     }
@@ -195,9 +188,9 @@ TEST (LiveBuildUp, MasterSweepRunsAndStoppingTheTransportEndsIt)
     const auto at = [] (double beat) { return (size_t) (beat * samplesPerBeat); };
     const auto& out = r.out[0];
     // Armed until the block that reaches the bar line.
-    EXPECT_EQ (peakOf (out, 0, at (4.0) - 512), 0.0f);
-    const double early = rmsOf (out, at (4.5), at (5.0));
-    const double late = rmsOf (out, at (8.5), at (9.0));
+    EXPECT_EQ (peak (out, 0, at (4.0) - 512), 0.0f);
+    const double early = rms (out, at (4.5), at (5.0));
+    const double late = rms (out, at (8.5), at (9.0));
     EXPECT_GT (early, 1.0e-5);
     EXPECT_GT (late, 3.0 * early);
 
@@ -207,5 +200,5 @@ TEST (LiveBuildUp, MasterSweepRunsAndStoppingTheTransportEndsIt)
     EXPECT_EQ (r.p->getBuildUpProgress(), 0.0f);
     const size_t stopped = out.size();
     r.run (20);
-    EXPECT_LT (peakOf (out, stopped + 8 * 512, out.size()), 1.0e-7f);
+    EXPECT_LT (peak (out, stopped + 8 * 512, out.size()), 1.0e-7f);
 }

@@ -49,11 +49,11 @@ TEST (LiveCue, CueMixBlendsTheMainMixAndTheDelayedCueTaps)
         const size_t from = c.mix > 0.5f ? 0 : 40 * 512;
         const size_t to = r.out[0].size();
         const float g = gainOfDb (c.levelDb);
-        const float peak = peakOf (r.out[0], from, to);
-        ASSERT_GT (peak, 0.05f) << what;
+        const float level = peak (r.out[0], from, to);
+        ASSERT_GT (level, 0.05f) << what;
         if (c.mix > 0.5f)
         {
-            ASSERT_GT (g * peak, 0.9f) << "the soft clip has work to do";
+            ASSERT_GT (g * level, 0.9f) << "the soft clip has work to do";
         }
 
         float worst = 0.0f, worstCueSilence = 0.0f;
@@ -70,7 +70,7 @@ TEST (LiveCue, CueMixBlendsTheMainMixAndTheDelayedCueTaps)
         }
         else
         {
-            EXPECT_LT (worst, 1.0e-4f * std::max (1.0f, g * peak)) << what;
+            EXPECT_LT (worst, 1.0e-4f * std::max (1.0f, g * level)) << what;
         }
     }
 }
@@ -125,9 +125,9 @@ TEST (LiveCue, PluginWithTheCueBusDisabledWritesNoCueChannels)
     r.prepare();
     r.run (40);
     EXPECT_FALSE (r.p->cueOutputActive.load());
-    EXPECT_GT (peakOf (r.out[0], 0, r.out[0].size()), 0.05f);
-    EXPECT_EQ (peakOf (r.out[2], 0, r.out[2].size()), 0.0f);
-    EXPECT_EQ (peakOf (r.out[3], 0, r.out[3].size()), 0.0f);
+    EXPECT_GT (peak (r.out[0], 0, r.out[0].size()), 0.05f);
+    EXPECT_EQ (peak (r.out[2], 0, r.out[2].size()), 0.0f);
+    EXPECT_EQ (peak (r.out[3], 0, r.out[3].size()), 0.0f);
 }
 
 TEST (LiveCompressor, KickKeyFollowsWhatIsHeardOfEachDeck)

@@ -11,7 +11,7 @@ namespace
     step to full (rising) or from one step below full to silence (falling). */
 void expectFade (const std::vector<float>& test, const std::vector<float>& ref, size_t start, bool rising)
 {
-    const float tolerance = 0.01f * peakOf (ref, start, start + fadeSamples) + 1.0e-6f;
+    const float tolerance = 0.01f * peak (ref, start, start + fadeSamples) + 1.0e-6f;
     for (int i = 0; i < fadeSamples; ++i)
     {
         const float step = (float) (i + 1) / (float) fadeSamples;
@@ -37,12 +37,12 @@ TEST (LiveMix, OffLeavesDeckBUnrendered)
     withB.run (100);
     withoutB.run (100);
 
-    EXPECT_GT (peakOf (withB.out[0], 0, withB.out[0].size()), 0.05f);
+    EXPECT_GT (peak (withB.out[0], 0, withB.out[0].size()), 0.05f);
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_EQ (withB.out[ch], withoutB.out[ch]);
     EXPECT_FALSE (withB.p->isLiveRunning());
     EXPECT_EQ (withB.p->deckB->sequencer.currentStep.load(), -1);
-    EXPECT_EQ (peakOf (withB.peaks[1], 0, withB.peaks[1].size()), 0.0f);
+    EXPECT_EQ (peak (withB.peaks[1], 0, withB.peaks[1].size()), 0.0f);
 }
 
 TEST (LiveMix, DeckBFadesInAndOutOverThirtyMilliseconds)
@@ -70,9 +70,9 @@ TEST (LiveMix, DeckBFadesInAndOutOverThirtyMilliseconds)
 
     // On at preparation: the first bar's kick is as loud as the next bar's.
     const size_t bar = (size_t) (4 * samplesPerBeat);
-    const float first = peakOf (onAtStart.out[0], 0, bar);
+    const float first = peak (onAtStart.out[0], 0, bar);
     EXPECT_GT (first, 0.05f);
-    EXPECT_NEAR (first, peakOf (onAtStart.out[0], bar, 2 * bar), 0.02f * first);
+    EXPECT_NEAR (first, peak (onAtStart.out[0], bar, 2 * bar), 0.02f * first);
 
     // Switched on: deck B rises along the fade, then matches.
     expectFade (switched.out[0], onAtStart.out[0], latency, true);
@@ -90,8 +90,8 @@ TEST (LiveMix, DeckBFadesInAndOutOverThirtyMilliseconds)
     switched.run (200 - switched.blocks);
 
     expectFade (switched.out[0], onAtStart.out[0], offAt + latency, false);
-    EXPECT_GT (peakOf (onAtStart.out[0], bar, 2 * bar), 0.05f);
-    EXPECT_LT (peakOf (switched.out[0], offAt + latency + fadeSamples + 256, switched.out[0].size()), 1.0e-6f);
+    EXPECT_GT (peak (onAtStart.out[0], bar, 2 * bar), 0.05f);
+    EXPECT_LT (peak (switched.out[0], offAt + latency + fadeSamples + 256, switched.out[0].size()), 1.0e-6f);
     EXPECT_EQ (switched.p->deckB->sequencer.currentStep.load(), stepAfterFade) << "deck B no longer renders";
 }
 
@@ -122,7 +122,7 @@ TEST (LiveMix, CrossfaderPicksTheDeckAndItsCurveSetsTheMiddle)
         r.set ("liveXfCurve", (float) curve);
         r.prepare();
         r.run (100);
-        return rmsOf (r.out[0], 0, r.out[0].size());
+        return rms (r.out[0], 0, r.out[0].size());
     };
 
     const double full[2] = { render (0, 0.0f, 0), render (1, 1.0f, 0) };
@@ -206,7 +206,7 @@ TEST (LiveMix, PadRunsOnceInTheBlockWhereTheFadeOutEnds)
     stayed.runToBeat (3.9);
 
     const size_t from = fadeEnded + 4 * 512, to = switched.out[0].size();
-    const double tail = rmsOf (stayed.out[0], from, to);
+    const double tail = rms (stayed.out[0], from, to);
     ASSERT_GT (tail, 1.0e-3) << "the third repeat lies in the window";
     double diff = 0.0;
     for (size_t i = from; i < to; ++i)

@@ -3,6 +3,7 @@
 // A processor driven block by block the way a host drives it, with both decks
 // reduced to the few hits a test asks for, and everything it outputs kept.
 
+#include "support/Signal.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 
 namespace livetest
 {
+using bvtest::peak;
+using bvtest::rms;
+
 constexpr double fs = 48000.0;
 constexpr double bpm = 120.0;
 constexpr double samplesPerBeat = fs * 60.0 / bpm; // 24000
@@ -116,23 +120,6 @@ struct Rig
     std::vector<float> gainReduction;
     int blocks = 0;
 };
-
-inline float peakOf (const std::vector<float>& v, size_t from, size_t to)
-{
-    float m = 0.0f;
-    for (size_t i = from; i < std::min (to, v.size()); ++i)
-        m = std::max (m, std::abs (v[i]));
-    return m;
-}
-
-inline double rmsOf (const std::vector<float>& v, size_t from, size_t to)
-{
-    double sum = 0.0;
-    to = std::min (to, v.size());
-    for (size_t i = from; i < to; ++i)
-        sum += (double) v[i] * v[i];
-    return to > from ? std::sqrt (sum / (double) (to - from)) : 0.0;
-}
 
 inline float maxDifference (const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to)
 {

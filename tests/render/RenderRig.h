@@ -4,6 +4,7 @@
 // render (the block's events, the track buses, the melodic voices) and a few
 // measurements of the rendered signal.
 
+#include "support/Signal.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ public:
 
 namespace rendertest
 {
+using bvtest::peak;
+using bvtest::rms;
 using Access = BrumvelAudioProcessorTestAccess;
 
 inline void setParam (BrumvelAudioProcessor& p, const juce::String& id, float realValue)
@@ -161,25 +164,6 @@ inline size_t firstDifference (const std::vector<float>& a, const std::vector<fl
 }
 
 //==============================================================================
-inline double rms (const std::vector<float>& x, size_t from, size_t to)
-{
-    to = std::min (to, x.size());
-    if (to <= from)
-        return 0.0;
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i)
-        sum += (double) x[i] * x[i];
-    return std::sqrt (sum / (double) (to - from));
-}
-
-inline float peak (const std::vector<float>& x)
-{
-    float p = 0.0f;
-    for (float v : x)
-        p = std::max (p, std::abs (v));
-    return p;
-}
-
 inline bool allFinite (const std::vector<float>& x)
 {
     for (float v : x)

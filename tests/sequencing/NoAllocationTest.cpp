@@ -1,30 +1,9 @@
 // The position source and the sequencer run on the audio thread: a block must
-// not allocate. Counts every global allocation made while armed.
+// not allocate.
 #include "engine/sequencing/Sequencer.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-std::atomic<bool> armed { false };
-std::atomic<int> allocations { 0 };
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (armed.load())
-        allocations.fetch_add (1);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 TEST (AudioThread, BlocksDoNotAllocate)
 {
@@ -51,16 +30,14 @@ TEST (AudioThread, BlocksDoNotAllocate)
     si.sampleRate = 48000.0;
     si.roll = { true, 0.125, 0.0, 64.0, 0.8f };
 
-    // The counter sees allocations made inside the library.
-    armed = true;
     {
-        juce::String probe ("a text long enough to need storage of its own");
+        // The counter sees allocations made inside the library.
+        bvtest::AllocationCounter probe;
+        juce::String text ("a text long enough to need storage of its own");
+        ASSERT_GE (probe.count(), 1);
     }
-    armed = false;
-    ASSERT_GE (allocations.load(), 1);
-    allocations = 0;
 
-    armed = true;
+    bvtest::AllocationCounter counter;
     for (int block = 0; block < 400; ++block)
     {
         // Every other block with a playing host, the others without a play head.
@@ -73,6 +50,5 @@ TEST (AudioThread, BlocksDoNotAllocate)
         seq.process (si, store, events);
         source.advance (si.position, 512, 48000.0);
     }
-    armed = false;
-    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (counter.count(), 0);
 }

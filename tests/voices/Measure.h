@@ -3,6 +3,8 @@
 // Signal measurements for the voice tests: RMS, peaks, zero crossings,
 // single-frequency amplitudes (Hann-windowed Goertzel) and autocorrelation.
 
+#include "support/Signal.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -10,34 +12,18 @@
 
 namespace voicetest
 {
+using bvtest::peak;
+using bvtest::rms;
+
 constexpr double fs = 44100.0;
 
 using Signal = std::vector<float>;
 
 inline int at (double seconds) { return (int) std::lround (seconds * fs); }
 
-inline double rms (const Signal& x, int begin, int end)
-{
-    end = std::min (end, (int) x.size());
-    double sum = 0.0;
-    for (int i = begin; i < end; ++i)
-        sum += (double) x[(size_t) i] * x[(size_t) i];
-    return end > begin ? std::sqrt (sum / (end - begin)) : 0.0;
-}
-
 inline double rmsAt (const Signal& x, double t0, double t1) { return rms (x, at (t0), at (t1)); }
 
 inline double dB (double ratio) { return 20.0 * std::log10 (ratio); }
-
-inline float peak (const Signal& x, int begin = 0, int end = -1)
-{
-    if (end < 0 || end > (int) x.size())
-        end = (int) x.size();
-    float p = 0.0f;
-    for (int i = begin; i < end; ++i)
-        p = std::max (p, std::fabs (x[(size_t) i]));
-    return p;
-}
 
 inline bool allFinite (const Signal& x)
 {
@@ -130,22 +116,4 @@ inline double autocorrelation (const Signal& x, double lag, double t0, double t1
     return xx > 0.0 && yy > 0.0 ? xy / std::sqrt (xx * yy) : 0.0;
 }
 
-/** Counts heap allocations while armed (the test program replaces operator new). */
-struct AllocationCounter
-{
-    static std::atomic<bool> armed;
-    static std::atomic<int> count;
-};
-
-class NoAllocationScope
-{
-public:
-    NoAllocationScope()
-    {
-        AllocationCounter::count = 0;
-        AllocationCounter::armed = true;
-    }
-    ~NoAllocationScope() { AllocationCounter::armed = false; }
-    int allocations() const { return AllocationCounter::count.load(); }
-};
 } // namespace voicetest

@@ -1,4 +1,5 @@
 #include "Measure.h"
+#include "support/AllocationCounter.h"
 #include "engine/voices/BassVoice.h"
 #include "engine/voices/FmVoice.h"
 #include "engine/voices/KickVoice.h"
@@ -28,7 +29,7 @@ TEST (VoiceRealtime, RenderingAllocatesNothingForAnyBlockSize)
     Signal mono (4096 + 16, 3.0f), left (4096, 0.0f), right (4096, 0.0f);
     int allocations = 0;
     {
-        NoAllocationScope scope;
+        bvtest::AllocationCounter scope;
         for (int block : { 2048, 4096, 1, 511, 513 })
         {
             kick.trigger (1.0f, true, ks);
@@ -46,7 +47,7 @@ TEST (VoiceRealtime, RenderingAllocatesNothingForAnyBlockSize)
             bass.noteOff();
             fm.noteOff();
         }
-        allocations = scope.allocations();
+        allocations = scope.count();
     }
     EXPECT_EQ (allocations, 0);
     EXPECT_TRUE (allFinite (mono) && allFinite (left) && allFinite (right));

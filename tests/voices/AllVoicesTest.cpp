@@ -138,7 +138,7 @@ TEST (DrumVoices, NewHitStartsFromTheLastOutputWithoutAStep)
         // The offset fades: 3 ms after the new hit the old output no longer dominates.
         const double oldStep = std::fabs (last);
         EXPECT_LT (std::fabs (second[(size_t) samplesOf (0.0035)] - second[(size_t) samplesOf (0.0035) - 1]),
-                   std::max (oldStep, peak (first))) << kind.name;
+                   std::max (oldStep, (double) peak (first))) << kind.name;
     }
 }
 

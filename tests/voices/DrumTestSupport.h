@@ -3,6 +3,8 @@
 // Rendering and measuring helpers for the drum voice tests.
 
 #include "engine/voices/DrumSettings.h"
+#include "support/AllocationCounter.h"
+#include "support/Signal.h"
 
 #include <cmath>
 #include <map>
@@ -12,6 +14,9 @@
 
 namespace drumtest
 {
+using bvtest::peak;
+using bvtest::rms;
+
 constexpr double fs = 44100.0;
 
 /** Parameter values by id, starting from the instrument's defaults. Reading an
@@ -70,25 +75,7 @@ std::vector<float> renderBlocks (int n, int blockSize, RenderFn&& render)
     return out;
 }
 
-inline double rms (const std::vector<float>& x, int start, int length)
-{
-    double sum = 0.0;
-    for (int i = start; i < start + length; ++i)
-        sum += (double) x[(size_t) i] * x[(size_t) i];
-    return std::sqrt (sum / length);
-}
-
 inline double db (double ratio) { return 20.0 * std::log10 (ratio); }
-
-inline double peak (const std::vector<float>& x, int start = 0, int length = -1)
-{
-    if (length < 0)
-        length = (int) x.size() - start;
-    double p = 0.0;
-    for (int i = start; i < start + length; ++i)
-        p = std::max (p, (double) std::fabs (x[(size_t) i]));
-    return p;
-}
 
 /** Power of the Hann-windowed segment at one frequency (one DFT bin, any frequency). */
 inline double powerAt (const std::vector<float>& x, int start, int length, double hz)
@@ -123,12 +110,5 @@ inline bool allFinite (const std::vector<float>& x)
     return true;
 }
 
-/** Counts heap allocations made on this thread while alive. */
-class AllocationCounter
-{
-public:
-    AllocationCounter();
-    ~AllocationCounter();
-    int count() const;
-};
+using bvtest::AllocationCounter;
 } // namespace drumtest

@@ -101,7 +101,8 @@ TEST (HatVoice, DecaysSixtyDecibelsInDecayTime)
         const double t1 = 0.002, t2 = t1 + decay / 2.0;
         const int window = std::max (samplesOf (0.002), samplesOf (decay * 0.05));
         const auto y = renderHit (s, samplesOf (t2) + window + 10);
-        EXPECT_NEAR (db (rms (y, samplesOf (t2), window) / rms (y, samplesOf (t1), window)), -30.0, 2.0) << decay;
+        EXPECT_NEAR (db (rms (y, samplesOf (t2), samplesOf (t2) + window) /
+                               rms (y, samplesOf (t1), samplesOf (t1) + window)), -30.0, 2.0) << decay;
     }
 }
 
@@ -128,18 +129,18 @@ TEST (HatVoice, ClosedHatChokesRingingOpenHatWithinTwelveMilliseconds)
     closed.render (closedTrack.data() + hitAt, n - hitAt, closedSettings);
 
     const int ms = samplesOf (0.001);
-    const double before = rms (openTrack, hitAt - 2 * ms, 2 * ms);
-    EXPECT_LT (db (rms (openTrack, hitAt + 12 * ms, ms) / before), -58.0);
-    EXPECT_GT (db (rms (openTrack, hitAt + 2 * ms, ms) / before), -20.0); // a fall, not a cut
+    const double before = rms (openTrack, hitAt - 2 * ms, hitAt);
+    EXPECT_LT (db (rms (openTrack, hitAt + 12 * ms, hitAt + 12 * ms + ms) / before), -58.0);
+    EXPECT_GT (db (rms (openTrack, hitAt + 2 * ms, hitAt + 2 * ms + ms) / before), -20.0); // a fall, not a cut
     EXPECT_LE (maxStep (openTrack, hitAt, 12 * ms), maxStep (openTrack, hitAt - 5 * ms, 5 * ms));
-    EXPECT_GT (rms (closedTrack, hitAt + 12 * ms, ms), 0.01); // the closed hat itself sounds
+    EXPECT_GT (rms (closedTrack, hitAt + 12 * ms, hitAt + 12 * ms + ms), 0.01); // the closed hat itself sounds
 
     // The next open-hat hit rings out again.
     open.trigger (1.0f, false, openSettings);
     EXPECT_FALSE (open.isChoked());
     std::vector<float> next ((size_t) samplesOf (0.06), 0.0f);
     open.render (next.data(), (int) next.size(), openSettings);
-    EXPECT_GT (db (rms (next, samplesOf (0.05), ms) / rms (next, ms, ms)), -6.0);
+    EXPECT_GT (db (rms (next, samplesOf (0.05), samplesOf (0.05) + ms) / rms (next, ms, 2 * ms)), -6.0);
 }
 
 TEST (HatVoice, AccentLiftsVelocityByHalfTheAccentAmount)

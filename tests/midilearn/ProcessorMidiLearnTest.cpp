@@ -1,4 +1,4 @@
-#include "StateTestSupport.h"
+#include "state/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 

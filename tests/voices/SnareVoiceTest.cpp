@@ -105,7 +105,8 @@ TEST (SnareVoice, BodyAndNoiseFallSixtyDecibelsInTheirDecayTimes)
         const double t1 = 0.03, t2 = t1 + c.decay / 2.0;
         const auto y = renderHit (s, samplesOf (t2 + 0.05), 0.05f);
         const int window = samplesOf (0.022);
-        const double fall = db (rms (y, samplesOf (t2), window) / rms (y, samplesOf (t1), window));
+        const double fall = db (rms (y, samplesOf (t2), samplesOf (t2) + window)
+                                / rms (y, samplesOf (t1), samplesOf (t1) + window));
         EXPECT_NEAR (fall, -30.0, c.body ? 0.5 : 2.0) << (c.body ? "body " : "noise ") << c.decay;
     }
 }
@@ -153,7 +154,7 @@ TEST (SnareVoice, ClapBurstsStartAtTheSpreadSpacing)
         for (int k = 1; k < 4; ++k)
         {
             const int at = k * spacing;
-            EXPECT_GT (rms (y, at, w), 30.0 * rms (y, at - w, w)) << spread << " burst " << k;
+            EXPECT_GT (rms (y, at, at + w), 30.0 * rms (y, at - w, at)) << spread << " burst " << k;
         }
         // No other onset: away from the burst starts the level only falls or wavers.
         double worst = 0.0;
@@ -161,7 +162,7 @@ TEST (SnareVoice, ClapBurstsStartAtTheSpreadSpacing)
         {
             if (std::abs (j - spacing * std::min (4, (j + spacing / 2) / spacing)) < w)
                 continue;
-            worst = std::max (worst, rms (y, j, w) / rms (y, j - w, w));
+            worst = std::max (worst, rms (y, j, j + w) / rms (y, j - w, j));
         }
         EXPECT_LT (worst, 4.0) << spread;
     }
@@ -177,7 +178,8 @@ TEST (SnareVoice, ClapTailFallsSixtyDecibelsInClapDecay)
         const double t1 = lastBurst + 0.06, t2 = t1 + decay / 4.0;
         const auto y = renderHit (s, samplesOf (t2 + 0.05), 0.05f);
         const int window = samplesOf (0.02);
-        EXPECT_NEAR (db (rms (y, samplesOf (t2), window) / rms (y, samplesOf (t1), window)), -15.0, 2.0) << decay;
+        EXPECT_NEAR (db (rms (y, samplesOf (t2), samplesOf (t2) + window) /
+                               rms (y, samplesOf (t1), samplesOf (t1) + window)), -15.0, 2.0) << decay;
     }
 }
 
