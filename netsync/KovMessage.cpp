@@ -1,3 +1,4 @@
+// Byte-exact writing and checked reading of the group's datagrams.
 #include "netsync/KovMessage.h"
 
 #include <cmath>

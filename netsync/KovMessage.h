@@ -1,5 +1,9 @@
 #pragma once
 
+// The datagrams of the network tempo group ("Link"): each begins "KOV1", then a
+// kind (state, ping, pong, bye). Encoding, and decoding that checks every field
+// against the wire limits below before a value is used.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -1,3 +1,4 @@
+// POSIX sockets behind the KovSocket functions.
 #include "netsync/KovSocket.h"
 
 #include <arpa/inet.h>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The thin layer over the system's UDP sockets that the sync node uses: the
+// group socket, the unicast socket, waiting on both, sending and receiving.
+
 #include "netsync/PeerTracker.h"
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// Joining and leaving the group, the tempo exchange with "bpm", and the
+// position the audio thread plays from the group's timeline.
 #include "netsync/NetworkSync.h"
 
 #include <cmath>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The processor's front end on the network tempo group ("Link").
+
 #include "netsync/SyncNode.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

@@ -1,3 +1,4 @@
+// Peer table, clock-offset estimates and the choice of the group's timeline.
 #include "netsync/PeerTracker.h"
 
 #include <algorithm>

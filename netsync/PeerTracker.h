@@ -1,5 +1,9 @@
 #pragma once
 
+// What one member knows of the others: peers by address, clock offsets from
+// ping round trips, and which timeline the group follows. No sockets, threads or
+// clocks, so every rule can be tested with made-up times.
+
 #include "netsync/KovMessage.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The sync node's worker: receive, answer, announce, and publish the timeline.
 #include "netsync/SyncNode.h"
 
 #include <system_error>

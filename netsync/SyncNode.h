@@ -1,5 +1,8 @@
 #pragma once
 
+// One member of the network tempo group on its own thread, with the timeline it
+// publishes for the audio thread.
+
 #include "netsync/KovSocket.h"
 #include "netsync/PeerTracker.h"
 
