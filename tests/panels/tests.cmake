@@ -1,0 +1,3 @@
+# Snapshots of the panels are written as PNG files into the build folder for people to look at.
+target_compile_definitions(${target} PRIVATE VELMORA_SNAPSHOT_DIR="${CMAKE_BINARY_DIR}/snapshots/panels")
+gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
