@@ -176,8 +176,15 @@ void EditorActions::clearAll()
 bool EditorActions::undo()
 {
     const bool undone = getEditedDeck().undo();
-    grid.refreshIfStoreChanged();
+    refreshAfterSoundChange();
     return undone;
+}
+
+void EditorActions::refreshAfterSoundChange()
+{
+    if (onSoundControlsChanged)
+        onSoundControlsChanged();
+    grid.refreshIfStoreChanged();
 }
 
 bool EditorActions::isOn (const juce::String& id) const
@@ -208,17 +215,22 @@ void EditorActions::generateForEditedPattern (int genre, bool withTempo, bool al
 {
     auto& deck = getEditedDeck();
     deck.pushUndoSnapshot();
+    generatePatterns (deck, allEight ? -1 : getPatternSlot(), genre, withTempo, random);
+    grid.refreshIfStoreChanged();
+}
 
+void EditorActions::generatePatterns (BrumvelAudioProcessor& deck, int slot, int genre, bool withTempo, juce::Random& random)
+{
     GeneratorSettings settings;
     settings.genre = juce::jlimit (0, PatternGenerator::numGenres - 1, genre);
     settings.numSlices = deck.getSampleBank().getSliceSample() != nullptr ? (int) deck.getSlicePoints().size() : 0;
     settings.seed = random.nextInt();
 
     const PatternGenerator generator;
-    if (allEight)
+    if (slot < 0)
         generator.generateAll (deck.patterns, settings, random);
     else
-        generator.generate (deck.patterns, getPatternSlot(), settings, random);
+        generator.generate (deck.patterns, juce::jmin (slot, PatternStore::numPatterns - 1), settings, random);
 
     if (withTempo)
     {
@@ -226,6 +238,5 @@ void EditorActions::generateForEditedPattern (int genre, bool withTempo, bool al
         deck.setParameterFromUi ("bpm", bpm);
         deck.setParameterFromUi ("swing", swing);
     }
-    grid.refreshIfStoreChanged();
 }
 } // namespace bv

@@ -40,6 +40,9 @@ public:
     /** After the edited deck was worked out again: deck buttons, card title and accent,
         slot-button colour (see getCardLook). */
     std::function<void()> onDeckEditingChanged;
+    /** After a sound change (undo, preset, randomiser): relabel the kick-layer and
+        bass-oscillator knobs. */
+    std::function<void()> onSoundControlsChanged;
 
     //==============================================================================
     // Tabs and the edited deck.
@@ -97,9 +100,11 @@ public:
     void clearTrack();
     /** Empties every track after an undo snapshot. */
     void clearAll();
-    /** Undoes on the edited deck; false when there was nothing to undo. The editor then
-        refreshes its sound controls (refreshAfterSoundChange). */
+    /** Undoes on the edited deck, then refreshAfterSoundChange (also when there was nothing
+        to undo); false when nothing was undone. */
     bool undo();
+    /** The sound controls relabel themselves and the grid repaints when its store changed. */
+    void refreshAfterSoundChange();
 
     const std::vector<Step>& getClipboard() const noexcept { return clipboard; }
 
@@ -116,6 +121,11 @@ public:
         after an undo snapshot of the edited deck, for genre 0..5 of the genre box; with
         withTempo also sets the genre's tempo and swing. */
     void generateForEditedPattern (int genre, bool withTempo, bool allEight);
+    /** The generator on one deck without an undo snapshot: slot 0..7, or all eight as a bank
+        when slot is below 0. */
+    static void generatePatterns (BrumvelAudioProcessor& deck, int slot, int genre, bool withTempo, juce::Random& random);
+
+    SequencerComponent& getGrid() noexcept { return grid; }
 
 private:
     bool isOn (const juce::String& id) const;

@@ -47,6 +47,8 @@ public:
 
     /** Steps start here; the captions and the "S"/"M" buttons sit to the left. */
     static constexpr int stepsLeft = 140;
+    /** The track whose steps play slices of the slicer's sample. */
+    static constexpr int slicerTrack = 6;
     /** The drag description of a slice dragged from the slicer view: this, then the slice index. */
     static constexpr const char* sliceDragPrefix = "velmora-slice:";
 
@@ -110,12 +112,19 @@ private:
         lengthDrag = 7
     };
 
+    static constexpr const char* trackNames[] = { "KICK", "BASS", "SNARE", "CL HAT", "OP HAT", "FM", "SAMPLE" };
+    // The note or slice range that the lanes edit.
+    static int noteMin (int track) noexcept { return track == slicerTrack ? 0 : -24; }
+    static int noteMax (int track) noexcept { return track == slicerTrack ? 63 : 24; }
+
     static const RowBounds* findRow (const std::vector<RowBounds>& rows, int y) noexcept;
     static bool laneApplies (int kind, int track) noexcept;
 
     void handleMouse (juce::Point<int> position, bool isPress, juce::ModifierKeys modifiers);
     void dragStep (juce::Point<int> position, bool isPress, juce::ModifierKeys modifiers, const std::vector<RowBounds>& rows);
     void endGesture() noexcept;
+    /** Double click (d 0: back to the default) or wheel (d +1 or -1) on a lane value. */
+    void changeLaneValue (juce::Point<int> position, int d);
 
     void paintGrid (juce::Graphics&, const RowBounds& row);
     void paintLanes (juce::Graphics&, const RowBounds& row);

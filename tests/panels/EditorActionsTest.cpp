@@ -15,14 +15,6 @@ namespace
 constexpr int bass = 1, slicer = 6;
 constexpr uint32_t emptyWord = bv::PatternStore::emptyStepWord;
 
-std::vector<uint32_t> allWords (const bv::PatternStore& store)
-{
-    std::vector<uint32_t> words;
-    for (int i = 0; i < bv::PatternStore::numWords; ++i)
-        words.push_back (store.getWordAt (i));
-    return words;
-}
-
 std::vector<uint32_t> slotWords (const bv::PatternStore& store, int slot)
 {
     std::vector<uint32_t> words;

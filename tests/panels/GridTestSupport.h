@@ -67,6 +67,15 @@ inline juce::Point<int> trackCell (const bv::SequencerComponent& grid, int track
     return cellCentre (grid, bv::SequencerComponent::trackRow, track, step);
 }
 
+/** All 896 step words of a store, in store order. */
+inline std::vector<uint32_t> allWords (const bv::PatternStore& store)
+{
+    std::vector<uint32_t> words;
+    for (int i = 0; i < bv::PatternStore::numWords; ++i)
+        words.push_back (store.getWordAt (i));
+    return words;
+}
+
 /** Saves the component's snapshot under the build folder; returns the image. */
 inline juce::Image saveSnapshot (juce::Component& c, const juce::String& name)
 {
