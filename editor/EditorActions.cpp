@@ -26,9 +26,9 @@ EditorActions::EditorActions (BrumvelAudioProcessor& p, SequencerComponent& g, j
 void EditorActions::showTab (int index)
 {
     currentTab = juce::jlimit (0, numTabs - 1, index);
+    updateDeckEditing();
     if (onTabShown)
         onTabShown();
-    updateDeckEditing();
 }
 
 int EditorActions::tabForTrack (int track) noexcept

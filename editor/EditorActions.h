@@ -34,11 +34,11 @@ public:
     /** The new-note lengths of the LEN buttons, in steps. */
     static constexpr std::array<int, 5> noteLengths { 1, 2, 4, 8, 16 };
 
-    /** After the current tab changed: pages, tab buttons, faded-out badge, Live refresh,
-        tooltips and learn targets. */
+    /** After the current tab changed and the edited deck followed: pages, tab buttons,
+        faded-out badge, Live refresh, Randomize All's look and the learn targets. */
     std::function<void()> onTabShown;
-    /** After the edited deck was worked out again: deck buttons, card title and accent,
-        slot-button colour (see getCardLook). */
+    /** After the edited deck was worked out again (also on every timer tick): deck buttons,
+        card title and accent, slot-button colour (see getCardLook); repaint only what changed. */
     std::function<void()> onDeckEditingChanged;
     /** After a sound change (undo, preset, randomiser): relabel the kick-layer and
         bass-oscillator knobs. */
@@ -48,7 +48,7 @@ public:
     // Tabs and the edited deck.
 
     int getCurrentTab() const noexcept { return currentTab; }
-    /** Makes the tab (clamped to 0..7) current, then updates the deck editing. */
+    /** Makes the tab (clamped to 0..7) current, updates the deck editing, then onTabShown. */
     void showTab (int index);
     /** The tab of a grid track: kick 0, bass 1, snare and hats 2, FM 3, slicer 4; -1 for anything else. */
     static int tabForTrack (int track) noexcept;

@@ -217,8 +217,12 @@ TEST_F (Actions, DeckBIsEditedOnlyOnTheLiveTab)
     EXPECT_NE (slotWords (deckB().patterns, 3), std::vector<uint32_t> (112, emptyWord));
     EXPECT_EQ (allWords (proc.patterns), deckAWords);
 
-    // Another tab edits deck A, in deck A's colour; back on Live deck B is remembered.
+    // Another tab edits deck A, in deck A's colour; back on Live deck B is remembered. The
+    // pages learn of the tab once the grid already shows the right deck.
+    const bv::PatternStore* shownAtTab = nullptr;
+    actions.onTabShown = [&] { shownAtTab = &grid.getPatternStore(); };
     actions.showTab (0);
+    EXPECT_EQ (shownAtTab, &proc.patterns);
     EXPECT_EQ (&actions.getEditedDeck(), &proc);
     EXPECT_EQ (&grid.getPatternStore(), &proc.patterns);
     look = actions.getCardLook();
