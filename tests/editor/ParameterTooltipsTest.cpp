@@ -48,6 +48,10 @@ TEST (ParameterTooltips, EveryTipBelongsToARealParameter)
     // Every track's EQ and send controls are covered by the per-track rule.
     for (const auto& id : ids)
         for (const char* base : { "eqLow_", "eqMid_", "eqHigh_", "rvbSend_", "dlySend_" })
+        {
             if (id.startsWith (base))
+            {
                 EXPECT_TRUE (bv::getParameterTooltip (id).isNotEmpty()) << id;
+            }
+        }
 }
