@@ -66,6 +66,8 @@ TEST (NetworkSyncPosition, UnplayableTimelinesAreNotValid)
         { 120.0, -1e300, 0 },
         { 120.0, nan, 0 },
         { 120.0, inf, 0 },
+        { 120.0, 5.0e9, 0 },
+        { 400.0, bv::kov::kMaxAbsBeat, 123456789 - 1000000 }, // grown past the limit
         { nan, 0.0, 0 },
         { 1e300, 0.0, 0 },
         { 120.0, 0.0, std::numeric_limits<std::int64_t>::min() },
