@@ -35,7 +35,7 @@ bv::TransportPosition BrumvelAudioProcessor::getTransportPosition (int numSample
     bv::NetworkClockInput net;
     if (networkSync != nullptr && networkSync->enabled.load() && networkSync->node != nullptr)
     {
-        const auto timeline = networkSync->node->getTimeline();
+        const auto& timeline = networkSync->readTimelineForAudio();
         net.tempo = timeline.tempo;
         net.beat = timeline.beat;
         net.timeMicros = timeline.timeMicros;

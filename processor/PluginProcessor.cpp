@@ -440,22 +440,22 @@ void BrumvelAudioProcessor::syncNetworkTempo()
             networkSync->syncTempo (*bpm);
 }
 
-bool BrumvelAudioProcessor::setNetworkSyncEnabled (bool on)
+bool BrumvelAudioProcessor::setKovEnabled (bool on)
 {
     if (networkSync == nullptr)
         return false;
     const bool ok = networkSync->setEnabled (on, (double) paramValue ("bpm"));
-    if (ok)
-        bv::settings::setBool ("kovEnabled", on);
+    // A start that failed is stored as off, so the next launch does not retry it.
+    bv::settings::setBool ("kovEnabled", on && ok);
     return ok;
 }
 
-void BrumvelAudioProcessor::setNetworkOffsetMs (double ms)
+void BrumvelAudioProcessor::setKovOffsetMs (double ms)
 {
-    const double v = bv::settings::clampKovOffsetMs (ms);
-    if (networkSync != nullptr)
-        networkSync->offsetMs.store (v);
-    bv::settings::setDouble ("kovOffsetMs", v);
+    if (networkSync == nullptr)
+        return;
+    networkSync->offsetMs.store (bv::settings::clampKovOffsetMs (ms));
+    bv::settings::setDouble ("kovOffsetMs", networkSync->offsetMs.load());
 }
 
 void BrumvelAudioProcessor::setCueBeforeMain (bool on)

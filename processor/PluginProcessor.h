@@ -166,8 +166,12 @@ public:
 
     // Network sync (standalone only) ---------------------------------------------
     bv::NetworkSync* getNetworkSync() noexcept { return networkSync.get(); }
-    bool setNetworkSyncEnabled (bool on);
-    void setNetworkOffsetMs (double ms);
+    /** Joins or leaves the tempo group with the current "bpm" and stores "kovEnabled"
+        as on-and-joined; false without a network sync (plug-in) or when joining failed. */
+    bool setKovEnabled (bool on);
+    /** Clamps to -100..100 ms, gives it to the network sync and stores "kovOffsetMs";
+        does nothing without a network sync (plug-in). */
+    void setKovOffsetMs (double ms);
     void setCueBeforeMain (bool on);
     void syncNetworkTempo();
 
