@@ -23,9 +23,8 @@ void HeaderActions::linkClicked (juce::Button& link)
         return;
 
     const bool wanted = link.getToggleState();
-    const bool ok = processor.setNetworkSyncEnabled (wanted);
-    // Stored here too: a failed join must leave the setting off, whatever it was before.
-    settings::setBool ("kovEnabled", wanted && ok);
+    // Stores "kovEnabled" as (wanted and joined): a failed join leaves it off.
+    const bool ok = processor.setKovEnabled (wanted);
 
     if (! ok)
     {

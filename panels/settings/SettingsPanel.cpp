@@ -78,7 +78,7 @@ SettingsPanel::SettingsPanel (BrumvelAudioProcessor& p) : processor (p)
     timingSlider.setValue (sync != nullptr ? sync->offsetMs.load() : 0.0, juce::dontSendNotification);
     timingSlider.onValueChange = [this] {
         if (processor.getNetworkSync() != nullptr)
-            processor.setNetworkOffsetMs (settings::clampKovOffsetMs (timingSlider.getValue()));
+            processor.setKovOffsetMs (settings::clampKovOffsetMs (timingSlider.getValue()));
     };
 
     for (auto* c : std::initializer_list<juce::Component*> { &mainBox, &cueBox, &audioSettingsButton, &learnButton,
