@@ -236,3 +236,28 @@ TEST_F (PresetBarWindow, ADialogThatOutlivesTheBarDoesNothing)
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent (0), nullptr);
     EXPECT_FALSE (presets::getUserFolder().exists());
 }
+
+TEST_F (PresetBarWindow, LoadingReportsMissingSamplesAndPresetsThatCannotBeRead)
+{
+    // A user preset whose kick sample has gone still loads, with the built-in kick.
+    const auto kick = writeWav ("gone.wav", 5);
+    ASSERT_TRUE (processor->loadSample (0, kick));
+    writeUserPreset ("Lost Kick");
+    kick.deleteFile();
+    ASSERT_TRUE (presets::fileForName ("Broken").replaceWithText ("no xml here"));
+    processor->markPresetSaved ("");
+
+    const struct { const char* preset; const char* alert; const char* loaded; } cases[] = {
+        { "Lost Kick", "Some samples are missing", "Lost Kick" },
+        { "Broken", "Could not load preset", "Lost Kick" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.preset);
+        bar->loadPreset (user (c.preset));
+        answer (waitForAlert (c.alert), "OK");
+        EXPECT_EQ (processor->getPresetName(), c.loaded);
+    }
+    EXPECT_EQ (processor->getSamplePath (0), "");
+}
