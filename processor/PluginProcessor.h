@@ -119,6 +119,11 @@ public:
     bool isPresetModified() const;
     void markPresetSaved (const juce::String& name);
     juce::String getPresetName() const { return presetName; }
+    /** The user preset file that the current preset was loaded from or saved to; empty for a
+        factory preset, a restored state or a preset of unknown origin. Every load and save
+        forgets it; whoever loaded or saved a user file sets it right after. */
+    juce::File getPresetFile() const { return presetFile; }
+    void setPresetFile (const juce::File& file) { presetFile = file; }
 
     // Samples and slicer -------------------------------------------------------------
     bool loadSample (int slot, const juce::File& file) { return samples.loadSample (slot, file); }
@@ -288,6 +293,7 @@ private:
     // Undo and presets.
     std::vector<bv::UndoSnapshot> undoStack;
     juce::String presetName, savedPresetText;
+    juce::File presetFile;
 
     // Live (outer processor).
     bv::dsp::DeckStrip deckStrips[2];

@@ -77,6 +77,9 @@ juce::String BrumvelAudioProcessor::createPresetText() const
 
 juce::StringArray BrumvelAudioProcessor::loadPreset (const juce::ValueTree& tree, bool soundOnly)
 {
+    if (bv::presets::isPresetTree (tree))
+        presetFile = juce::File();
+
     return bv::presets::loadPreset (presetDeck, tree, soundOnly);
 }
 
@@ -87,6 +90,7 @@ bool BrumvelAudioProcessor::isPresetModified() const
 
 void BrumvelAudioProcessor::markPresetSaved (const juce::String& name)
 {
+    presetFile = juce::File();
     bv::presets::markPresetSaved (presetDeck, name);
 }
 
@@ -219,6 +223,7 @@ void BrumvelAudioProcessor::restoreStateTree (juce::ValueTree tree)
     }
 
     presetName = tree.getProperty (presetNameId).toString();
+    presetFile = juce::File();
     const bool wasModified = (bool) tree.getProperty (presetModifiedId, false);
     tree.removeProperty (presetNameId, nullptr);
     tree.removeProperty (presetModifiedId, nullptr);
