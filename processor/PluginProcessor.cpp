@@ -445,23 +445,26 @@ bool BrumvelAudioProcessor::setNetworkSyncEnabled (bool on)
     if (networkSync == nullptr)
         return false;
     const bool ok = networkSync->setEnabled (on, (double) paramValue ("bpm"));
-    if (ok)
-        bv::settings::setBool ("kovEnabled", on);
+    // A start that failed stores off, so the next start does not try again.
+    bv::settings::setBool ("kovEnabled", on && ok);
     return ok;
 }
 
 void BrumvelAudioProcessor::setNetworkOffsetMs (double ms)
 {
-    const double v = bv::settings::clampKovOffsetMs (ms);
-    if (networkSync != nullptr)
-        networkSync->offsetMs.store (v);
-    bv::settings::setDouble ("kovOffsetMs", v);
+    // The plug-in has no network front end and keeps the standalone's offset as it is.
+    if (networkSync == nullptr)
+        return;
+    networkSync->offsetMs.store (bv::settings::clampKovOffsetMs (ms));
+    bv::settings::setDouble ("kovOffsetMs", networkSync->offsetMs.load());
 }
 
 void BrumvelAudioProcessor::setCueBeforeMain (bool on)
 {
     cueBeforeMain.store (on);
-    bv::settings::setBool ("cueBeforeMain", on);
+    // Only the standalone reads the order back; a plug-in keeps it in memory.
+    if (isStandalone())
+        bv::settings::setBool ("cueBeforeMain", on);
 }
 
 //==============================================================================
