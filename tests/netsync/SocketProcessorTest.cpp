@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -119,4 +122,29 @@ TEST (SocketTestProcessor, TheStoredSettingsStartAndPlaceTheSync)
     // The plug-in never makes the sync.
     auto plugin = bvtest::makePlugin();
     EXPECT_EQ (plugin->getNetworkSync(), nullptr);
+}
+
+TEST (SocketTestProcessor, AFailedJoinStoresLinkOff)
+{
+    if (! bvtest::inPrivateNetwork())
+        GTEST_SKIP() << "needs a private network namespace (run through run-in-private-network.sh)";
+
+    // Another program holds the group's port: joining cannot start.
+    const int holder = ::socket (AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE (holder, 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons (bv::NetworkSync::groupPort);
+    ASSERT_EQ (::bind (holder, reinterpret_cast<sockaddr*> (&local), sizeof local), 0);
+
+    bv::settings::setBool ("kovEnabled", true);
+    auto p = bvtest::makeStandalone();
+    ASSERT_NE (p->getNetworkSync(), nullptr);
+    EXPECT_FALSE (p->getNetworkSync()->enabled.load());
+
+    EXPECT_FALSE (p->setNetworkSyncEnabled (true));
+    EXPECT_FALSE (p->getNetworkSync()->enabled.load());
+    juce::PropertiesFile stored (bv::settings::getFile(), bv::settings::fileOptions());
+    EXPECT_EQ (stored.getValue ("kovEnabled"), "0") << "the next start does not try again";
+    ::close (holder);
 }
