@@ -452,6 +452,7 @@ bool BrumvelAudioProcessor::setKovEnabled (bool on)
 
 void BrumvelAudioProcessor::setKovOffsetMs (double ms)
 {
+    // The plug-in has no network front end and keeps the standalone's offset as it is.
     if (networkSync == nullptr)
         return;
     networkSync->offsetMs.store (bv::settings::clampKovOffsetMs (ms));
@@ -461,7 +462,9 @@ void BrumvelAudioProcessor::setKovOffsetMs (double ms)
 void BrumvelAudioProcessor::setCueBeforeMain (bool on)
 {
     cueBeforeMain.store (on);
-    bv::settings::setBool ("cueBeforeMain", on);
+    // Only the standalone reads the order back; a plug-in keeps it in memory.
+    if (isStandalone())
+        bv::settings::setBool ("cueBeforeMain", on);
 }
 
 //==============================================================================

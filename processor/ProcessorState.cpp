@@ -35,6 +35,31 @@ std::vector<int> parseSlicePoints (const juce::String& text)
     }
     return points;
 }
+
+/** The normalised value that makes a parameter report plain again. A stored value
+    is what the parameter state reported for the parameter: its range's mapping
+    from normalised, then to normalised and back (JUCE's adapter). Mapping plain
+    to normalised once lands now and then one float step beside the value that
+    was set on a skewed range, and the state would come back changed, so the few
+    normalised values around it are tried for one that reports plain exactly. */
+float normalisedReporting (const juce::RangedAudioParameter& p, float plain)
+{
+    const auto reported = [&p] (float norm) { return p.convertFrom0to1 (p.convertTo0to1 (p.convertFrom0to1 (norm))); };
+    const float first = p.convertTo0to1 (plain);
+    if (reported (first) == plain)
+        return first;
+    float up = first, down = first;
+    for (int step = 0; step < 32; ++step)
+    {
+        up = std::nextafter (up, 1.0f);
+        if (reported (up) == plain)
+            return up;
+        down = std::nextafter (down, 0.0f);
+        if (reported (down) == plain)
+            return down;
+    }
+    return first;
+}
 } // namespace
 
 //==============================================================================
@@ -143,6 +168,10 @@ juce::ValueTree BrumvelAudioProcessor::createStateTree()
 
 void BrumvelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // Values that mapped MIDI has set since the last timer tick belong in the state too.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        midiLearn.flushNotifications();
+
     auto tree = createStateTree();
     if (deckB != nullptr)
     {
@@ -268,8 +297,8 @@ void BrumvelAudioProcessor::restoreStateTree (juce::ValueTree tree)
             continue;
         // Any difference counts: a tolerance here would keep a value that sits a
         // hair away from the stored one, and the state would not come back whole.
-        const float norm = p->convertTo0to1 (v);
-        if (norm != p->getValue())
+        const float norm = normalisedReporting (*p, v);
+        if (norm != p->getValue() || parameters.getRawParameterValue (id)->load() != v)
             p->setValueNotifyingHost (norm);
     }
 
