@@ -13,7 +13,9 @@ juce::Colour getTrackColour (int track) noexcept
 
 juce::Font makeUiFont (float height, int styleFlags)
 {
-    juce::Font font (juce::String(), height, styleFlags);
+    // The height-and-style constructor names JUCE's default sans-serif face; an empty
+    // typeface name would leave a bold font without any face to draw with.
+    juce::Font font (height, styleFlags);
     font.setExtraKerningFactor (theme::uiFontKerning);
     return font;
 }
