@@ -47,4 +47,13 @@ juce::Path makeTextPath (const juce::String& text, float height, float x, float 
     glyphs.createPath (path);
     return path;
 }
+
+void drawPlate (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour fill, juce::Colour outline, float radius)
+{
+    const auto area = bounds.toFloat().reduced (0.5f);
+    g.setColour (fill);
+    g.fillRoundedRectangle (area, radius);
+    g.setColour (outline);
+    g.drawRoundedRectangle (area, radius, 1.0f);
+}
 }
