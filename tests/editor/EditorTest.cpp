@@ -6,6 +6,7 @@
 #include "editor/widgets/Knob.h"
 #include "editor/widgets/Section.h"
 #include "panels/settings/SettingsPanel.h"
+#include "processor/Settings.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,12 @@ TEST (EditorSettingsPopup, GearOpensAndClosesEscapeAndOutsideClicksDismiss)
     EXPECT_FALSE (panel->tooltipsToggle.getToggleState());
     panel->tooltipsToggle.setToggleState (true, juce::sendNotificationSync);
     EXPECT_TRUE (ed.areTooltipsEnabled());
+    EXPECT_TRUE (bv::settings::getBool ("showTooltips", false));
+
+    // The next editor starts with the stored choice.
+    editor.reset();
+    std::unique_ptr<juce::AudioProcessorEditor> next (processor->createEditor());
+    EXPECT_TRUE (dynamic_cast<BrumvelAudioProcessorEditor&> (*next).areTooltipsEnabled());
 }
 
 TEST (EditorTimer, MetersAndTheTempoKnobFollowTheProcessor)
