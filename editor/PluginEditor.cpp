@@ -63,12 +63,13 @@ void BrumvelAudioProcessorEditor::FadedOutBadge::mouseUp (const juce::MouseEvent
 }
 
 BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p), processor (p), sequencer (p.patterns)
 {
     setLookAndFeel (&lookAndFeel);
     buildHeader();
     buildPages();
     buildSequencerToolbar();
+    connectActions();
 
     setWantsKeyboardFocus (true);
     setSize (editorWidth, editorHeight);
@@ -124,7 +125,8 @@ void BrumvelAudioProcessorEditor::buildHeader()
                               "or switch Live off.");
     addChildComponent (fadedOutBadge);
 
-    addAndMakeVisible (presetBarSlot);
+    presetBar.onPresetLoaded = [this] { editing.refreshAfterSoundChange(); };
+    addAndMakeVisible (presetBar);
 
     tempoKnob = addKnob (*this, "bpm", "Tempo", headerAccent, {});
     headerKnobs = { tempoKnob, addKnob (*this, "swing", "Swing", headerAccent, {}),
@@ -198,7 +200,7 @@ void BrumvelAudioProcessorEditor::buildSequencerToolbar()
     sequencerCard.addAndMakeVisible (generateButton);
     sequencerCard.addAndMakeVisible (generateAllButton);
 
-    sequencerCard.addAndMakeVisible (sequencerSlot);
+    sequencerCard.addAndMakeVisible (sequencer);
 
     deckButtons[0].setButtonText ("A");
     deckButtons[1].setButtonText ("B");
@@ -236,12 +238,85 @@ bv::Knob* BrumvelAudioProcessorEditor::addKnob (juce::Component& page, const juc
 
 void BrumvelAudioProcessorEditor::showTab (int tab)
 {
-    currentTab = juce::jlimit (0, numTabs - 1, tab);
+    editing.showTab (tab);
+}
+
+void BrumvelAudioProcessorEditor::connectActions()
+{
+    editing.onTabShown = [this] { applyTabLook(); };
+    editing.onDeckEditingChanged = [this] { applyCardLook(); };
+
+    randomizeAllButton.onClick = [this] { header.randomizeAll (genreBox.getSelectedItemIndex()); };
+    undoButton.onClick = [this] { editing.undo(); };
+    linkButton.onClick = [this] { header.linkClicked (linkButton); };
+
+    for (int i = 0; i < (int) patternSlotButtons.size(); ++i)
+        patternSlotButtons[(size_t) i].onClick = [this, i] { editing.selectPatternSlot (i); };
+    copyButton.onClick = [this] { editing.copyPattern(); };
+    pasteButton.onClick = [this] { editing.pastePattern(); };
+    clearTrackButton.onClick = [this] { editing.clearTrack(); };
+    clearAllButton.onClick = [this] { editing.clearAll(); };
+    for (size_t i = 0; i < lengthButtons.size(); ++i)
+        lengthButtons[i].onClick = [this, i] { selectNoteLength (bv::EditorActions::noteLengths[i]); };
+    selectNoteLength (1);
+
+    const auto generate = [this] (bool allEight)
+    { editing.generateForEditedPattern (genreBox.getSelectedItemIndex(), genreTempoToggle.getToggleState(), allEight); };
+    generateButton.onClick = [generate] { generate (false); };
+    generateAllButton.onClick = [generate] { generate (true); };
+
+    for (int d = 0; d < 2; ++d)
+        deckButtons[(size_t) d].onClick = [this, d] { editing.setEditedDeck (d); };
+}
+
+void BrumvelAudioProcessorEditor::selectNoteLength (int steps)
+{
+    const int chosen = editing.setNewNoteLength (steps);
+    for (size_t i = 0; i < lengthButtons.size(); ++i)
+        lengthButtons[i].setToggleState (bv::EditorActions::noteLengths[i] == chosen, juce::dontSendNotification);
+}
+
+void BrumvelAudioProcessorEditor::applyTabLook()
+{
+    currentTab = editing.getCurrentTab();
     for (int i = 0; i < numTabs; ++i)
     {
         pages[(size_t) i].setVisible (i == currentTab);
         tabButtons[(size_t) i].setToggleState (i == currentTab, juce::dontSendNotification);
     }
+    const auto look = header.getRandomizeAllLook();
+    randomizeAllButton.setButtonText (look.text);
+    randomizeAllButton.setTooltip (look.tooltip);
+    randomizeAllButton.setEnabled (look.enabled);
+    applyCardLook();
+}
+
+void BrumvelAudioProcessorEditor::applyCardLook()
+{
+    const auto look = editing.getCardLook();
+    if (sequencerCard.getTitle() != look.title || sequencerCard.getAccent() != look.accent)
+        sequencerCard.setTitleAndAccent (look.title, look.accent);
+    for (int d = 0; d < 2; ++d)
+    {
+        auto& b = deckButtons[(size_t) d];
+        b.setVisible (look.deckButtonsVisible);
+        b.setToggleState (look.deckBOn == (d == 1), juce::dontSendNotification);
+    }
+    for (auto& slot : patternSlotButtons)
+        if (slot.findColour (juce::TextButton::buttonOnColourId) != look.accent)
+            slot.setColour (juce::TextButton::buttonOnColourId, look.accent);
+}
+
+bool BrumvelAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (editing.handlePatternKey (key))
+        return true;
+    if (key == juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0))
+    {
+        editing.undo();
+        return true;
+    }
+    return false;
 }
 
 void BrumvelAudioProcessorEditor::setTooltipsEnabled (bool on, bool store)
@@ -342,7 +417,7 @@ void BrumvelAudioProcessorEditor::resized()
     for (int i = 0; i < (int) headerKnobs.size(); ++i)
         if (auto* knob = headerKnobs[(size_t) i])
             knob->setBounds (cx + 66 * i - 204, 0, 64, 64);
-    presetBarSlot.setBounds (cx - 364, 16, 150, 30);
+    presetBar.setBounds (cx - 364, 16, 150, 30);
     fadedOutBadge.setBounds (200, 49, 420, 16);
 
     for (int i = 0; i < numTabs; ++i)
@@ -387,7 +462,7 @@ void BrumvelAudioProcessorEditor::layoutSequencerCard()
     for (int i = 0; i < (int) lengthButtons.size(); ++i)
         lengthButtons[(size_t) i].setBounds (sw - 246 + 47 * i, 6, 44, 26);
 
-    sequencerSlot.setBounds (14, 44, sw - 28, 334);
+    sequencer.setBounds (14, 44, sw - 28, 334);
 
     generateAllButton.setBounds (sw - 90, sh - 28, 76, 24);
     generateButton.setBounds (sw - 192, sh - 28, 96, 24);
@@ -402,12 +477,24 @@ BrumvelAudioProcessorEditor::AudioFeed BrumvelAudioProcessorEditor::readAudioFee
     feed.gainReductionDb = processor.compressor.gainReductionDb.load (std::memory_order_relaxed);
     feed.hostBpm = processor.positionSource.hostBpm.load (std::memory_order_relaxed);
     feed.deckASilent = processor.deckASilent.load (std::memory_order_relaxed);
+    const auto& clock = editing.getEditedDeck().sequencer;
+    feed.playStep = clock.currentStep.load (std::memory_order_relaxed);
+    feed.playPattern = clock.playingPattern.load (std::memory_order_relaxed);
     return feed;
 }
 
 void BrumvelAudioProcessorEditor::timerCallback()
 {
+    editing.updateDeckEditing();
     const auto feed = readAudioFeed();
+
+    const int slot = editing.getPatternSlot();
+    sequencer.setEditedPattern (slot);
+    sequencer.setPlayPosition (feed.playStep, feed.playPattern);
+    sequencer.refreshIfStoreChanged();
+    for (int i = 0; i < (int) patternSlotButtons.size(); ++i)
+        patternSlotButtons[(size_t) i].setToggleState (i == slot, juce::dontSendNotification);
+    undoButton.setEnabled (editing.getEditedDeck().getUndoDepth() > 0);
 
     cpuMeter.setLevel (feed.cpuLoad);
 

@@ -4,13 +4,17 @@
 // tempo / swing / master knobs, CPU meter, preset bar, gear button), eight tabs over a
 // 372-pixel page area, and the sequencer card (step grid and its toolbar) below.
 
+#include "editor/EditorActions.h"
 #include "editor/EditorRandom.h"
+#include "editor/HeaderActions.h"
 #include "editor/look/BvLookAndFeel.h"
 #include "editor/widgets/CpuMeter.h"
 #include "editor/widgets/GainReductionMeter.h"
 #include "editor/widgets/Knob.h"
 #include "editor/widgets/Section.h"
 #include "editor/widgets/ValveView.h"
+#include "panels/presets/PresetBar.h"
+#include "panels/sequencer/SequencerComponent.h"
 #include "panels/settings/GearButton.h"
 #include "panels/settings/SettingsPopup.h"
 
@@ -37,6 +41,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    /** Keys 1..8 pick the pattern slot; ctrl+Z undoes. */
+    bool keyPressed (const juce::KeyPress&) override;
 
     /** Opens the settings pop-up under the gear button, or closes it when open. */
     void toggleSettingsPopup();
@@ -83,6 +89,7 @@ private:
         float gainReductionDb = 0.0f;
         double hostBpm = 0.0;
         bool deckASilent = false;
+        int playStep = -1, playPattern = 0; // of the edited deck; step -1 when stopped
     };
 
     /** The one place the editor reads the processor's audio-thread state. */
@@ -94,6 +101,10 @@ private:
     void layoutSequencerCard();
     void randomiseFirstStandaloneSound();
     void closeSettingsPopup();
+    void connectActions();
+    void applyTabLook();
+    void applyCardLook();
+    void selectNoteLength (int steps);
 
     bv::BvLookAndFeel lookAndFeel;
 
@@ -113,8 +124,6 @@ private:
 
     std::array<juce::TextButton, numTabs> tabButtons;
     std::array<bv::Knob*, 3> headerKnobs {};
-    // The preset bar goes here: (cx - 364, 16, 150, 30) with cx the CPU meter's x.
-    juce::Component presetBarSlot;
     bv::Knob* tempoKnob = nullptr;
     bv::CpuMeter cpuMeter;
     bv::GearButton gearButton;
@@ -143,8 +152,6 @@ private:
     std::array<juce::TextButton, 8> patternSlotButtons;
     juce::TextButton copyButton { "Copy" }, pasteButton { "Paste" }, clearTrackButton { "Clear Track" },
         clearAllButton { "Clear All" };
-    // The step grid goes here: (14, 44, sw - 28, 334) inside the sequencer card.
-    juce::Component sequencerSlot;
     std::array<juce::TextButton, 5> lengthButtons;
     juce::Label lengthLabel;
     std::array<juce::TextButton, 2> deckButtons;
@@ -154,6 +161,12 @@ private:
     juce::TextButton generateButton { "Generate" }, generateAllButton { "Gen x8" };
 
     juce::Random random = bv::makeEditorRandom();
+
+    // The step grid, what the toolbar and header buttons do, and the preset bar.
+    bv::SequencerComponent sequencer;
+    bv::EditorActions editing { processor, sequencer, random };
+    bv::HeaderActions header { processor, editing, random };
+    bv::PresetBar presetBar { processor };
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrumvelAudioProcessorEditor)

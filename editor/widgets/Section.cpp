@@ -25,6 +25,13 @@ juce::String Section::getCaptionText (int index) const
     return index >= 0 && index < (int) captions.size() ? captions[(size_t) index].text : juce::String();
 }
 
+void Section::setTitleAndAccent (const juce::String& newTitle, juce::Colour newAccent)
+{
+    title = newTitle;
+    accent = newAccent;
+    repaint();
+}
+
 void Section::addDivider (juce::Rectangle<float> bounds)
 {
     dividers.push_back (bounds);

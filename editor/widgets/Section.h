@@ -19,6 +19,8 @@ public:
     /** Replaces a caption's text; out-of-range indices are ignored. */
     void setCaptionText (int index, const juce::String& text);
     void addDivider (juce::Rectangle<float> bounds);
+    /** Retitles the card (the sequencer card becomes "Edit" on the Live tab); repaints. */
+    void setTitleAndAccent (const juce::String& newTitle, juce::Colour newAccent);
 
     const juce::String& getTitle() const noexcept { return title; }
     juce::Colour getAccent() const noexcept { return accent; }
