@@ -75,6 +75,45 @@ void BrumvelAudioProcessor::ensureBusCapacity (int n) noexcept
         kickSideChainBus.setSize (1, n, false, false, true);
     if (slicePreviewBus.getNumSamples() < n)
         slicePreviewBus.setSize (2, n, false, false, true);
+    if (eventBlockSize < n)
+        reserveEvents (n);
+}
+
+void BrumvelAudioProcessor::silenceEngine() noexcept
+{
+    // As a freshly prepared deck starts: no voice sounding or holding a note,
+    // and no tail left in the filters and send effects.
+    kickVoice.silence();
+    bassVoice.prepare (currentSampleRate);
+    snareVoice.prepare (currentSampleRate);
+    for (auto& h : hatVoices)
+        h.prepare (currentSampleRate);
+    for (auto& v : sampleHitVoices)
+        v.prepare (currentSampleRate);
+    fmVoice.prepare (currentSampleRate);
+    sliceVoice.stop();
+    slicePreviewVoice.stop();
+    for (auto& eq : channelEqs)
+        eq.clear();
+    reverbSend.clear();
+    delaySend.clear();
+
+    for (auto& list : heldNotes)
+        list.clear();
+    noteOffCountdown[0] = noteOffCountdown[1] = -1;
+    melodicHeld[0] = melodicHeld[1] = false;
+}
+
+void BrumvelAudioProcessor::reserveEvents (int blockLength)
+{
+    // Room for every event the sequencer can queue at the highest tempo, kept
+    // free of MIDI so that a flood of notes never crowds out a step; the
+    // auditions; and the MIDI input, one event a sample (at least 512).
+    sequencerEventRoom = (size_t) bv::SequencerClock::maxEventsPerBlock (blockLength, currentSampleRate);
+    const size_t needed = sequencerEventRoom + bv::numTracks + (size_t) std::max (512, blockLength);
+    if (voiceEvents.capacity() < needed)
+        voiceEvents.reserve (needed);
+    eventBlockSize = blockLength;
 }
 
 void BrumvelAudioProcessor::updateVoiceSettings() noexcept
@@ -207,7 +246,7 @@ void BrumvelAudioProcessor::routeMidi (juce::MidiBuffer& midi, int n) noexcept
 
     auto push = [this] (const bv::dsp::VoiceEvent& e)
     {
-        if (voiceEvents.size() < voiceEvents.capacity())
+        if (voiceEvents.size() + sequencerEventRoom < voiceEvents.capacity())
             voiceEvents.push_back (e);
     };
 
@@ -276,6 +315,9 @@ void BrumvelAudioProcessor::routeMidi (juce::MidiBuffer& midi, int n) noexcept
                 drumTrack = bv::openHat;
         }
 
+        const int track = channel == 2 ? bv::fm : bv::bass;
+        auto& held = heldNotes[melodicIndexOf (track)];
+
         if (drumTrack >= 0)
         {
             if (noteOn)
@@ -285,13 +327,15 @@ void BrumvelAudioProcessor::routeMidi (juce::MidiBuffer& midi, int n) noexcept
                 e.velocity = (float) velocityByte / 127.0f;
                 e.accent = velocityByte >= 120;
                 push (e);
+                continue;
             }
-            // The note-off of a drum hit: the drum rings on.
-            continue;
+            // A note-off acts on what its note-on did: the note-off of a drum hit
+            // lets the drum ring on, but a melodic note held since before a drum
+            // was mapped to its number is released below.
+            if (std::find (held.begin(), held.end(), number) == held.end())
+                continue;
         }
 
-        const int track = channel == 2 ? bv::fm : bv::bass;
-        auto& held = heldNotes[melodicIndexOf (track)];
         e.track = track;
 
         if (noteOn)
@@ -350,6 +394,8 @@ void BrumvelAudioProcessor::runSequencer (int n, const bv::TransportPosition& po
     in.roll = buildUpRoll;
     in.bassHeld = melodicHeld[bassIndex];
     in.fmHeld = melodicHeld[fmIndex];
+    in.bassHeldFor = noteOffCountdown[bassIndex];
+    in.fmHeldFor = noteOffCountdown[fmIndex];
 
     bassSettings.bpm = (float) position.bpm;
     sequencer.process (in, patterns, voiceEvents);

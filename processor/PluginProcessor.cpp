@@ -39,7 +39,7 @@ BrumvelAudioProcessor::BrumvelAudioProcessor (DeckOnly)
     juce::ignoreUnused (bv::dsp::makeXYPadSettings (effectReader, 120.0));
     rememberingIds = false;
 
-    voiceEvents.reserve (512);
+    reserveEvents (512);
     for (auto& list : heldNotes)
         list.reserve (128);
 }
@@ -164,14 +164,7 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
     const int bs = preparedBlockSize;
 
-    kickVoice.prepare (sampleRate, bs);
-    bassVoice.prepare (sampleRate);
-    snareVoice.prepare (sampleRate);
-    for (auto& h : hatVoices)
-        h.prepare (sampleRate);
-    for (auto& v : sampleHitVoices)
-        v.prepare (sampleRate);
-    fmVoice.prepare (sampleRate);
+    kickVoice.prepare (sampleRate, bs); // the other voices are prepared by silenceEngine below
 
     compressor.prepare (sampleRate, bs);
 
@@ -196,6 +189,7 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     sizeBuffer (slicePreviewBus, 2);
     limiter.prepare (sampleRate);
     sizeBuffer (kickSideChainBus, 1);
+    reserveEvents (bs);
 
     const int latency = (int) std::lround (compressor.getLatencyInSamples()) + limiter.getLatencySamples();
     if (latency != getLatencySamples())
@@ -209,10 +203,7 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     sequencer.restartSequencer.store (false);
     sequencer.reset();
-    for (auto& list : heldNotes)
-        list.clear();
-    noteOffCountdown[0] = noteOffCountdown[1] = -1;
-    melodicHeld[0] = melodicHeld[1] = false;
+    silenceEngine();
 
     loadMeasurer.reset (sampleRate, maximumBlockSize);
 
