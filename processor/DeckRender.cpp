@@ -79,43 +79,6 @@ void BrumvelAudioProcessor::ensureBusCapacity (int n) noexcept
         reserveEvents (n);
 }
 
-void BrumvelAudioProcessor::silenceEngine() noexcept
-{
-    // As a freshly prepared deck starts: no voice sounding or holding a note,
-    // and no tail left in the filters and send effects.
-    kickVoice.silence();
-    bassVoice.prepare (currentSampleRate);
-    snareVoice.prepare (currentSampleRate);
-    for (auto& h : hatVoices)
-        h.prepare (currentSampleRate);
-    for (auto& v : sampleHitVoices)
-        v.prepare (currentSampleRate);
-    fmVoice.prepare (currentSampleRate);
-    sliceVoice.stop();
-    slicePreviewVoice.stop();
-    for (auto& eq : channelEqs)
-        eq.clear();
-    reverbSend.clear();
-    delaySend.clear();
-
-    for (auto& list : heldNotes)
-        list.clear();
-    noteOffCountdown[0] = noteOffCountdown[1] = -1;
-    melodicHeld[0] = melodicHeld[1] = false;
-}
-
-void BrumvelAudioProcessor::reserveEvents (int blockLength)
-{
-    // Room for every event the sequencer can queue at the highest tempo, kept
-    // free of MIDI so that a flood of notes never crowds out a step; the
-    // auditions; and the MIDI input, one event a sample (at least 512).
-    sequencerEventRoom = (size_t) bv::SequencerClock::maxEventsPerBlock (blockLength, currentSampleRate);
-    const size_t needed = sequencerEventRoom + bv::numTracks + (size_t) std::max (512, blockLength);
-    if (voiceEvents.capacity() < needed)
-        voiceEvents.reserve (needed);
-    eventBlockSize = blockLength;
-}
-
 void BrumvelAudioProcessor::updateVoiceSettings() noexcept
 {
     auto read = [this] (const char* id) { return readParam (id); };
