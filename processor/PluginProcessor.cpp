@@ -39,7 +39,7 @@ BrumvelAudioProcessor::BrumvelAudioProcessor (DeckOnly)
     juce::ignoreUnused (bv::dsp::makeXYPadSettings (effectReader, 120.0));
     rememberingIds = false;
 
-    voiceEvents.reserve (512);
+    reserveEvents (512);
     for (auto& list : heldNotes)
         list.reserve (128);
 }
@@ -164,14 +164,7 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
     const int bs = preparedBlockSize;
 
-    kickVoice.prepare (sampleRate, bs);
-    bassVoice.prepare (sampleRate);
-    snareVoice.prepare (sampleRate);
-    for (auto& h : hatVoices)
-        h.prepare (sampleRate);
-    for (auto& v : sampleHitVoices)
-        v.prepare (sampleRate);
-    fmVoice.prepare (sampleRate);
+    kickVoice.prepare (sampleRate, bs); // the other voices are prepared by silenceEngine below
 
     compressor.prepare (sampleRate, bs);
 
@@ -196,6 +189,7 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     sizeBuffer (slicePreviewBus, 2);
     limiter.prepare (sampleRate);
     sizeBuffer (kickSideChainBus, 1);
+    reserveEvents (bs);
 
     const int latency = (int) std::lround (compressor.getLatencyInSamples()) + limiter.getLatencySamples();
     if (latency != getLatencySamples())
@@ -209,10 +203,7 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     sequencer.restartSequencer.store (false);
     sequencer.reset();
-    for (auto& list : heldNotes)
-        list.clear();
-    noteOffCountdown[0] = noteOffCountdown[1] = -1;
-    melodicHeld[0] = melodicHeld[1] = false;
+    silenceEngine();
 
     loadMeasurer.reset (sampleRate, maximumBlockSize);
 
@@ -235,6 +226,43 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     liveFade.setCurrentAndTargetValue (liveOn ? 1.0f : 0.0f);
     liveRunning = liveOn;
     liveRunningShared.store (liveOn);
+}
+
+void BrumvelAudioProcessor::silenceEngine() noexcept
+{
+    // As a freshly prepared deck starts: no voice sounding or holding a note,
+    // and no tail left in the filters and send effects.
+    kickVoice.silence();
+    bassVoice.prepare (currentSampleRate);
+    snareVoice.prepare (currentSampleRate);
+    for (auto& h : hatVoices)
+        h.prepare (currentSampleRate);
+    for (auto& v : sampleHitVoices)
+        v.prepare (currentSampleRate);
+    fmVoice.prepare (currentSampleRate);
+    sliceVoice.stop();
+    slicePreviewVoice.stop();
+    for (auto& eq : channelEqs)
+        eq.clear();
+    reverbSend.clear();
+    delaySend.clear();
+
+    for (auto& list : heldNotes)
+        list.clear();
+    noteOffCountdown[0] = noteOffCountdown[1] = -1;
+    melodicHeld[0] = melodicHeld[1] = false;
+}
+
+void BrumvelAudioProcessor::reserveEvents (int blockLength)
+{
+    // Room for every event the sequencer can queue at the highest tempo, kept
+    // free of MIDI so that a flood of notes never crowds out a step; the
+    // auditions; and the MIDI input, one event a sample (at least 512).
+    sequencerEventRoom = (size_t) bv::SequencerClock::maxEventsPerBlock (blockLength, currentSampleRate);
+    const size_t needed = sequencerEventRoom + bv::numTracks + (size_t) std::max (512, blockLength);
+    if (voiceEvents.capacity() < needed)
+        voiceEvents.reserve (needed);
+    eventBlockSize = blockLength;
 }
 
 void BrumvelAudioProcessor::releaseResources()

@@ -232,6 +232,8 @@ private:
     void mixTracks (float* left, float* right, int n, double bpm) noexcept;
     void releaseMelodic (int which) noexcept;
     void ensureBusCapacity (int n) noexcept;
+    void reserveEvents (int blockLength);
+    void silenceEngine() noexcept;
 
     // Live mixing (outer processor) --------------------------------------------------
     void updateBuildUp (int n, const bv::TransportPosition& position) noexcept;
@@ -282,6 +284,8 @@ private:
 
     // Event dispatch.
     std::vector<bv::dsp::VoiceEvent> voiceEvents;
+    size_t sequencerEventRoom = 0; // the part of the list's capacity kept for the sequencer
+    int eventBlockSize = 0;        // the block length the list is reserved for
     std::vector<int> heldNotes[2];  // bass, FM
     int noteOffCountdown[2] = { -1, -1 };
     bool melodicHeld[2] = { false, false };

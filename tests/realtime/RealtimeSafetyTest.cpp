@@ -38,6 +38,13 @@ void renderGuarded (BrumvelAudioProcessor& p, const BlockSetup& s, int blocks)
         if (b % 50 == 0)
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), s.blockSize - 1);
 
+        // Live goes off for long enough that its fade ends, then on again: the
+        // restart of deck B happens on the audio thread too.
+        if (s.live && b % 100 == 40)
+            p.setParameterFromUi ("liveOn", 0.0f);
+        if (s.live && b % 100 == 90)
+            p.setParameterFromUi ("liveOn", 1.0f);
+
         bvtest::AudioThreadGuard guard;
         p.processBlock (buffer, midi);
     }
