@@ -5,21 +5,15 @@
 #include "panels/presets/PresetBar.h"
 #include "panels/sequencer/SequencerComponent.h"
 #include "support/EditorHarness.h"
+#include "support/PatternWords.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+using bvtest::slotWords;
+
 namespace
 {
-std::vector<uint32_t> slotWords (const bv::PatternStore& store, int slot)
-{
-    std::vector<uint32_t> words;
-    for (int t = 0; t < bv::PatternStore::numTracks; ++t)
-        for (int s = 0; s < bv::PatternStore::numSteps; ++s)
-            words.push_back (store.getWord (slot, t, s));
-    return words;
-}
-
 struct Wired : ::testing::Test
 {
     std::unique_ptr<BrumvelAudioProcessor> processor = bvtest::makePlugin();

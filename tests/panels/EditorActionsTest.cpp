@@ -7,22 +7,16 @@
 #include "engine/PatternGenerator.h"
 #include "render/RenderRig.h"
 #include "sequencer/StoreHelpers.h"
+#include "support/PatternWords.h"
 
 using namespace gridtest;
+
+using bvtest::slotWords;
 
 namespace
 {
 constexpr int bass = 1, slicer = 6;
 constexpr uint32_t emptyWord = bv::PatternStore::emptyStepWord;
-
-std::vector<uint32_t> slotWords (const bv::PatternStore& store, int slot)
-{
-    std::vector<uint32_t> words;
-    for (int t = 0; t < bv::PatternStore::numTracks; ++t)
-        for (int s = 0; s < bv::PatternStore::numSteps; ++s)
-            words.push_back (store.getWord (slot, t, s));
-    return words;
-}
 
 /** The editor's pieces that the actions work on: the processor, the grid and a random generator. */
 class Actions : public ::testing::Test
