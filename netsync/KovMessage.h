@@ -23,9 +23,11 @@ constexpr std::size_t kMaxDatagramBytes = 1500;
     Any sum or difference of two or three such values fits in 64 bits. */
 constexpr std::int64_t kMaxWireMicros = std::int64_t (1) << 53;
 
-/** Magnitude limit of a beat position (about 15 years at 400 BPM); far below the
-    point where a step index or a sample position could overflow. */
-constexpr double kMaxAbsBeat = 1.0e10;
+/** Magnitude limit of every beat the group accepts (2^30 beats, 5.1 years at 400 BPM),
+    on the wire, when a timeline is followed and when it is played. It is half of
+    what the sequencer plays, so an accepted beat can still grow for years at the
+    highest tempo before the sequencer would fall silent. */
+constexpr double kMaxAbsBeat = 1073741824.0;
 
 /** Tempos the wire accepts: 0 < tempo < kMaxWireTempo. */
 constexpr double kMaxWireTempo = 10000.0;

@@ -2,11 +2,17 @@
 // position the audio thread plays from the group's timeline.
 #include "netsync/NetworkSync.h"
 
+#include "engine/sequencing/Sequencer.h"
+
 #include <cmath>
 #include <unistd.h>
 
 namespace bv
 {
+// A beat the group accepts stays playable for years: at the highest tempo the
+// sequencer's limit lies more than five years beyond the group's.
+static_assert (maxPlayableBeat - kov::kMaxAbsBeat >= 5.0 * 365.0 * 24.0 * 60.0 * kov::kMaxPlayTempo);
+
 namespace
 {
     constexpr double maxAheadSeconds = 10.0;
@@ -36,6 +42,7 @@ NetworkSync::NetworkSync() : NetworkSync (standardConfig())
 
 NetworkSync::NetworkSync (kov::SyncNodeConfig config) : node (std::make_unique<kov::SyncNode> (std::move (config)))
 {
+    audioTimeline = node->getTimeline();
 }
 
 NetworkSync::~NetworkSync()
@@ -110,6 +117,16 @@ double NetworkSync::getOutputLatencySeconds (juce::AudioIODevice* device)
 
 std::optional<float> NetworkSync::exchangeTempo (float currentBpm, const juce::NormalisableRange<float>& range)
 {
+    // First exchange after joining: while no peer's timeline has been adopted there
+    // is no group tempo yet, and the parameter's tempo (a restored session's, say)
+    // stands and becomes the node's.
+    if (lastSeenTempo < 0.0 && lastPushedTempo < 0.0 && node->setTempoIfNotFollowing (currentBpm))
+    {
+        lastPushedTempo = currentBpm;
+        lastSeenTempo = node->getTimeline().tempo;
+        return std::nullopt;
+    }
+
     const double group = node->getTimeline().tempo;
     if (group != lastSeenTempo || std::isnan (group) || std::isnan (lastSeenTempo))
     {
@@ -152,13 +169,19 @@ NetworkSync::Position NetworkSync::evaluate (const kov::Timeline& timeline, std:
     return p;
 }
 
-NetworkSync::Position NetworkSync::positionAt (std::int64_t nowMicros, double aheadSeconds) const noexcept
+const kov::Timeline& NetworkSync::readTimelineForAudio() noexcept
+{
+    node->tryGetTimeline (audioTimeline);
+    return audioTimeline;
+}
+
+NetworkSync::Position NetworkSync::positionAt (std::int64_t nowMicros, double aheadSeconds) noexcept
 {
     double ahead = aheadSeconds - offsetMs.load() / 1000.0;
     if (! std::isfinite (ahead))
         ahead = 0.0;
     ahead = juce::jlimit (-maxAheadSeconds, maxAheadSeconds, ahead);
     const auto shift = static_cast<std::int64_t> (ahead * 1000000.0); // truncated towards zero
-    return evaluate (node->getTimeline(), kov::addSaturated (nowMicros, shift));
+    return evaluate (readTimelineForAudio(), kov::addSaturated (nowMicros, shift));
 }
 } // namespace bv

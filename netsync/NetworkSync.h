@@ -44,8 +44,9 @@ public:
 
     /** One step of the tempo exchange, given the current "bpm" value (snapped to the
         range). Returns the tempo to write into "bpm" when the group's tempo changed
-        (already snapped), or nothing; a local change is sent to the group. Message
-        thread; call only while enabled. */
+        (already snapped), or nothing; a local change is sent to the group. The first
+        step after joining keeps the current value while the node has adopted no
+        group timeline yet. Message thread; call only while enabled. */
     std::optional<float> exchangeTempo (float currentBpm, const juce::NormalisableRange<float>& range);
 
     /** The whole exchange on the "bpm" parameter itself: reads it, and writes the
@@ -65,7 +66,11 @@ public:
 
     /** The group's position for audio heard aheadSeconds from now (processor and
         device latency), moved later by offsetMs. Lock-free: audio thread. */
-    Position positionAt (std::int64_t nowMicros, double aheadSeconds) const noexcept;
+    Position positionAt (std::int64_t nowMicros, double aheadSeconds) noexcept;
+
+    /** The node's timeline read with a bounded number of attempts; while the writer
+        stays mid-update, the last copy read whole. Audio thread only. */
+    const kov::Timeline& readTimelineForAudio() noexcept;
 
     /** "Velmora (" + host + ")", at most 32 characters and 32 UTF-8 bytes, never
         splitting a character. */
@@ -81,6 +86,8 @@ public:
     double lastSeenTempo = -1.0;
 
 private:
+    kov::Timeline audioTimeline; // the audio thread's last good copy
+
     JUCE_DECLARE_NON_COPYABLE (NetworkSync)
 };
 } // namespace bv

@@ -81,6 +81,34 @@ bool PeerTracker::isSynced (const Peer& peer) const
     return peer.hasState && freshSampleCount (peer) >= 3;
 }
 
+bool PeerTracker::isPlausibleVersion (const StateMessage& s) const
+{
+    if (s.timelineId != ownTimelineId)
+        return s.timelineVersion <= maxVersionStep;
+    return s.timelineVersion <= version || s.timelineVersion - version <= maxVersionStep;
+}
+
+bool PeerTracker::isFollowable (const Peer& peer) const
+{
+    // A tempo outside the playable range could only be followed clamped, and then
+    // members on the same version would disagree about the tempo: such a peer is
+    // not followed at all, nor is one whose version no real member could reach.
+    const auto& s = peer.state;
+    return isSynced (peer) && clampPlayTempo (s.tempo) == s.tempo && isPlausibleVersion (s);
+}
+
+bool PeerTracker::evictStalestUnsyncedPeer()
+{
+    auto stalest = peerTable.end();
+    for (auto it = peerTable.begin(); it != peerTable.end(); ++it)
+        if (! isSynced (it->second) && (stalest == peerTable.end() || it->second.lastSeen < stalest->second.lastSeen))
+            stalest = it;
+    if (stalest == peerTable.end())
+        return false;
+    peerTable.erase (stalest);
+    return true;
+}
+
 std::int64_t PeerTracker::offsetEstimate (const Peer& peer) const
 {
     const PeerSample* best = nullptr;
@@ -120,7 +148,9 @@ std::vector<OutgoingMessage> PeerTracker::handleMessage (const Message& message,
         auto it = peerTable.find (sender);
         if (it == peerTable.end())
         {
-            if (peerTable.size() >= maxPeers)
+            // A full table makes room: senders that never became synced (made-up
+            // ids among them) must not lock real newcomers out of the group.
+            if (peerTable.size() >= maxPeers && ! evictStalestUnsyncedPeer())
                 return out;
             it = peerTable.emplace (sender, Peer {}).first;
         }
@@ -199,7 +229,7 @@ std::uint64_t PeerTracker::findReference() const
     std::uint64_t smallest = ownId;
     for (auto& [id, peer] : peerTable)
     {
-        if (! isSynced (peer) || ! sameTimelineAsOwn (peer.state))
+        if (! isFollowable (peer) || ! sameTimelineAsOwn (peer.state))
             continue;
         if (id == owner)
             ownerConsidered = true;
@@ -213,7 +243,7 @@ std::uint64_t PeerTracker::findReference() const
 void PeerTracker::followPeer (std::uint64_t sender, std::int64_t now)
 {
     auto it = peerTable.find (sender);
-    if (it == peerTable.end() || ! isSynced (it->second))
+    if (it == peerTable.end() || ! isFollowable (it->second))
         return;
     const auto& peer = it->second;
     const auto& s = peer.state;
@@ -242,10 +272,11 @@ void PeerTracker::followPeer (std::uint64_t sender, std::int64_t now)
         version = s.timelineVersion;
         owner = s.timelineOwner;
         startTime = subSaturated (peer.stateTime, peerUptime);
-        ownTempo = clampPlayTempo (s.tempo);
+        ownTempo = s.tempo;
         ownBeat = newBeat;
         ownTime = now;
         announceNow = true;
+        adoptedPeerTimeline = true;
         return;
     }
 
@@ -271,7 +302,7 @@ void PeerTracker::setTempo (double bpm, std::int64_t now)
 
     std::uint64_t highest = version;
     for (auto& [id, peer] : peerTable)
-        if (peer.hasState && peer.state.timelineId == ownTimelineId)
+        if (peer.hasState && peer.state.timelineId == ownTimelineId && isPlausibleVersion (peer.state))
             highest = std::max (highest, peer.state.timelineVersion);
 
     ownBeat = beatAt (now);

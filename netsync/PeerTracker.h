@@ -78,6 +78,12 @@ public:
         outrank a real long-running group by more than the id tie-break. */
     static constexpr std::int64_t maxTimelineAgeMicros = std::int64_t (7) * 24 * 3600 * 1000000;
 
+    /** Most tempo changes a real member can be ahead of this node on the shared
+        timeline, or can have made on a timeline this node would join (days of
+        changes at the tempo exchange's rate). A state beyond it is not followed,
+        so a made-up version cannot exhaust the counter and freeze the tempo. */
+    static constexpr std::uint64_t maxVersionStep = std::uint64_t (1) << 24;
+
     static constexpr std::int64_t freshSampleMicros = 4000000;
     static constexpr std::int64_t peerTimeoutMicros = 2000000;
     static constexpr std::int64_t announceIntervalMicros = 250000;
@@ -99,6 +105,9 @@ public:
 
     Message makeByeMessage() const;
 
+    /** True once a peer's timeline was adopted: from then on the tempo is the group's. */
+    bool hasAdoptedPeerTimeline() const { return adoptedPeerTimeline; }
+
     std::uint64_t nodeId() const { return ownId; }
     std::uint64_t timelineId() const { return ownTimelineId; }
     std::uint64_t timelineVersion() const { return version; }
@@ -116,6 +125,9 @@ public:
 private:
     int freshSampleCount (const Peer& peer) const;
     bool isSynced (const Peer& peer) const;
+    bool isFollowable (const Peer& peer) const;
+    bool isPlausibleVersion (const StateMessage& s) const;
+    bool evictStalestUnsyncedPeer();
     std::int64_t offsetEstimate (const Peer& peer) const;
     void followPeer (std::uint64_t sender, std::int64_t now);
     std::uint64_t findReference() const;
@@ -137,6 +149,7 @@ private:
 
     std::int64_t lastAnnounce = 0;
     bool announceNow = true;
+    bool adoptedPeerTimeline = false;
 
     std::map<std::uint64_t, Peer> peerTable;
     std::map<std::uint64_t, AppEntry> apps;

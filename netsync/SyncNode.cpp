@@ -37,33 +37,41 @@ SyncNode::~SyncNode()
     stop();
 }
 
-void SyncNode::publishTimeline (const Timeline& t) noexcept
+void PublishedTimeline::publish (const Timeline& t) noexcept
 {
-    // Sequence counter: odd while the three values change. All accesses are
-    // sequentially consistent, so a reader that sees any new value also sees the
-    // counter move and tries again.
+    // All accesses are sequentially consistent, so a reader that sees any new
+    // value also sees the counter move and tries again.
     const auto s = sequence.load();
     sequence.store (s + 1);
-    publishedTempo.store (t.tempo);
-    publishedBeat.store (t.beat);
-    publishedTime.store (t.timeMicros);
+    tempo.store (t.tempo);
+    beat.store (t.beat);
+    timeMicros.store (t.timeMicros);
     sequence.store (s + 2);
 }
 
-Timeline SyncNode::getTimeline() const noexcept
+bool PublishedTimeline::tryRead (Timeline& out) const noexcept
 {
-    for (;;)
+    for (int attempt = 0; attempt < maxReadAttempts; ++attempt)
     {
         const auto before = sequence.load();
         if ((before & 1u) != 0)
             continue;
-        Timeline t;
-        t.tempo = publishedTempo.load();
-        t.beat = publishedBeat.load();
-        t.timeMicros = publishedTime.load();
+        const Timeline t { tempo.load(), beat.load(), timeMicros.load() };
         if (sequence.load() == before)
-            return t;
+        {
+            out = t;
+            return true;
+        }
     }
+    return false;
+}
+
+Timeline PublishedTimeline::read() const noexcept
+{
+    Timeline t;
+    while (! tryRead (t))
+        std::this_thread::yield();
+    return t;
 }
 
 void SyncNode::publishFromTracker()
@@ -195,6 +203,20 @@ void SyncNode::setTempo (double bpm)
     s.localTempo = clampPlayTempo (bpm);
     const double beat = old.beat + static_cast<double> (subSaturated (now, old.timeMicros)) * old.tempo / microsPerMinute;
     publishTimeline ({ s.localTempo, beat, now });
+}
+
+bool SyncNode::setTempoIfNotFollowing (double bpm)
+{
+    if (! (bpm > 0.0))
+        return false;
+
+    auto& s = *state;
+    std::lock_guard<std::mutex> lock (s.mutex);
+    if (s.tracker == nullptr || s.tracker->hasAdoptedPeerTimeline())
+        return false;
+    s.tracker->setTempo (bpm, nowMicros());
+    publishFromTracker();
+    return true;
 }
 
 std::string SyncNode::getStatus() const

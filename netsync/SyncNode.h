@@ -35,6 +35,32 @@ struct Timeline
     std::int64_t timeMicros = 0;
 };
 
+/** A timeline handed from one writer to lock-free readers through a sequence
+    counter that is odd while the writer changes the three values. */
+class PublishedTimeline
+{
+public:
+    /** Reads a bounded read makes before it gives up. */
+    static constexpr int maxReadAttempts = 16;
+
+    /** Writer side; one writer at a time. */
+    void publish (const Timeline& t) noexcept;
+
+    /** A whole copy, waiting for a writer that is mid-update (message thread). */
+    Timeline read() const noexcept;
+
+    /** A whole copy into out in at most maxReadAttempts reads. False, leaving out as
+        it was (the caller's last good copy), while the writer stays mid-update.
+        Allocation-free and bounded: for the audio thread. */
+    bool tryRead (Timeline& out) const noexcept;
+
+protected:
+    std::atomic<std::uint32_t> sequence { 0 };
+    std::atomic<double> tempo { 120.0 };
+    std::atomic<double> beat { 0.0 };
+    std::atomic<std::int64_t> timeMicros { 0 };
+};
+
 /** One member of the network tempo group: two UDP sockets, a worker thread that
     receives, answers and announces, and the shared timeline published for the
     audio thread without locking. */
@@ -55,8 +81,17 @@ public:
     /** A local tempo change; ignored unless bpm > 0. */
     void setTempo (double bpm);
 
-    /** Lock-free, allocation-free read of the published timeline (audio thread). */
-    Timeline getTimeline() const noexcept;
+    /** setTempo for a running node that has adopted no peer's timeline since it
+        started, so that its tempo is no other member's; false, changing nothing,
+        once it follows a peer or while it is stopped. */
+    bool setTempoIfNotFollowing (double bpm);
+
+    /** Lock-free read of the published timeline, waiting out a writer that is
+        mid-update (message thread). */
+    Timeline getTimeline() const noexcept { return published.read(); }
+
+    /** The bounded read for the audio thread: see PublishedTimeline::tryRead. */
+    bool tryGetTimeline (Timeline& lastGood) const noexcept { return published.tryRead (lastGood); }
 
     std::string getStatus() const;
     std::vector<std::string> getPeerNames() const;
@@ -74,7 +109,7 @@ protected:
     void run();
 
 private:
-    void publishTimeline (const Timeline& t) noexcept;
+    void publishTimeline (const Timeline& t) noexcept { published.publish (t); }
     void publishFromTracker();
     void sendOutgoing (const std::vector<OutgoingMessage>& messages);
     void closeSockets();
@@ -83,10 +118,7 @@ private:
     std::unique_ptr<State> state;
     std::atomic<bool> running { false };
 
-    std::atomic<std::uint32_t> sequence { 0 };
-    std::atomic<double> publishedTempo { 120.0 };
-    std::atomic<double> publishedBeat { 0.0 };
-    std::atomic<std::int64_t> publishedTime { 0 };
+    PublishedTimeline published;
 
     SyncNode (const SyncNode&) = delete;
     SyncNode& operator= (const SyncNode&) = delete;

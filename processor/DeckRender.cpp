@@ -38,7 +38,7 @@ bv::TransportPosition BrumvelAudioProcessor::getTransportPosition (int numSample
     bv::NetworkClockInput net;
     if (networkSync != nullptr && networkSync->enabled.load() && networkSync->node != nullptr)
     {
-        const auto timeline = networkSync->node->getTimeline();
+        const auto& timeline = networkSync->readTimelineForAudio();
         net.tempo = timeline.tempo;
         net.beat = timeline.beat;
         net.timeMicros = timeline.timeMicros;
@@ -78,6 +78,8 @@ void BrumvelAudioProcessor::ensureBusCapacity (int n) noexcept
         kickSideChainBus.setSize (1, n, false, false, true);
     if (slicePreviewBus.getNumSamples() < n)
         slicePreviewBus.setSize (2, n, false, false, true);
+    if (eventBlockSize < n)
+        reserveEvents (n);
 }
 
 void BrumvelAudioProcessor::updateVoiceSettings (bv::dsp::ParamReader read)
@@ -208,7 +210,7 @@ void BrumvelAudioProcessor::routeMidi (juce::MidiBuffer& midi, int n) noexcept
 
     auto push = [this] (const bv::dsp::VoiceEvent& e)
     {
-        if (voiceEvents.size() < voiceEvents.capacity())
+        if (voiceEvents.size() + sequencerEventRoom < voiceEvents.capacity())
             voiceEvents.push_back (e);
     };
 
@@ -277,6 +279,9 @@ void BrumvelAudioProcessor::routeMidi (juce::MidiBuffer& midi, int n) noexcept
                 drumTrack = bv::openHat;
         }
 
+        const int track = channel == 2 ? bv::fm : bv::bass;
+        auto& held = heldNotes[melodicIndexOf (track)];
+
         if (drumTrack >= 0)
         {
             if (noteOn)
@@ -286,13 +291,15 @@ void BrumvelAudioProcessor::routeMidi (juce::MidiBuffer& midi, int n) noexcept
                 e.velocity = (float) velocityByte / 127.0f;
                 e.accent = velocityByte >= 120;
                 push (e);
+                continue;
             }
-            // The note-off of a drum hit: the drum rings on.
-            continue;
+            // A note-off acts on what its note-on did: the note-off of a drum hit
+            // lets the drum ring on, but a melodic note held since before a drum
+            // was mapped to its number is released below.
+            if (std::find (held.begin(), held.end(), number) == held.end())
+                continue;
         }
 
-        const int track = channel == 2 ? bv::fm : bv::bass;
-        auto& held = heldNotes[melodicIndexOf (track)];
         e.track = track;
 
         if (noteOn)
@@ -351,6 +358,8 @@ void BrumvelAudioProcessor::runSequencer (int n, const bv::TransportPosition& po
     in.roll = buildUpRoll;
     in.bassHeld = melodicHeld[bassIndex];
     in.fmHeld = melodicHeld[fmIndex];
+    in.bassHeldFor = noteOffCountdown[bassIndex];
+    in.fmHeldFor = noteOffCountdown[fmIndex];
 
     bassSettings.bpm = (float) position.bpm;
     sequencer.process (in, patterns, voiceEvents);

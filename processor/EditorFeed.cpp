@@ -31,6 +31,7 @@ void readEditorSnapshot (const BrumvelAudioProcessor& p, EditorSnapshot& out) no
     out.load = (float) p.loadMeasurer.getLoadAsProportion();
 
     out.liveRunning = p.isLiveRunning();
+    out.deckASilent = p.deckASilent.load();
     out.deckPeaks[0] = p.deckPeaks[0].load();
     out.deckPeaks[1] = p.deckPeaks[1].load();
     out.autoMixState = p.getAutoMixState();

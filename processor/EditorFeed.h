@@ -33,6 +33,7 @@ struct EditorSnapshot
 
     // Live mixer, auto-mix, build-up and cue bus.
     bool liveRunning = false;
+    bool deckASilent = false; // Live is on and deck A cannot be heard
     float deckPeaks[2] = { 0.0f, 0.0f };
     int autoMixState = 0;
     float autoMixProgress = 0.0f;

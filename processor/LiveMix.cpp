@@ -66,6 +66,9 @@ const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, in
         liveRunning = true;
         liveRunningShared.store (true);
         deckB->sequencer.restartSequencer.store (true);
+        // Deck B was not rendered while Live was off: what it held then (voices,
+        // echo and reverb tails) must not come back now.
+        deckB->silenceEngine();
         deckStrips[0].reset();
         deckStrips[1].reset();
     }

@@ -119,6 +119,9 @@ void MidiLearn::rebuild (juce::AudioProcessor& deckA, juce::AudioProcessor* deck
     while (readingTable.load() == target)
         std::this_thread::yield();
 
+    // Values set through the entries about to go are published first.
+    flushTable (target);
+
     auto& table = lookups[target];
     table.clear();
 
@@ -174,24 +177,21 @@ const MidiLookup* MidiLearn::acquireTable() noexcept
     }
 }
 
-void MidiLearn::queueNotification (juce::RangedAudioParameter* p) noexcept
+void MidiLearn::flushTable (int table)
 {
-    const auto scope = notifyFifo.write (1);
-    if (scope.blockSize1 > 0)
-        notifyQueue[(size_t) scope.startIndex1] = p;
+    const auto& lookup = lookups[table];
+    for (int i = 0; i < lookup.numEntries; ++i)
+        if (changed[table][i].exchange (false))
+            if (auto* p = lookup.entries[(size_t) i].parameter)
+                p->sendValueChangedMessageToListeners (p->getValue());
 }
 
 void MidiLearn::flushNotifications()
 {
-    const auto scope = notifyFifo.read (notifyFifo.getNumReady());
-    auto notify = [this] (int start, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            if (auto* p = notifyQueue[(size_t) (start + i)])
-                p->setValueNotifyingHost (p->getValue());
-    };
-    notify (scope.startIndex1, scope.blockSize1);
-    notify (scope.startIndex2, scope.blockSize2);
+    // Only the listeners are told: writing the value back could undo a newer one
+    // that the audio thread has set meanwhile.
+    flushTable (0);
+    flushTable (1);
 }
 
 void MidiLearn::process (juce::MidiBuffer& midi, ActionSink& actions) noexcept
@@ -281,7 +281,7 @@ void MidiLearn::process (juce::MidiBuffer& midi, ActionSink& actions) noexcept
         if (norm >= 0.0f)
         {
             p->setValue (norm);
-            queueNotification (p);
+            changed[table == &lookups[0] ? 0 : 1][slot].store (true);
         }
     }
 

@@ -74,8 +74,10 @@ struct MidiLookup
 
     The map, the pending target and rebuilds belong to the message thread; the
     audio thread reads only the published table and the learn flags. Parameter
-    values set by mapped messages are stored at once (lock-free); the host and
-    the parameter state hear of them from the message thread (`flushNotifications`). */
+    values set by mapped messages are stored at once (lock-free) and their
+    entries marked changed; the host and the parameter state hear of each
+    changed parameter's latest value from the message thread
+    (`flushNotifications`), however many messages came in between. */
 class MidiLearn
 {
 public:
@@ -101,7 +103,8 @@ public:
     std::vector<MidiMapping> getMap() const { return map; }
     void setMap (std::vector<MidiMapping> newMap, juce::AudioProcessor& deckA, juce::AudioProcessor* deckB);
     void rebuild (juce::AudioProcessor& deckA, juce::AudioProcessor* deckB);
-    /** Tells listeners and the host of values that mapped messages set. */
+    /** Tells listeners and the host of the values that mapped messages set
+        since the last call. */
     void flushNotifications();
 
     bool isArmed() const noexcept { return learnArmed.load(); }
@@ -117,7 +120,7 @@ public:
 private:
     const MidiLookup* acquireTable() noexcept;
     void releaseTable() noexcept { readingTable.store (-1); }
-    void queueNotification (juce::RangedAudioParameter* p) noexcept;
+    void flushTable (int table);
 
     std::vector<MidiMapping> map;
     MidiMapping pendingLearn;
@@ -127,8 +130,9 @@ private:
     std::atomic<int> readingTable { -1 };
     std::atomic<uint32_t> rebuildCount { 0 };
 
-    juce::AbstractFifo notifyFifo { 512 };
-    std::array<juce::RangedAudioParameter*, 512> notifyQueue {};
+    // Entries of each table whose parameter a mapped message has set and whose
+    // listeners have not heard of it yet (set by the audio thread).
+    std::atomic<bool> changed[2][MidiLookup::maxEntries] {};
 
     juce::MidiBuffer passedOn;
 };

@@ -38,7 +38,7 @@ BrumvelAudioProcessor::BrumvelAudioProcessor (DeckOnly)
     juce::ignoreUnused (bv::dsp::makeDeckStripSettings (checked, 0), bv::dsp::makeDeckStripSettings (checked, 1),
                         bv::dsp::makeXYPadSettings (checked, 120.0));
 
-    voiceEvents.reserve (512);
+    reserveEvents (512);
     for (auto& list : heldNotes)
         list.reserve (128);
 }
@@ -108,14 +108,7 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
     const int bs = preparedBlockSize;
 
-    kickVoice.prepare (sampleRate, bs);
-    bassVoice.prepare (sampleRate);
-    snareVoice.prepare (sampleRate);
-    for (auto& h : hatVoices)
-        h.prepare (sampleRate);
-    for (auto& v : sampleHitVoices)
-        v.prepare (sampleRate);
-    fmVoice.prepare (sampleRate);
+    kickVoice.prepare (sampleRate, bs); // the other voices are prepared by silenceEngine below
 
     compressor.prepare (sampleRate, bs);
 
@@ -140,6 +133,7 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     sizeBuffer (slicePreviewBus, 2);
     limiter.prepare (sampleRate);
     sizeBuffer (kickSideChainBus, 1);
+    reserveEvents (bs);
 
     const int latency = (int) std::lround (compressor.getLatencyInSamples()) + limiter.getLatencySamples();
     if (latency != getLatencySamples())
@@ -153,10 +147,7 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     sequencer.restartSequencer.store (false);
     sequencer.reset();
-    for (auto& list : heldNotes)
-        list.clear();
-    noteOffCountdown[0] = noteOffCountdown[1] = -1;
-    melodicHeld[0] = melodicHeld[1] = false;
+    silenceEngine();
 
     loadMeasurer.reset (sampleRate, maximumBlockSize);
 
@@ -179,6 +170,43 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     liveFade.setCurrentAndTargetValue (liveOn ? 1.0f : 0.0f);
     liveRunning = liveOn;
     liveRunningShared.store (liveOn);
+}
+
+void BrumvelAudioProcessor::silenceEngine() noexcept
+{
+    // As a freshly prepared deck starts: no voice sounding or holding a note,
+    // and no tail left in the filters and send effects.
+    kickVoice.silence();
+    bassVoice.prepare (currentSampleRate);
+    snareVoice.prepare (currentSampleRate);
+    for (auto& h : hatVoices)
+        h.prepare (currentSampleRate);
+    for (auto& v : sampleHitVoices)
+        v.prepare (currentSampleRate);
+    fmVoice.prepare (currentSampleRate);
+    sliceVoice.stop();
+    slicePreviewVoice.stop();
+    for (auto& eq : channelEqs)
+        eq.clear();
+    reverbSend.clear();
+    delaySend.clear();
+
+    for (auto& list : heldNotes)
+        list.clear();
+    noteOffCountdown[0] = noteOffCountdown[1] = -1;
+    melodicHeld[0] = melodicHeld[1] = false;
+}
+
+void BrumvelAudioProcessor::reserveEvents (int blockLength)
+{
+    // Room for every event the sequencer can queue at the highest tempo, kept
+    // free of MIDI so that a flood of notes never crowds out a step; the
+    // auditions; and the MIDI input, one event a sample (at least 512).
+    sequencerEventRoom = (size_t) bv::SequencerClock::maxEventsPerBlock (blockLength, currentSampleRate);
+    const size_t needed = sequencerEventRoom + bv::numTracks + (size_t) std::max (512, blockLength);
+    if (voiceEvents.capacity() < needed)
+        voiceEvents.reserve (needed);
+    eventBlockSize = blockLength;
 }
 
 void BrumvelAudioProcessor::releaseResources()
@@ -384,28 +412,31 @@ void BrumvelAudioProcessor::syncNetworkTempo()
             networkSync->syncTempo (*bpm);
 }
 
-bool BrumvelAudioProcessor::setNetworkSyncEnabled (bool on)
+bool BrumvelAudioProcessor::setKovEnabled (bool on)
 {
     if (networkSync == nullptr)
         return false;
     const bool ok = networkSync->setEnabled (on, (double) paramValue (ids::bpm));
-    if (ok)
-        bv::settings::setBool ("kovEnabled", on);
+    // A start that failed is stored as off, so the next launch does not retry it.
+    bv::settings::setBool ("kovEnabled", on && ok);
     return ok;
 }
 
-void BrumvelAudioProcessor::setNetworkOffsetMs (double ms)
+void BrumvelAudioProcessor::setKovOffsetMs (double ms)
 {
-    const double v = bv::settings::clampKovOffsetMs (ms);
-    if (networkSync != nullptr)
-        networkSync->offsetMs.store (v);
-    bv::settings::setDouble ("kovOffsetMs", v);
+    // The plug-in has no network front end and keeps the standalone's offset as it is.
+    if (networkSync == nullptr)
+        return;
+    networkSync->offsetMs.store (bv::settings::clampKovOffsetMs (ms));
+    bv::settings::setDouble ("kovOffsetMs", networkSync->offsetMs.load());
 }
 
 void BrumvelAudioProcessor::setCueBeforeMain (bool on)
 {
     cueBeforeMain.store (on);
-    bv::settings::setBool ("cueBeforeMain", on);
+    // Only the standalone reads the order back; a plug-in keeps it in memory.
+    if (isStandalone())
+        bv::settings::setBool ("cueBeforeMain", on);
 }
 
 //==============================================================================

@@ -119,6 +119,11 @@ public:
     bool isPresetModified() const;
     void markPresetSaved (const juce::String& name);
     juce::String getPresetName() const { return presetName; }
+    /** The user preset file that the current preset was loaded from or saved to; empty for a
+        factory preset, a restored state or a preset of unknown origin. Every load and save
+        forgets it; whoever loaded or saved a user file sets it right after. */
+    juce::File getPresetFile() const { return presetFile; }
+    void setPresetFile (const juce::File& file) { presetFile = file; }
 
     // Samples and slicer -------------------------------------------------------------
     bool loadSample (int slot, const juce::File& file) { return samples.loadSample (slot, file); }
@@ -167,8 +172,12 @@ public:
     // Network sync (standalone only) ---------------------------------------------
     bv::NetworkSync* getNetworkSync() noexcept { return networkSync.get(); }
     const bv::NetworkSync* getNetworkSync() const noexcept { return networkSync.get(); }
-    bool setNetworkSyncEnabled (bool on);
-    void setNetworkOffsetMs (double ms);
+    /** Joins or leaves the tempo group with the current "bpm" and stores "kovEnabled"
+        as on-and-joined; false without a network sync (plug-in) or when joining failed. */
+    bool setKovEnabled (bool on);
+    /** Clamps to -100..100 ms, gives it to the network sync and stores "kovOffsetMs";
+        does nothing without a network sync (plug-in). */
+    void setKovOffsetMs (double ms);
     void setCueBeforeMain (bool on);
     void syncNetworkTempo();
 
@@ -179,6 +188,9 @@ public:
 
     double currentSampleRate = 44100.0;
     int preparedBlockSize = 0;
+
+    /** Set when the standalone app's first editor has rolled the sound; false at construction. */
+    bool initialSoundRandomised = false;
 
     std::atomic<int> auditionRequest { 0 };
     std::atomic<int> previewSliceRequest { -1 };
@@ -220,6 +232,8 @@ private:
     void mixTracks (float* left, float* right, int n, double bpm) noexcept;
     void releaseMelodic (int which) noexcept;
     void ensureBusCapacity (int n) noexcept;
+    void reserveEvents (int blockLength);
+    void silenceEngine() noexcept;
 
     // Live mixing (outer processor) --------------------------------------------------
     void updateBuildUp (int n, const bv::TransportPosition& position) noexcept;
@@ -270,6 +284,8 @@ private:
 
     // Event dispatch.
     std::vector<bv::dsp::VoiceEvent> voiceEvents;
+    size_t sequencerEventRoom = 0; // the part of the list's capacity kept for the sequencer
+    int eventBlockSize = 0;        // the block length the list is reserved for
     std::vector<int> heldNotes[2];  // bass, FM
     int noteOffCountdown[2] = { -1, -1 };
     bool melodicHeld[2] = { false, false };
@@ -284,6 +300,7 @@ private:
     // Undo and presets.
     std::vector<bv::UndoSnapshot> undoStack;
     juce::String presetName, savedPresetText;
+    juce::File presetFile;
 
     // Live (outer processor).
     bv::dsp::DeckStrip deckStrips[2];

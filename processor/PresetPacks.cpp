@@ -37,6 +37,12 @@ namespace
     // this is no preset of ours, and reading it whole could exhaust memory.
     constexpr int maxPresetEntryBytes = 16 * 1024 * 1024;
 
+    // The most a sample loader can use is the slicer's sixty seconds of two
+    // channels; at 192 kHz in 32-bit samples that is some 92 MB. A sample entry
+    // may be that large plus room for the file's own headers and tags; anything
+    // larger is no sample of a preset and could fill the disk.
+    constexpr juce::int64 maxSampleEntryBytes = (juce::int64) 60 * 2 * 192000 * 4 + 8 * 1024 * 1024;
+
     /** The time to hand the ZIP builder for an entry that should carry t. JUCE 7 stores the
         seconds field unhalved (ZIP counts two-second steps), so a time of 51 s would come
         back a minute off; handing it half the seconds makes the entry read back as t. */
@@ -128,9 +134,16 @@ namespace
         return out.getMemoryBlock();
     }
 
-    /** Copies an entry's bytes into a new file; false when anything falls short. */
+    /** Copies an entry's bytes into a new file; false when anything falls short or the
+        entry holds more than a sample may (whatever its header claims), and then no
+        part of it is left behind. */
     bool unpackEntry (juce::ZipFile& zip, int index, const juce::File& target)
     {
+        const auto declared = zip.getEntry (index)->uncompressedSize;
+
+        if (declared > maxSampleEntryBytes)
+            return false;
+
         std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
 
         if (in == nullptr)
@@ -144,10 +157,10 @@ namespace
         if (out.failedToOpen())
             return false;
 
-        const auto copied = out.writeFromInputStream (*in, -1);
+        const auto copied = out.writeFromInputStream (*in, maxSampleEntryBytes + 1);
         out.flush();
 
-        if (out.getStatus().wasOk() && copied == zip.getEntry (index)->uncompressedSize)
+        if (out.getStatus().wasOk() && copied == declared)
             return true;
 
         target.deleteFile(); // no half sample is left to load
@@ -233,7 +246,8 @@ namespace
 
             const auto target = sampleTarget (*sampleFolder, entryName);
 
-            if (! target || ! sampleFolder->createDirectory() || ! unpackEntry (zip, index, *target))
+            if (! target || zip.getEntry (index)->uncompressedSize > maxSampleEntryBytes
+                || ! sampleFolder->createDirectory() || ! unpackEntry (zip, index, *target))
                 return juce::Result::fail ("Could not extract " + entryName);
 
             writeReference (preset, ref, target->getFullPathName());

@@ -37,6 +37,31 @@ std::vector<int> parseSlicePoints (const juce::String& text)
     }
     return points;
 }
+
+/** The normalised value that makes a parameter report plain again. A stored value
+    is what the parameter state reported for the parameter: its range's mapping
+    from normalised, then to normalised and back (JUCE's adapter). Mapping plain
+    to normalised once lands now and then one float step beside the value that
+    was set on a skewed range, and the state would come back changed, so the few
+    normalised values around it are tried for one that reports plain exactly. */
+float normalisedReporting (const juce::RangedAudioParameter& p, float plain)
+{
+    const auto reported = [&p] (float norm) { return p.convertFrom0to1 (p.convertTo0to1 (p.convertFrom0to1 (norm))); };
+    const float first = p.convertTo0to1 (plain);
+    if (reported (first) == plain)
+        return first;
+    float up = first, down = first;
+    for (int step = 0; step < 32; ++step)
+    {
+        up = std::nextafter (up, 1.0f);
+        if (reported (up) == plain)
+            return up;
+        down = std::nextafter (down, 0.0f);
+        if (reported (down) == plain)
+            return down;
+    }
+    return first;
+}
 } // namespace
 
 //==============================================================================
@@ -79,6 +104,9 @@ juce::String BrumvelAudioProcessor::createPresetText() const
 
 juce::StringArray BrumvelAudioProcessor::loadPreset (const juce::ValueTree& tree, bool soundOnly)
 {
+    if (bv::presets::isPresetTree (tree))
+        presetFile = juce::File();
+
     return bv::presets::loadPreset (presetDeck, tree, soundOnly);
 }
 
@@ -89,6 +117,7 @@ bool BrumvelAudioProcessor::isPresetModified() const
 
 void BrumvelAudioProcessor::markPresetSaved (const juce::String& name)
 {
+    presetFile = juce::File();
     bv::presets::markPresetSaved (presetDeck, name);
 }
 
@@ -141,6 +170,10 @@ juce::ValueTree BrumvelAudioProcessor::createStateTree()
 
 void BrumvelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // Values that mapped MIDI has set since the last timer tick belong in the state too.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        midiLearn.flushNotifications();
+
     auto tree = createStateTree();
     if (deckB != nullptr)
     {
@@ -221,6 +254,7 @@ void BrumvelAudioProcessor::restoreStateTree (juce::ValueTree tree)
     }
 
     presetName = tree.getProperty (presetNameId).toString();
+    presetFile = juce::File();
     const bool wasModified = (bool) tree.getProperty (presetModifiedId, false);
     tree.removeProperty (presetNameId, nullptr);
     tree.removeProperty (presetModifiedId, nullptr);
@@ -265,8 +299,8 @@ void BrumvelAudioProcessor::restoreStateTree (juce::ValueTree tree)
             continue;
         // Any difference counts: a tolerance here would keep a value that sits a
         // hair away from the stored one, and the state would not come back whole.
-        const float norm = p->convertTo0to1 (v);
-        if (norm != p->getValue())
+        const float norm = normalisedReporting (*p, v);
+        if (norm != p->getValue() || parameters.getRawParameterValue (id)->load() != v)
             p->setValueNotifyingHost (norm);
     }
 

@@ -6,8 +6,10 @@ namespace bv
 class WavRecorder::Writer : public juce::TimeSliceClient
 {
 public:
-    Writer (juce::TimeSliceThread& t, std::unique_ptr<juce::AudioFormatWriter> w, int bufferFrames)
-        : thread (t), writer (std::move (w)), fifo (bufferFrames), buffer (2, bufferFrames)
+    /** stream is the file stream that the writer owns. */
+    Writer (juce::TimeSliceThread& t, std::unique_ptr<juce::AudioFormatWriter> w, juce::FileOutputStream& stream,
+            int bufferFrames)
+        : thread (t), writer (std::move (w)), file (stream), fifo (bufferFrames), buffer (2, bufferFrames)
     {
         thread.addTimeSliceClient (this);
     }
@@ -40,7 +42,10 @@ public:
 
     int useTimeSlice() override
     {
-        drain();
+        framesSinceHeader += drain();
+        const auto now = juce::Time::getMillisecondCounter();
+        if (framesSinceHeader > 0 && now - lastHeaderTime >= headerIntervalMs)
+            updateHeader (now);
         return 5;
     }
 
@@ -66,8 +71,25 @@ private:
         writer->writeFromFloatArrays (channels, 2, count);
     }
 
+    /** Writes the sizes of what is on disk into the file's header, so that a file
+        cut off by a crash or a power cut plays up to its last update. The audio
+        goes to the disk before the header that counts it. */
+    void updateHeader (juce::uint32 now)
+    {
+        file.flush();
+        writer->flush();
+        file.flush();
+        framesSinceHeader = 0;
+        lastHeaderTime = now;
+    }
+
+    static constexpr juce::uint32 headerIntervalMs = 1000;
+
     juce::TimeSliceThread& thread;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::FileOutputStream& file;
+    juce::uint32 lastHeaderTime = juce::Time::getMillisecondCounter();
+    int64_t framesSinceHeader = 0;
     juce::AbstractFifo fifo;
     juce::AudioBuffer<float> buffer;
 };
@@ -117,7 +139,7 @@ bool WavRecorder::startRecording (const juce::File& file, double sampleRate)
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
     if (writer == nullptr)
         return false;
-    stream.release(); // the writer owns the stream now
+    auto& fileStream = *stream.release(); // the writer owns the stream now
 
     if (recorderThread == nullptr)
         recorderThread = std::make_unique<juce::TimeSliceThread> ("Velmora recorder");
@@ -125,7 +147,7 @@ bool WavRecorder::startRecording (const juce::File& file, double sampleRate)
         recorderThread->startThread();
 
     const int frames = juce::jmax (65536, (int) (2.0 * sampleRate));
-    recorderWriter = std::make_unique<Writer> (*recorderThread, std::move (writer), frames);
+    recorderWriter = std::make_unique<Writer> (*recorderThread, std::move (writer), fileStream, frames);
 
     recordingSampleRate = sampleRate;
     recordedSamples.store (0);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace bv
@@ -99,20 +100,197 @@ inline std::optional<juce::String> textFromOutsideFile (const juce::File& file)
     return textFromOutsideBytes (bytes.getData(), bytes.getSize());
 }
 
-/** Parses XML text from outside, refusing processing instructions other than
-    the leading XML declaration: one inside element content sends JUCE's parser
-    into an endless loop. */
+/** The deepest element nesting taken from outside. JUCE's parser (and the trees
+    built from what it parses) recurse once per level, so a few kilobytes of
+    nested tags would overflow the stack; our own files nest five levels deep. */
+constexpr int maxOutsideXmlDepth = 64;
+
+/** True when outside XML text may be handed to JUCE's parser: no DOCTYPE,
+    ENTITY or other declaration (JUCE expands declared entities without any
+    limit, so a few hundred bytes can grow without end), no processing
+    instruction but a leading XML declaration (one inside element content sends
+    the parser into an endless loop), and elements nested at most
+    maxOutsideXmlDepth deep.
+
+    The nesting is counted along the document element with the grammar JUCE's
+    parser uses; every construct this check does not follow exactly (names
+    outside plain ASCII name characters, unquoted attributes, a "&" that does
+    not start a complete entity reference, anything unterminated) refuses the
+    text, so that the parser can never nest deeper than the count says. */
+inline bool isOutsideXmlParsable (const juce::String& text)
+{
+    const char* p = text.toRawUTF8();
+    const char* const end = p + std::strlen (p);
+
+    const auto at = [&] (const char* literal)
+    {
+        const size_t n = std::strlen (literal);
+        return (size_t) (end - p) >= n && std::memcmp (p, literal, n) == 0;
+    };
+    // Moves past the next occurrence of literal; false when there is none.
+    const auto skipPast = [&] (const char* literal)
+    {
+        const size_t n = std::strlen (literal);
+        for (const char* q = p; (size_t) (end - q) >= n; ++q)
+            if (std::memcmp (q, literal, n) == 0)
+            {
+                p = q + n;
+                return true;
+            }
+        return false;
+    };
+    const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto isNameChar = [] (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '-' || c == ':' || c == '.';
+    };
+    const auto skipSpace = [&]
+    {
+        while (p < end && isSpace (*p))
+            ++p;
+    };
+    // At a "&": moves past a complete reference ("&name;", "&#123;", "&#x1F;").
+    // A character reference must name a character: JUCE's parser would overflow
+    // its number on long ones and put code points that UTF-8 cannot hold (zero,
+    // surrogates, beyond U+10FFFF) into the text.
+    const auto skipEntity = [&]
+    {
+        const char* q = p + 1;
+        int digits = 0;
+        if (q < end && *q == '#')
+        {
+            ++q;
+            const bool hex = q < end && (*q == 'x' || *q == 'X');
+            if (hex)
+                ++q;
+            uint32_t code = 0;
+            for (; q < end && digits < 8; ++q, ++digits)
+            {
+                const int d = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *q)
+                                  : (*q >= '0' && *q <= '9' ? *q - '0' : -1);
+                if (d < 0)
+                    break;
+                code = code * (hex ? 16u : 10u) + (uint32_t) d;
+            }
+            if (digits == 0 || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                return false;
+        }
+        else
+        {
+            for (; q < end && isNameChar (*q); ++q)
+                ++digits;
+            if (digits == 0)
+                return false;
+        }
+        if (q >= end || *q != ';')
+            return false;
+        p = q + 1;
+        return true;
+    };
+
+    skipSpace();
+    if (at ("<?") && ! skipPast ("?>"))
+        return false;
+
+    int depth = 0;
+    while (p < end)
+    {
+        if (*p == '&')
+        {
+            if (! skipEntity())
+                return false;
+            continue;
+        }
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        if (at ("<!--"))
+        {
+            p += 4;
+            if (! skipPast ("-->"))
+                return false;
+            continue;
+        }
+        if (at ("<![CDATA["))
+        {
+            if (! skipPast ("]]>"))
+                return false;
+            continue;
+        }
+        if (at ("<!") || at ("<?"))
+            return false; // a declaration or a processing instruction
+        if (at ("</"))
+        {
+            if (! skipPast (">") || --depth < 0)
+                return false;
+            if (depth == 0)
+                return true; // the parser stops after the document element
+            continue;
+        }
+
+        // A start tag: name, then quoted attributes, then "/>" or ">".
+        ++p;
+        if (p >= end || ! isNameChar (*p))
+            return false;
+        while (p < end && isNameChar (*p))
+            ++p;
+        for (;;)
+        {
+            skipSpace();
+            if (at ("/>"))
+            {
+                p += 2;
+                if (depth == 0)
+                    return true;
+                break;
+            }
+            if (at (">"))
+            {
+                ++p;
+                if (++depth > maxOutsideXmlDepth)
+                    return false;
+                break;
+            }
+            if (p >= end || ! isNameChar (*p))
+                return false;
+            while (p < end && isNameChar (*p))
+                ++p;
+            skipSpace();
+            if (! at ("="))
+                return false;
+            ++p;
+            skipSpace();
+            if (p >= end || (*p != '"' && *p != '\''))
+                return false;
+            const char quote = *p++;
+            while (p < end && *p != quote)
+            {
+                if (*p == '&')
+                {
+                    if (! skipEntity())
+                        return false;
+                }
+                else
+                {
+                    ++p;
+                }
+            }
+            if (p >= end)
+                return false;
+            ++p;
+        }
+    }
+    return false; // no complete document element
+}
+
+/** Parses XML text from outside, or gives nothing when isOutsideXmlParsable
+    refuses it. */
 inline std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
 {
-    auto body = text.trimStart();
-    if (body.startsWith ("<?"))
-    {
-        const int end = body.indexOf ("?>");
-        if (end < 0)
-            return nullptr;
-        body = body.substring (end + 2);
-    }
-    if (body.contains ("<?"))
+    if (! isOutsideXmlParsable (text))
         return nullptr;
 
     return juce::parseXML (text);

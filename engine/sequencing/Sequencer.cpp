@@ -37,11 +37,37 @@ namespace
     {
         return roll.active && roll.startBeat <= beat && beat < roll.endBeat;
     }
+
+    /** Whether a melodic voice holds a note at an offset of this block. The event
+        queued last at or before the offset decides, as it does when dispatched;
+        with none, the voice's state at the block start (released heldFor samples
+        in, when it has an automatic note off). So a step sees the same voice
+        whether the note before it started in this block or in an earlier one. */
+    bool isHeldAt (const std::vector<dsp::VoiceEvent>& events, int track, int offset, bool heldAtStart,
+                   int heldFor) noexcept
+    {
+        bool held = heldAtStart && (heldFor < 0 || offset <= heldFor);
+        int decidedAt = -1;
+        for (const auto& e : events)
+        {
+            if (e.sampleOffset > offset || e.sampleOffset < decidedAt)
+                continue;
+            if (e.type == dsp::VoiceEvent::allNotesOff)
+                held = false;
+            else if (e.track != track || (e.type != dsp::VoiceEvent::noteOn && e.type != dsp::VoiceEvent::noteOff))
+                continue;
+            else
+                held = e.type == dsp::VoiceEvent::noteOn
+                    && (e.durationSamples < 0 || offset <= e.sampleOffset + e.durationSamples);
+            decidedAt = e.sampleOffset;
+        }
+        return held;
+    }
 } // namespace
 
 double clampTempo (double bpm) noexcept
 {
-    return juce::jlimit (20.0, 400.0, bpm);
+    return juce::jlimit (20.0, maxTempo, bpm);
 }
 
 double swungStepBeat (int64_t g, double swingOffsetBeats) noexcept
@@ -136,6 +162,20 @@ bool SequencerClock::isTrackSilenced (const SequencerInput& in, int track) noexc
         anySolo = anySolo || s > 0.5f;
 
     return anySolo ? ! (in.solo[(size_t) track] > 0.5f) : in.mute[(size_t) track] > 0.5f;
+}
+
+int SequencerClock::maxEventsPerBlock (int numSamples, double sampleRate) noexcept
+{
+    if (numSamples <= 0 || ! (sampleRate > 0.0))
+        return 0;
+    // Every examined step (those of the block, the one before it and the one at
+    // its end) can fire five drum hits with three repeats each and one event per
+    // melodic track; the build-up roll hits at most every thirty-second note; a
+    // restart and a stop add three.
+    const double beats = numSamples * maxTempo / 60.0 / sampleRate;
+    const int steps = (int) std::ceil (beats * 4.0) + 3;
+    const int rollHits = (int) std::ceil (beats / 0.125) + 1;
+    return steps * (5 * 4 + 2) + rollHits + 3;
 }
 
 void SequencerClock::reset() noexcept
@@ -270,7 +310,6 @@ void SequencerClock::fireStep (const SequencerInput& in, const PatternStore& sto
     {
         const int track = melodicTracks[k];
         auto& m = melodic[(size_t) k];
-        const bool held = k == 0 ? in.bassHeld : in.fmHeld;
         const auto step = PatternStore::unpackStep (store.getWord (currentPattern, track, s));
 
         if (step.on && ! isTrackSilenced (in, track))
@@ -286,7 +325,9 @@ void SequencerClock::fireStep (const SequencerInput& in, const PatternStore& sto
             auto ev = makeEvent (dsp::VoiceEvent::noteOn, offset, track,
                                  juce::jlimit (0, 127, step.note + juce::roundToInt (root)),
                                  (float) step.velocity / 127.0f, step.accent);
-            ev.slide = m.legatoPending && held;
+            ev.slide = m.legatoPending
+                    && isHeldAt (events, track, offset, k == 0 ? in.bassHeld : in.fmHeld,
+                                 k == 0 ? in.bassHeldFor : in.fmHeldFor);
 
             const bool tied = step.slide && after.on;
             if (! tied)

@@ -38,6 +38,9 @@ struct BuildUpRoll
     float velocity = 0.0f;  // 0..1
 };
 
+/** The highest tempo the engine plays at. */
+constexpr double maxTempo = 400.0;
+
 /** Lowest and highest tempo the engine plays at. */
 double clampTempo (double bpm) noexcept;
 
@@ -124,6 +127,8 @@ struct SequencerInput
     BuildUpRoll roll;
     bool bassHeld = false; // the bass voice holds a note started by an event
     bool fmHeld = false;
+    int bassHeldFor = -1;  // samples until that note's automatic release; -1 none
+    int fmHeldFor = -1;
 };
 
 /** One deck's step sequencer. */
@@ -136,6 +141,10 @@ public:
     void process (const SequencerInput& in, const PatternStore& store, std::vector<dsp::VoiceEvent>& events) noexcept;
 
     bool isRunning() const noexcept { return running; }
+
+    /** The most events one call can append for a block of numSamples, at the
+        highest tempo with every step, repeat and roll hit sounding. */
+    static int maxEventsPerBlock (int numSamples, double sampleRate) noexcept;
 
     /** Back to stopped with no step played (the engine is being prepared). */
     void reset() noexcept;

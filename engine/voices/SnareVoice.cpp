@@ -125,7 +125,9 @@ void SnareVoice::render (float* out, int numSamples, const SnareSettings& s) noe
 
         if (clapActive)
         {
-            if (clapIndex < 4 && clapCount == clapIndex * spacing)
+            // Reached or passed: a spread that shrinks during the clap must not
+            // leave the remaining bursts (and the voice) waiting forever.
+            if (clapIndex < 4 && clapCount >= clapIndex * spacing)
             {
                 burstEnv = burstLevels[clapIndex];
                 if (clapIndex == 3)

@@ -213,3 +213,34 @@ TEST (LiveMix, PadRunsOnceInTheBlockWhereTheFadeOutEnds)
         diff += std::pow ((double) switched.out[0][i] - stayed.out[0][i], 2.0);
     EXPECT_LT (std::sqrt (diff / (double) (to - from)), 0.01 * tail);
 }
+
+TEST (LiveMix, DeckBStartsCleanWhenLiveIsSwitchedOnAgain)
+{
+    // Deck B plays a kick on every bar line into a long echo; Live goes off an
+    // eighth note after a kick, while the kick and its echoes still ring, and
+    // comes back 10 s later, a beat after a bar line. Until deck B's next bar
+    // line nothing of the old kick or echo may be heard.
+    Rig r;
+    addHits (*r.p->deckB, bv::kick, { 0 });
+    r.setB ("dlySend_kick", 1.0f);
+    r.setB ("dlyFeedback", 0.9f);
+    r.set ("liveOn", 1.0f);
+    r.prepare();
+
+    r.runToBeat (4.5);
+    const size_t offAt = r.out[0].size();
+    EXPECT_GT (peak (r.out[0], offAt - (size_t) samplesPerBeat / 2, offAt), 0.05f); // ringing when switched off
+    r.set ("liveOn", 0.0f);
+    r.runToBeat (25.0);
+    EXPECT_FALSE (r.p->isLiveRunning());
+
+    r.set ("liveOn", 1.0f);
+    const size_t onAt = r.out[0].size();
+    r.runToBeat (27.75);
+    EXPECT_EQ (peak (r.out[0], onAt, r.out[0].size()), 0.0f);
+    EXPECT_EQ (peak (r.out[1], onAt, r.out[1].size()), 0.0f);
+
+    // Deck B's sequencer restarted and plays its next bar line.
+    r.runToBeat (29.0);
+    EXPECT_GT (peak (r.out[0], (size_t) (28.0 * samplesPerBeat), r.out[0].size()), 0.05f);
+}

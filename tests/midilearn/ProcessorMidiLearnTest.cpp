@@ -188,3 +188,56 @@ TEST (ProcessorMidiLearn, AValueThatIsNoNumberNeverReachesAParameter)
     EXPECT_TRUE (std::isfinite (value (*p, "fmIndex")));
     EXPECT_TRUE (std::isfinite (param (*p, "fmIndex").getValue()));
 }
+
+TEST (ProcessorMidiLearn, TheStateHoldsTheLatestMappedValueHoweverManyEventsCame)
+{
+    const auto storedValue = [] (const juce::ValueTree& deck, const juce::String& id)
+    {
+        for (const auto& c : deck)
+            if (c.hasType ("PARAM") && c["id"].toString() == id)
+                return (float) c["value"];
+        return -1000.0f;
+    };
+
+    struct Case
+    {
+        const char* what;
+        int blocks, eventsPerBlock;
+        bool timerTick;
+    };
+    for (const auto& c : { Case { "600 events in one block, then a timer tick", 1, 600, true },
+                           Case { "25 blocks of 40 events, no tick before the save", 25, 40, false } })
+    {
+        SCOPED_TRACE (c.what);
+        auto p = bvtest::makePlugin();
+        Renderer r (*p);
+        p->setMidiMap ({ { false, 1, 1, "fmIndex", bv::MidiMapping::Absolute, 0.0f },
+                         { false, 1, 2, "B:snTune", bv::MidiMapping::Absolute, 0.0f } });
+
+        int sent = 0;
+        for (int b = 0; b < c.blocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            for (int i = 0; i < c.eventsPerBlock; ++i, ++sent)
+            {
+                midi.addEvent (MidiMessage::controllerEvent (1, 1, sent % 128), i % r.blockSize);
+                midi.addEvent (MidiMessage::controllerEvent (1, 2, (sent * 7) % 128), i % r.blockSize);
+            }
+            r.block (midi);
+        }
+        // The last events set 127/127 of fmIndex's range and a known value of deck B's snTune.
+        juce::MidiBuffer last;
+        last.addEvent (MidiMessage::controllerEvent (1, 1, 127), 0);
+        last.addEvent (MidiMessage::controllerEvent (1, 2, 0), 1);
+        r.block (last);
+        if (c.timerTick)
+            p->timerCallback();
+
+        const auto state = treeOf (stateOf (*p));
+        EXPECT_FLOAT_EQ (value (*p, "fmIndex"), 8.0f);
+        EXPECT_FLOAT_EQ (storedValue (state, "fmIndex"), 8.0f);
+        const float lowest = param (*p->deckB, "snTune").convertFrom0to1 (0.0f);
+        EXPECT_FLOAT_EQ (value (*p->deckB, "snTune"), lowest);
+        EXPECT_FLOAT_EQ (storedValue (state.getChildWithName ("DeckB").getChild (0), "snTune"), lowest);
+    }
+}

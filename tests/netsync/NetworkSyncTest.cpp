@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using bv::NetworkSync;
 using bv::kov::SyncNode;
@@ -64,6 +66,8 @@ TEST (NetworkSyncPosition, UnplayableTimelinesAreNotValid)
         { 120.0, -1e300, 0 },
         { 120.0, nan, 0 },
         { 120.0, inf, 0 },
+        { 120.0, 5.0e9, 0 },
+        { 400.0, bv::kov::kMaxAbsBeat, 123456789 - 1000000 }, // grown past the limit
         { nan, 0.0, 0 },
         { 1e300, 0.0, 0 },
         { 120.0, 0.0, std::numeric_limits<std::int64_t>::min() },
@@ -153,4 +157,57 @@ TEST (SyncNodeStopped, TempoChangesRebaseTheTimeline)
     EXPECT_TRUE (node.getStatus().empty());
     EXPECT_TRUE (node.getPeerNames().empty());
     EXPECT_TRUE (node.getPeerReport().empty());
+}
+
+TEST (SyncNodeTimeline, ABoundedReadKeepsTheLastGoodCopyWhileTheWriterIsMidUpdate)
+{
+    // A writer that stops between the two counter steps (the worker thread
+    // pre-empted mid-update) must not hold the audio thread.
+    struct StalledWriter : bv::kov::PublishedTimeline
+    {
+        void stallMidUpdate() { sequence.fetch_add (1); }
+        void finishUpdate() { sequence.fetch_add (1); }
+    };
+    StalledWriter published;
+    published.publish ({ 128.0, 4.0, 1000 });
+    Timeline lastGood;
+    ASSERT_TRUE (published.tryRead (lastGood));
+
+    published.stallMidUpdate();
+    Timeline read = lastGood;
+    EXPECT_FALSE (published.tryRead (read));
+    EXPECT_EQ (read.tempo, 128.0);
+    EXPECT_EQ (read.beat, 4.0);
+    EXPECT_EQ (read.timeMicros, 1000);
+
+    published.finishUpdate();
+    published.publish ({ 90.0, 8.0, 2000 });
+    ASSERT_TRUE (published.tryRead (read));
+    EXPECT_EQ (read.tempo, 90.0);
+}
+
+TEST (SyncNodeTimeline, ReadsUnderAWriterAreNeverTorn)
+{
+    bv::kov::PublishedTimeline published;
+    published.publish ({ 1.0, 1.0, 1 });
+    std::atomic<bool> done { false };
+    std::thread writer ([&]
+                        {
+                            for (int k = 2; ! done.load(); ++k)
+                                published.publish ({ double (k), double (k), k });
+                        });
+    int whole = 0;
+    for (int i = 0; i < 200000; ++i)
+    {
+        Timeline t;
+        if (! published.tryRead (t))
+            continue;
+        ++whole;
+        ASSERT_TRUE (t.tempo == t.beat && t.beat == double (t.timeMicros)) << t.tempo << " " << t.beat << " " << t.timeMicros;
+    }
+    const auto waited = published.read();
+    done.store (true);
+    writer.join();
+    EXPECT_GT (whole, 0);
+    EXPECT_EQ (waited.tempo, waited.beat);
 }

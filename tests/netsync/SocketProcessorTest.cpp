@@ -2,29 +2,24 @@
 // that run-in-private-network.sh makes; anywhere else these tests skip.
 #include "netsync/NetworkSync.h"
 #include "netsync/PrivateNetwork.h"
+#include "netsync/SocketHelpers.h"
 #include "netsync/SyncNode.h"
 #include "processor/Settings.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
-bool waitFor (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return condition();
-}
+using bvtest::waitFor;
 
 bv::kov::SyncNodeConfig peerConfig (double tempo)
 {
@@ -47,7 +42,7 @@ TEST (SocketTestProcessor, JoinsTheGroupAdoptsItsTempoThenPlaysInItsBars)
     ASSERT_NE (p->getNetworkSync(), nullptr);
     EXPECT_FALSE (p->getNetworkSync()->enabled.load()) << "off until the setting says otherwise";
     p->setParameterFromUi ("bpm", 120.0f);
-    ASSERT_TRUE (p->setNetworkSyncEnabled (true)) << p->getNetworkSync()->getStatusText();
+    ASSERT_TRUE (p->setKovEnabled (true)) << p->getNetworkSync()->getStatusText();
     EXPECT_TRUE (bv::settings::getBool ("kovEnabled", false));
 
     // Joining adopts the group's tempo first.
@@ -99,7 +94,7 @@ TEST (SocketTestProcessor, JoinsTheGroupAdoptsItsTempoThenPlaysInItsBars)
     EXPECT_LE (std::min ((step - expectedStep + 16) % 16, (expectedStep - step + 16) % 16), 1)
         << "step " << step << " beat " << beat;
 
-    EXPECT_TRUE (p->setNetworkSyncEnabled (false));
+    EXPECT_TRUE (p->setKovEnabled (false));
     EXPECT_FALSE (p->getNetworkSync()->enabled.load());
     EXPECT_FALSE (bv::settings::getBool ("kovEnabled", true));
 }
@@ -119,4 +114,63 @@ TEST (SocketTestProcessor, TheStoredSettingsStartAndPlaceTheSync)
     // The plug-in never makes the sync.
     auto plugin = bvtest::makePlugin();
     EXPECT_EQ (plugin->getNetworkSync(), nullptr);
+}
+
+TEST (SocketTestProcessor, ASessionRestoredAfterTheStartKeepsItsTempoWhileAlone)
+{
+    if (! bvtest::inPrivateNetwork())
+        GTEST_SKIP() << "needs a private network namespace (run through run-in-private-network.sh)";
+
+    // The session saved at 90 BPM.
+    juce::MemoryBlock session;
+    {
+        auto saved = bvtest::makePlugin();
+        saved->setParameterFromUi ("bpm", 90.0f);
+        saved->getStateInformation (session);
+    }
+
+    // The standalone application joins the group while it is built, before the
+    // holder restores the session.
+    bv::settings::setBool ("kovEnabled", true);
+    auto p = bvtest::makeStandalone();
+    ASSERT_TRUE (p->getNetworkSync()->enabled.load()) << p->getNetworkSync()->getStatusText();
+    p->setStateInformation (session.getData(), (int) session.getSize());
+    ASSERT_FLOAT_EQ (p->paramValue ("bpm"), 90.0f);
+
+    for (int i = 0; i < 10; ++i)
+    {
+        p->timerCallback();
+        std::this_thread::sleep_for (std::chrono::milliseconds (33));
+    }
+    EXPECT_FLOAT_EQ (p->paramValue ("bpm"), 90.0f) << "alone in the group, the restored tempo stands";
+
+    bvtest::GroupListener listener;
+    std::vector<double> announced;
+    for (auto& [m, from] : listener.receive (600))
+        if (auto* s = std::get_if<bv::kov::StateMessage> (&m.payload))
+            announced.push_back (s->tempo);
+    ASSERT_FALSE (announced.empty());
+    for (double tempo : announced)
+        EXPECT_EQ (tempo, 90.0);
+}
+
+TEST (SocketTestProcessor, AFailedJoinIsStoredAsOff)
+{
+    if (! bvtest::inPrivateNetwork())
+        GTEST_SKIP() << "needs a private network namespace (run through run-in-private-network.sh)";
+
+    // Another program holds the group port exclusively.
+    const int plain = ::socket (AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE (plain, 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons (bv::NetworkSync::groupPort);
+    ASSERT_EQ (::bind (plain, reinterpret_cast<sockaddr*> (&local), sizeof local), 0);
+
+    auto p = bvtest::makeStandalone();
+    bv::settings::setBool ("kovEnabled", true);
+    EXPECT_FALSE (p->setKovEnabled (true));
+    EXPECT_FALSE (p->getNetworkSync()->enabled.load());
+    EXPECT_FALSE (bv::settings::getBool ("kovEnabled", true));
+    ::close (plain);
 }

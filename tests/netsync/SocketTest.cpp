@@ -2,6 +2,7 @@
 // run-in-private-network.sh makes (loopback only); anywhere else they skip.
 #include "netsync/NetworkSync.h"
 #include "netsync/PrivateNetwork.h"
+#include "netsync/SocketHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 
 using namespace bv::kov;
 using bv::NetworkSync;
+using bvtest::GroupListener;
+using bvtest::waitFor;
 
 namespace
 {
@@ -38,57 +41,12 @@ SyncNodeConfig config (const std::string& name, double tempo = 120.0)
     return c;
 }
 
-/** Polls until the condition holds or the time is up; true when it held. */
-bool waitFor (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return condition();
-}
-
 void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
 
 double beatNow (const SyncNode& node)
 {
     return NetworkSync::evaluate (node.getTimeline(), nowMicros()).beat;
 }
-
-/** A plain group listener, as another application would open it. */
-struct GroupListener
-{
-    GroupListener()
-    {
-        std::string status;
-        EXPECT_TRUE (openMulticastSocket (socket, "239.255.69.83", 20850, status)) << status;
-    }
-    ~GroupListener() { closeSocket (socket); }
-
-    /** Datagrams that decode, received within the time. */
-    std::vector<std::pair<Message, Endpoint>> receive (int ms)
-    {
-        std::vector<std::pair<Message, Endpoint>> out;
-        const auto end = nowMicros() + ms * 1000;
-        while (nowMicros() < end)
-        {
-            if (pollSockets (socket, invalidSocket, 5) == invalidSocket)
-                continue;
-            std::uint8_t buffer[kMaxDatagramBytes];
-            Endpoint from;
-            const auto n = receiveDatagram (socket, buffer, sizeof buffer, from);
-            if (n > 0)
-                if (auto m = decodeMessage (buffer, static_cast<std::size_t> (n)))
-                    out.emplace_back (*m, from);
-        }
-        return out;
-    }
-
-    SocketHandle socket = invalidSocket;
-};
 
 class FailingThreadNode : public SyncNode
 {
@@ -124,6 +82,8 @@ TEST_F (SocketTest, TwoNodesShareOneTimelineAndTempo)
     EXPECT_GT (beatNow (b), 0.5) << "the newcomer took the older timeline";
     EXPECT_EQ (b.getPeerNames(), std::vector<std::string> { "alpha" });
     EXPECT_EQ (a.getPeerNames(), std::vector<std::string> { "beta" });
+    EXPECT_FALSE (b.setTempoIfNotFollowing (99.0)) << "b follows the group's tempo";
+    EXPECT_EQ (b.getTimeline().tempo, 128.0);
 
     a.setTempo (100.0);
     EXPECT_TRUE (waitFor ([&] { return b.getTimeline().tempo == 100.0; }, 500));
@@ -258,10 +218,14 @@ TEST_F (SocketTest, FrontEndAdoptsTheGroupTempoThenPushesLocalChanges)
     NetworkSync a (config ("A"));
     NetworkSync b (config ("B"));
 
-    ASSERT_TRUE (a.setEnabled (true, 128.0)) << a.getStatusText();
+    // Joined at 120, then "bpm" changes before the first exchange (a session
+    // restored after the start): alone in the group, the parameter's tempo stands.
+    ASSERT_TRUE (a.setEnabled (true, 120.0)) << a.getStatusText();
     EXPECT_TRUE (a.enabled.load());
+    bpmA->setValueNotifyingHost (bpmA->convertTo0to1 (128.0f));
     a.syncTempo (*bpmA);
-    EXPECT_FLOAT_EQ (bpmA->get(), 128.0f) << "alone in the group, its own starting tempo comes back";
+    EXPECT_FLOAT_EQ (bpmA->get(), 128.0f) << "alone in the group, the restored tempo stays";
+    EXPECT_EQ (a.node->getTimeline().tempo, 128.0) << "and becomes the node's";
     sleepMs (100);
     const double beatBefore = beatNow (*a.node);
     EXPECT_TRUE (a.setEnabled (true, 128.0));

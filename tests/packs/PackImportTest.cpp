@@ -2,6 +2,7 @@
 // another machine, hostile entry names, and the failures the preset bar shows.
 
 #include "PackTestSupport.h"
+#include "support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,39 @@ namespace presets = bv::presets;
 
 namespace
 {
+/** size zero bytes, made as they are read. */
+class ZeroStream : public juce::InputStream
+{
+public:
+    explicit ZeroStream (juce::int64 size) : total (size) {}
+    juce::int64 getTotalLength() override { return total; }
+    bool isExhausted() override { return position >= total; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 p) override
+    {
+        position = juce::jlimit ((juce::int64) 0, total, p);
+        return true;
+    }
+    int read (void* dest, int maxBytes) override
+    {
+        const int n = (int) std::min ((juce::int64) maxBytes, total - position);
+        std::memset (dest, 0, (size_t) n);
+        position += n;
+        return n;
+    }
+
+private:
+    juce::int64 total, position = 0;
+};
+
+/** Writes a 32-bit little-endian number into a file at a position. */
+void patchInt (const juce::File& file, juce::int64 position, uint32_t value)
+{
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (out.setPosition (position));
+    out.writeInt ((int) value);
+}
 class PackImport : public ::testing::Test
 {
 protected:
@@ -300,5 +334,76 @@ TEST_F (PackImport, EntryNamesUnpackToTheirSanitisedLastPart)
         EXPECT_EQ (presets::loadPresetFile (entry.file).getChildWithName ("Samples")["a"].toString(), expected.getFullPathName());
         EXPECT_EQ (expected.loadFileAsString(), "sample bytes");
         presets::getUserFolder().deleteRecursively();
+    }
+}
+
+TEST_F (PackImport, PresetsWithDeclarationsOrDeepNestingAreNoPresetAndWriteNothing)
+{
+    ASSERT_TRUE (downloads.createDirectory());
+    const auto before = bvtest::listTree (home);
+    for (const auto& c : bvtest::hostileXml ("VelmoraPreset"))
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = downloads.getChildFile ("Hostile.vlpreset");
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        EXPECT_EQ (import (file).getErrorMessage(), "Hostile.vlpreset is not a Velmora preset.");
+
+        const auto pack = bvtest::writeZip (downloads.getChildFile ("Hostile.vlpack"), { { "preset.vlpreset", c.text } });
+        EXPECT_EQ (import (pack).getErrorMessage(), "Hostile.vlpack is not a Velmora export.");
+        expectEntryUntouched();
+        file.deleteFile();
+        pack.deleteFile();
+        EXPECT_EQ (bvtest::listTree (home), before);
+    }
+}
+
+TEST_F (PackImport, ASampleEntryLargerThanAnyLoaderUsesIsNotExtracted)
+{
+    // Sixty seconds of two channels at 192 kHz in 32-bit samples, with room for the
+    // file's headers, is the most a sample may hold; zeros pack into a few hundred KB.
+    const juce::int64 tooLarge = (juce::int64) 60 * 2 * 192000 * 4 + 8 * 1024 * 1024 + 1;
+    const juce::String entryName = "samples/Kick A - big.wav";
+    const auto text = bvtest::presetTextWithKickA ("Big", entryName);
+
+    const auto pack = downloads.getChildFile ("Big.vlpack");
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new ZeroStream (tooLarge), 6, entryName, juce::Time::getCurrentTime());
+        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 6,
+                          "preset.vlpreset", juce::Time::getCurrentTime());
+        ASSERT_TRUE (downloads.createDirectory());
+        juce::FileOutputStream out (pack);
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+    ASSERT_LT (pack.getSize(), 1024 * 1024);
+
+    // The same entry with headers that claim 1000 bytes: the copy stops at the cap.
+    const auto lying = downloads.getChildFile ("Lying.vlpack");
+    ASSERT_TRUE (pack.copyFileTo (lying));
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (lying.loadFileAsData (bytes));
+        const auto* end = static_cast<const uint8_t*> (bytes.getData()) + bytes.getSize();
+        ASSERT_EQ (juce::ByteOrder::littleEndianInt (end - 22), 0x06054b50u); // end of central directory
+        const auto directory = (juce::int64) juce::ByteOrder::littleEndianInt (end - 22 + 16);
+        patchInt (lying, 22, 1000);             // the sample's local header comes first
+        patchInt (lying, directory + 24, 1000); // and its directory entry first in the directory
+    }
+    {
+        juce::ZipFile zip (lying);
+        ASSERT_EQ (zip.getEntry (0)->uncompressedSize, 1000);
+    }
+
+    for (const auto& file : { pack, lying })
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto before = bvtest::listTree (home);
+        EXPECT_EQ (import (file).getErrorMessage(), "Could not extract " + entryName);
+        expectEntryUntouched();
+
+        // Nothing half-written: at most the preset's empty sample folder is new.
+        for (const auto& [path, size] : bvtest::listTree (home))
+            EXPECT_TRUE (before.count (path) > 0 || size == -1) << path;
+        EXPECT_FALSE (presets::fileForName ("Big").exists());
     }
 }

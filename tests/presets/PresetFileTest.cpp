@@ -3,6 +3,7 @@
 
 #include "PresetTestDeck.h"
 #include "processor/SafeXml.h"
+#include "support/HostileXml.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,57 @@ TEST (PresetFile, ProcessingInstructionsInsideTheTextAreRefused)
     EXPECT_FALSE (presets::parsePresetText ("<?xml version=\"1.0\"").isValid());
     EXPECT_TRUE (presets::parsePresetText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VelmoraPreset name=\"x\"/>").isValid());
     EXPECT_TRUE (presets::parsePresetText ("<VelmoraPreset name=\"x\"/>").isValid());
+}
+
+TEST (PresetFile, DeclarationsAndDeepNestingNeverReachTheParser)
+{
+    // Each would be a valid preset to JUCE's parser, after minutes of expanding
+    // entities or a stack overflow.
+    for (const auto& c : bvtest::hostileXml ("VelmoraPreset"))
+    {
+        EXPECT_FALSE (bv::isOutsideXmlParsable (c.text)) << c.what;
+        EXPECT_FALSE (presets::parsePresetText (c.text).isValid()) << c.what;
+        EXPECT_FALSE (presets::loadPresetFile (writeFile ("hostile.vlpreset", c.text)).isValid()) << c.what;
+    }
+
+    // What the check follows has to stay readable: the deepest nesting allowed,
+    // comments, CDATA, references of every kind and either quote.
+    const char* const readable[] = {
+        "<VelmoraPreset name=\"a &amp; b &lt;&gt; &quot;&apos; &#65;&#x42;&#x10FFFF; &unknown;\"/>",
+        "<!-- a comment --><VelmoraPreset><!-- <!DOCTYPE x> --><Params><P id='bpm' v='99'/></Params></VelmoraPreset>",
+        "<VelmoraPreset><![CDATA[<!DOCTYPE x [<!ENTITY e 'x'>]> <a><a>]]></VelmoraPreset>",
+        "<?xml version=\"1.0\"?>\r\n<VelmoraPreset\r\n    name = \"x\"\tother='y'>text &gt; text</VelmoraPreset> trailing <junk",
+    };
+    for (const char* text : readable)
+    {
+        EXPECT_TRUE (bv::isOutsideXmlParsable (text)) << text;
+        EXPECT_TRUE (presets::parsePresetText (text).isValid()) << text;
+    }
+    const auto deepest = bvtest::deepestAcceptedXml ("VelmoraPreset");
+    EXPECT_TRUE (bv::isOutsideXmlParsable (deepest));
+    EXPECT_TRUE (presets::parsePresetText (deepest).isValid());
+
+    // Whatever the check cannot follow exactly is refused rather than guessed at.
+    const char* const refused[] = {
+        "<VelmoraPreset name=x/>",
+        "<VelmoraPreset name=\"a & b\"/>",
+        "<VelmoraPreset>&#;</VelmoraPreset>",
+        "<VelmoraPreset>&#x123456789;</VelmoraPreset>",
+        "<VelmoraPreset>&#999999999999;</VelmoraPreset>",
+        "<VelmoraPreset>&#x110000;</VelmoraPreset>",
+        "<VelmoraPreset>&#xD800;</VelmoraPreset>",
+        "<VelmoraPreset>&#0;</VelmoraPreset>",
+        "<VelmoraPreset \"x\"/>",
+        "< VelmoraPreset/>",
+        "<VelmoraPreset name=\"unterminated/>",
+        "<VelmoraPreset><!-- unterminated </VelmoraPreset>",
+        "<VelmoraPreset><![CDATA[ unterminated </VelmoraPreset>",
+        "<VelmoraPreset><P/>",
+        "</VelmoraPreset>",
+        "<Velmora\xc3\xa9/>",
+    };
+    for (const char* text : refused)
+        EXPECT_FALSE (presets::parsePresetText (juce::String::fromUTF8 (text)).isValid()) << text;
 }
 
 TEST (PresetFile, BadPresetTextLeavesADefinedState)

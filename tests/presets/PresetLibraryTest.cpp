@@ -2,6 +2,7 @@
 // reading and writing files, and stepping through a list.
 
 #include "PresetTestDeck.h"
+#include "support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,20 @@ TEST (PresetLibrary, SaveListLoadAndStepThroughUserPresets)
     EXPECT_EQ (step (-1), "Zed") << "wraps at the start";
     EXPECT_NEAR (other.plain ("snTone"), 0.1f, 1.0e-5f);
     EXPECT_FALSE (other.modified());
+}
+
+TEST (PresetLibrary, HostileUserPresetsAreListedByNameButLoadAsNothing)
+{
+    const auto hostile = bvtest::hostileXml ("VelmoraPreset");
+    for (size_t i = 0; i < hostile.size(); ++i)
+        userFile ("Hostile " + juce::String ((int) i) + ".vlpreset", hostile[i].text);
+    userFile ("Good.vlpreset", "<VelmoraPreset name=\"Good\"/>");
+
+    // Listing reads no file; loading one gives no tree and leaves the others alone.
+    const auto list = presets::listUserPresets();
+    ASSERT_EQ (list.size(), hostile.size() + 1);
+    for (const auto& entry : list)
+        EXPECT_EQ (presets::loadListedPreset (entry).isValid(), entry.name == "Good") << entry.name;
 }
 
 TEST (PresetLibrary, StepIndexTable)

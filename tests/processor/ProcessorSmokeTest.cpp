@@ -44,7 +44,28 @@ TEST (ProcessorSmoke, UnreadableSyncOffsetInTheSettingsStartsAtZero)
         ASSERT_NE (p->getNetworkSync(), nullptr);
         EXPECT_EQ (p->getNetworkSync()->offsetMs.load(), 0.0) << text;
 
-        p->setNetworkOffsetMs (std::numeric_limits<double>::quiet_NaN());
+        p->setKovOffsetMs (std::numeric_limits<double>::quiet_NaN());
         EXPECT_EQ (p->getNetworkSync()->offsetMs.load(), 0.0) << text;
+    }
+}
+
+TEST (ProcessorSmoke, SyncOffsetIsClampedAndStoredByTheStandaloneOnly)
+{
+    auto plugin = bvtest::makePlugin();
+    plugin->setKovOffsetMs (12.5);
+    EXPECT_FALSE (plugin->setKovEnabled (true));
+    EXPECT_FALSE (bv::settings::getFile().exists()) << "the plug-in has no sync and stores nothing";
+
+    auto p = bvtest::makeStandalone();
+    const struct
+    {
+        double given, stored;
+    } cases[] = { { 250.0, 100.0 }, { -300.0, -100.0 }, { 12.5, 12.5 } };
+    for (auto c : cases)
+    {
+        p->setKovOffsetMs (c.given);
+        EXPECT_EQ (p->getNetworkSync()->offsetMs.load(), c.stored) << c.given;
+        juce::PropertiesFile stored (bv::settings::getFile(), bv::settings::fileOptions());
+        EXPECT_EQ (stored.getDoubleValue ("kovOffsetMs"), c.stored) << c.given;
     }
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& f)
@@ -10,7 +13,66 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& f)
     juce::WavAudioFormat wav;
     return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (f.createInputStream().release(), true));
 }
+
+/** The sample of channel c at frame i of the test signal. */
+float testSignal (int c, int64_t i)
+{
+    return c == 0 ? (float) (0.5 * std::sin ((double) i * 0.01)) : (float) (-0.25 * std::sin ((double) i * 0.02));
+}
 } // namespace
+
+TEST (WavRecorder, AFileReadWhileItIsWrittenPlaysUpToItsLastHeaderUpdate)
+{
+    // What a crash would leave: the bytes on disk at some moment of the recording,
+    // read as a file of its own.
+    bv::WavRecorder rec;
+    const auto file = bvtest::testHome().getChildFile ("live.wav");
+    const auto snapshot = bvtest::testHome().getChildFile ("cut off.wav");
+    constexpr double rate = 48000.0;
+    ASSERT_TRUE (rec.startRecording (file, rate));
+
+    int64_t written = 0;
+    std::vector<float> l (24000), r (24000);
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        for (int b = 0; b < 3; ++b) // half a second each
+        {
+            for (int i = 0; i < 24000; ++i)
+            {
+                l[(size_t) i] = testSignal (0, written + i);
+                r[(size_t) i] = testSignal (1, written + i);
+            }
+            rec.recordBlock (l.data(), r.data(), 24000);
+            written += 24000;
+        }
+        ASSERT_EQ (rec.recordedSamples.load(), written);
+
+        // The header is brought up to date within a second or so; poll for it.
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        for (int attempt = 0; attempt < 500; ++attempt)
+        {
+            ASSERT_TRUE (file.copyFileTo (snapshot));
+            reader = openWav (snapshot);
+            if (reader != nullptr && reader->lengthInSamples == written)
+                break;
+            reader.reset();
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+        ASSERT_NE (reader, nullptr) << "the header never counted the " << written << " frames on disk";
+        EXPECT_TRUE (rec.isRecording.load());
+        EXPECT_EQ (reader->numChannels, 2u);
+
+        juce::AudioBuffer<float> back (2, (int) written);
+        ASSERT_TRUE (reader->read (&back, 0, (int) written, 0, true, true));
+        for (int c = 0; c < 2; ++c)
+            for (int64_t i = 0; i < written; i += 101)
+                ASSERT_NEAR (back.getSample (c, (int) i), testSignal (c, i), 2.0 / 8388608.0) << c << " " << i;
+        reader.reset();
+    }
+    rec.stopRecording();
+    EXPECT_EQ (openWav (file)->lengthInSamples, written);
+}
 
 TEST (WavRecorder, RecordsExactlyWhatItIsGiven)
 {

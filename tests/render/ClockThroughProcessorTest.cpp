@@ -36,24 +36,6 @@ std::vector<bv::dsp::VoiceEvent> hitsOf (const std::vector<bv::dsp::VoiceEvent>&
             out.push_back (e);
     return out;
 }
-
-/** A play head that reports a fixed tempo and a position advanced by the test. */
-class TestPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setBpm (bpm);
-        info.setPpqPosition (ppq);
-        return info;
-    }
-
-    bool playing = true;
-    double bpm = 120.0;
-    double ppq = 0.0;
-};
 } // namespace
 
 TEST (ClockThroughProcessor, OneBarOfTheDefaultBankLandsOnTheSwungSteps)

@@ -176,6 +176,28 @@ TEST (MidiRouting, NoteOffReleasesWhatItsNoteOnStarted)
     EXPECT_TRUE (withOff.left == without.left);
 }
 
+TEST (MidiRouting, HeldNoteIsReleasedAfterADrumIsMappedToItsNumber)
+{
+    // A bass note is held; then a drum's note number is moved onto it (a knob
+    // move or a preset load). Its note-off still releases the bass, and a drum
+    // hit of the same number after the release still plays the drum.
+    for (const char* id : { "kickNote", "snNote", "chNote", "ohNote" })
+    {
+        Rig rig (bvtest::makeStandalone(), fs, 512);
+        rig.captureTracks = true;
+        rig.render (48000, { noteOn (0, 0, 1, 50, 100), noteOff (10, 100, 1, 50) },
+                    [&] (int block, int) { if (block == 5) setParam (*rig, id, 50.0f); });
+        EXPECT_LT (rms (rig.tracks[(size_t) bv::bass], 36000, 48000), 1e-5) << id;
+        EXPECT_TRUE (Access::heldNotes (*rig, 0).empty()) << id;
+
+        rig.clearMeasurements();
+        rig.render (4800, { noteOn (rig.blockCount, 0, 1, 50, 100) });
+        EXPECT_LT (rig.trackEnergy[(size_t) bv::bass], 1e-9) << id;
+        EXPECT_EQ (rig.events.size(), 1u) << id;
+        EXPECT_EQ (rig.events.front().type, (int) bv::dsp::VoiceEvent::drumHit) << id;
+    }
+}
+
 TEST (MidiRouting, Controllers120And123ReleaseBothMelodicVoicesButNotOnChannel3)
 {
     struct Case

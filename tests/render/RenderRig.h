@@ -21,6 +21,7 @@ public:
     static const juce::AudioBuffer<float>& trackBuses (const BrumvelAudioProcessor& p) { return p.trackBuses; }
     static const bv::dsp::BassVoice& bass (const BrumvelAudioProcessor& p) { return p.bassVoice; }
     static const bv::dsp::FmVoice& fm (const BrumvelAudioProcessor& p) { return p.fmVoice; }
+    static const juce::AudioBuffer<float>& slicePreview (const BrumvelAudioProcessor& p) { return p.slicePreviewBus; }
     static const std::vector<int>& heldNotes (const BrumvelAudioProcessor& p, int which) { return p.heldNotes[which]; }
 };
 
@@ -151,6 +152,24 @@ public:
     /** When set, the left channel of every track bus is kept too. */
     bool captureTracks = false;
     std::array<std::vector<float>, bv::numTracks> tracks;
+};
+
+/** A play head that reports a fixed tempo and a position advanced by the test. */
+class TestPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        return info;
+    }
+
+    bool playing = true;
+    double bpm = 120.0;
+    double ppq = 0.0;
 };
 
 /** Index of the first sample where a and b differ; the shorter size when none does. */

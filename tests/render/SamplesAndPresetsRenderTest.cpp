@@ -191,3 +191,95 @@ TEST (FactoryPresetsThroughProcessor, FourBarsSoundOnEveryUsedTrackAndStayBelowT
         }
     }
 }
+
+TEST (AuditionsThroughProcessor, EachTrackSoundsOnceAtOffsetZero)
+{
+    Rig rig (bvtest::makeStandalone(), fs, 512);
+    loadToneLoop (*rig);
+    setParam (*rig, "bassRoot", 40.0f);
+    setParam (*rig, "fmRoot", 55.0f);
+    rig.captureTracks = true;
+    rig->auditionRequest.store (0x7f);
+    rig.render (512);
+
+    ASSERT_EQ (rig.events.size(), (size_t) bv::numTracks);
+    for (const auto& e : rig.events)
+    {
+        SCOPED_TRACE (e.track);
+        EXPECT_EQ (e.sampleOffset, 0);
+        EXPECT_EQ (e.velocity, 0.85f);
+        const bool melodic = e.track == bv::bass || e.track == bv::fm;
+        EXPECT_EQ (e.type, melodic ? (int) bv::dsp::VoiceEvent::noteOn : (int) bv::dsp::VoiceEvent::drumHit);
+        EXPECT_EQ (e.note, e.track == bv::bass ? 40 : (e.track == bv::fm ? 55 : 0));
+        EXPECT_EQ (e.durationSamples, melodic ? (int) (0.25 * fs) : -1);
+    }
+
+    // The request is taken once; the slicer audition plays slice 0 (300 Hz).
+    rig.render (int (0.4 * fs));
+    EXPECT_EQ (rig.events.size(), (size_t) bv::numTracks);
+    for (int t = 0; t < bv::numTracks; ++t)
+        EXPECT_GT (rig.trackEnergy[(size_t) t], 1e-4) << t;
+    EXPECT_GT (toneFraction (rig.tracks[bv::slicer], 100, 4000, 300.0, fs), 0.8);
+
+    // The melodic auditions end after a quarter second.
+    const size_t after = (size_t) (0.35 * fs);
+    EXPECT_LT (rms (rig.tracks[bv::bass], after, after + 1000), 0.01 * rms (rig.tracks[bv::bass], 2000, 3000));
+    EXPECT_LT (rms (rig.tracks[bv::fm], after, after + 1000), 0.01 * rms (rig.tracks[bv::fm], 2000, 3000));
+}
+
+TEST (AuditionsThroughProcessor, SlicePreviewPlaysItsSliceOnThePreviewPairOnly)
+{
+    struct Case
+    {
+        int slice;
+        bool loaded;
+        double hz; // 0: nothing plays
+    };
+    for (const auto& c : { Case { 3, true, 600.0 }, Case { 7, true, 1000.0 }, Case { 8, true, 0.0 },
+                           Case { 3, false, 0.0 } })
+    {
+        SCOPED_TRACE (c.slice);
+        Rig rig (bvtest::makeStandalone(), fs, 512);
+        if (c.loaded)
+            loadToneLoop (*rig);
+        std::vector<float> preview;
+        rig->previewSliceRequest.store (c.slice);
+        rig.render (int (0.2 * fs), {}, {}, [&] (int, int)
+        {
+            const auto& bus = Access::slicePreview (*rig);
+            const float* d = bus.getReadPointer (0);
+            preview.insert (preview.end(), d, d + std::min (512, int (0.2 * fs) - (int) preview.size()));
+        });
+        EXPECT_EQ (rig.trackEnergy[bv::slicer], 0.0); // not on the slicer track
+        EXPECT_EQ (rig->playingSlice.load(), -1);
+        if (c.hz == 0.0)
+        {
+            EXPECT_EQ (peak (preview), 0.0f);
+            EXPECT_EQ (peak (rig.left), 0.0f);
+            continue;
+        }
+        // Slice tones have amplitude 0.5; the preview plays them at gain 0.85.
+        EXPECT_NEAR (peak (preview), 0.85f * 0.5f, 0.01f);
+        EXPECT_GT (toneFraction (preview, 100, 4500, c.hz, fs), 0.8);
+        EXPECT_LT (rms (preview, (size_t) (0.11 * fs), preview.size()), 1e-6); // one slice only
+        EXPECT_GT (toneFraction (rig.left, 100, 4500, c.hz, fs), 0.8);          // heard on the output
+    }
+}
+
+TEST (SamplesThroughProcessor, SliceLevelScalesTheSliceHit)
+{
+    // Slice 1 (400 Hz) from MIDI channel 3 at velocity 100; the level in dB sets its gain.
+    std::vector<double> peaks;
+    for (float level : { 0.0f, -36.0f, 6.0f })
+    {
+        Rig rig (bvtest::makeStandalone(), fs, 512);
+        loadToneLoop (*rig);
+        setParam (*rig, "smpLevel", level);
+        rig.captureTracks = true;
+        rig.render (int (0.1 * fs), { noteOn (0, 0, 3, 37, 100) });
+        peaks.push_back (peak (rig.tracks[bv::slicer]));
+    }
+    EXPECT_NEAR (peaks[0], 0.5 * 100.0 / 127.0, 0.01);
+    EXPECT_NEAR (peaks[1] / peaks[0], std::pow (10.0, -36.0 / 20.0), 1e-3);
+    EXPECT_NEAR (peaks[2] / peaks[0], std::pow (10.0, 6.0 / 20.0), 1e-2);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -473,4 +474,44 @@ TEST (SequencerClock, EventsBeyondTheReservedListAreDropped)
     rig.block (48000); // more than a bar of events
     EXPECT_EQ (rig.log.size(), capacity);
     EXPECT_EQ (rig.events.capacity(), capacity);
+}
+
+TEST (SequencerClock, SoloOutranksMute)
+{
+    // Every track plays step 0 (repeated twice on the drums); which tracks are heard.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> muted, soloed, heard;
+    };
+    const Case cases[] = {
+        { "nothing set", {}, {}, { 0, 1, 2, 3, 4, 5, 6 } },
+        { "mutes alone", { 0, 5 }, {}, { 1, 2, 3, 4, 6 } },
+        { "a muted solo plays", { 0, 2 }, { 0 }, { 0 } },
+        { "solos hide unmuted tracks", { 3 }, { 1, 3, 6 }, { 1, 3, 6 } },
+    };
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        clearStore (rig.store);
+        rig.seqIn.mute.fill (0.0f);
+        for (int t = 0; t < 7; ++t)
+        {
+            auto step = makeOn();
+            step.repeats = 2;
+            rig.store.setStep (0, t, 0, step);
+        }
+        for (int t : c.muted)
+            rig.seqIn.mute[(size_t) t] = 1.0f;
+        for (int t : c.soloed)
+            rig.seqIn.solo[(size_t) t] = 1.0f;
+        rig.run ((int64_t) rig.samplesPerBeat(), 512);
+
+        for (int t = 0; t < 7; ++t)
+        {
+            const bool heard = std::find (c.heard.begin(), c.heard.end(), t) != c.heard.end();
+            const size_t hits = t == 1 || t == 5 ? 1 : 2;
+            EXPECT_EQ (rig.onTrack (t).size(), heard ? hits : 0u) << c.name << ", track " << t;
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "StateTestSupport.h"
+#include "support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,22 @@ TEST (BadState, MalformedBlocksChangeNothing)
     p->setStateInformation (nullptr, 100);
     EXPECT_TRUE (stateOf (*p) == before);
     EXPECT_TRUE (f.kick.existsAsFile());
+}
+
+TEST (BadState, DeclarationsAndDeepNestingChangeNothing)
+{
+    // State blocks as a damaged or hostile project file could carry them; each is
+    // a "BrumvelState" to JUCE's parser, after endless expansion or a stack overflow.
+    auto p = bvtest::makePlugin();
+    const auto before = stateOf (*p);
+    for (const auto& c : bvtest::hostileXml ("BrumvelState"))
+    {
+        const auto length = c.text.getNumBytesAsUTF8();
+        juce::MemoryBlock block ("VC2!\0\0\0\0", 8);
+        block.append (c.text.toRawUTF8(), length + 1);
+        restore (*p, withLength (block, (int32_t) length));
+        EXPECT_TRUE (stateOf (*p) == before) << c.what;
+    }
 }
 
 TEST (BadState, DamagedTreesGiveADefinedState)

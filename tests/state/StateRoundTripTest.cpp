@@ -53,6 +53,17 @@ std::vector<juce::String> childTypes (const juce::ValueTree& t)
     return types;
 }
 
+/** Where two texts part, with a little of each from there. */
+std::string firstDifference (const juce::String& a, const juce::String& b)
+{
+    const std::string x = a.toStdString(), y = b.toStdString();
+    size_t i = 0;
+    while (i < x.size() && i < y.size() && x[i] == y[i])
+        ++i;
+    const size_t from = i > 40 ? i - 40 : 0;
+    return "at byte " + std::to_string (i) + ": " + x.substr (from, 80) + " | " + y.substr (from, 80);
+}
+
 int paramChildren (const juce::ValueTree& t)
 {
     int n = 0;
@@ -98,6 +109,32 @@ TEST (PluginState, RoundTripIntoASecondInstanceIsByteEqual)
     EXPECT_EQ (map[1].mode, bv::MidiMapping::SetValue);
     EXPECT_FLOAT_EQ (map[1].value, -2.5f);
     EXPECT_TRUE (second->deckB->getMidiMap().empty());
+}
+
+TEST (PluginState, RandomHostSetValuesOnEveryParameterComeBackByteEqual)
+{
+    // Hosts set any normalised value; on skewed ranges mapping the stored plain value
+    // back to normalised can land one float step away, so hand-picked values are not enough.
+    for (int seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        juce::Random random (seed);
+        auto source = bvtest::makePlugin();
+        for (auto* deck : { source.get(), source->deckB.get() })
+            for (auto* q : deck->getParameters())
+                q->setValueNotifyingHost (random.nextFloat());
+        const auto first = stateOf (*source);
+
+        auto second = bvtest::makePlugin();
+        restore (*second, first);
+        const auto back = stateOf (*second);
+        ASSERT_TRUE (back == first) << firstDifference (xmlTextOf (first), xmlTextOf (back));
+        // Restoring into the instance that wrote it, or again into the same one, changes nothing.
+        restore (*source, first);
+        EXPECT_TRUE (stateOf (*source) == first);
+        restore (*second, first);
+        EXPECT_TRUE (stateOf (*second) == first);
+    }
 }
 
 TEST (PluginState, BlockHeaderAndLayout)

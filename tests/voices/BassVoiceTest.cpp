@@ -310,3 +310,63 @@ TEST (BassVoice, ParameterCornersStayFinite)
                 EXPECT_LT (peak (out.left), 10.0f);
             }
 }
+
+TEST (BassVoice, WobbleCycleFollowsTheTempoFromTheLowestPoint)
+{
+    // The wobble opens and closes the filter once per cycle of cycleBeats x 60 / bpm
+    // seconds, starting each note at its darkest point. Tempi below 20 count as 20.
+    struct Case
+    {
+        float bpm;
+        int rate;
+        double cycleSeconds;
+    };
+    for (const auto& c : { Case { 120.0f, 2, 0.5 }, Case { 174.0f, 4, 0.5 * 60.0 / 174.0 },
+                           Case { 100.0f, 3, 0.4 }, Case { 10.0f, 6, 0.75 }, Case { 140.0f, 0, 4.0 * 60.0 / 140.0 } })
+    {
+        SCOPED_TRACE (c.bpm);
+        auto s = steady();
+        s.oscillator = 4;
+        s.bpm = c.bpm;
+        s.wobbleRate = c.rate;
+        s.subLevel = 0.0f;
+        s.cutoff = 150.0f;
+        s.sawDetune = 0.5f; // 3.5 octaves of sweep
+        s.sawMix = 0.0f;    // the gentlest LFO shape
+        s.sawWidth = 1.0f;  // the left channel holds one saw and the square: no beating
+        const double T = c.cycleSeconds;
+        const auto out = renderNote (s, 33, 3.2 * T + 0.05);
+
+        // Brightness: the level of the signal's slope (which weighs every passed
+        // harmonic alike) over two periods of the note, every millisecond.
+        Signal slope (out.left.size());
+        for (size_t i = 1; i < slope.size(); ++i)
+            slope[i] = out.left[i] - out.left[i - 1];
+        const int window = (int) (2.0 * fs / 55.0);
+        std::vector<double> level;
+        for (int i = 0; i + window < (int) slope.size(); i += at (0.001))
+            level.push_back (rms (slope, i, i + window));
+        double mean = 0.0;
+        for (double v : level)
+            mean += v / (double) level.size();
+
+        // The cycle: the lag (in ms) at which the brightness best matches itself.
+        int best = 0;
+        double bestScore = -1.0e30;
+        for (int lag = (int) (500.0 * T); lag <= (int) (1500.0 * T); ++lag)
+        {
+            double score = 0.0;
+            for (size_t k = 0; k + (size_t) lag < level.size(); ++k)
+                score += (level[k] - mean) * (level[k + (size_t) lag] - mean);
+            score /= (double) (level.size() - (size_t) lag);
+            if (score > bestScore)
+            {
+                bestScore = score;
+                best = lag;
+            }
+        }
+        EXPECT_NEAR (0.001 * best, T, 0.02 * T + 0.002);
+        EXPECT_LT (level[5], mean);                           // the note starts dark
+        EXPECT_GT (level[(size_t) (500.0 * T)], mean);        // and is bright half a cycle later
+    }
+}

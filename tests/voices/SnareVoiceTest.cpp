@@ -168,6 +168,31 @@ TEST (SnareVoice, ClapBurstsStartAtTheSpreadSpacing)
     }
 }
 
+TEST (SnareVoice, ClapWhoseSpreadShrinksMidwayStillPlaysEveryBurstAndEnds)
+{
+    // Spread 1 (bursts 793 samples apart) at the hit; 400 samples in, the spread
+    // drops to 0 (264 apart). Burst 1's start has passed by then: it starts at
+    // once, bursts 2 and 3 follow at 528 and 792, and the clap ends.
+    SnareSettings wide = clapOnly();
+    wide.clapSpread = 1.0f;
+    SnareSettings narrow = wide;
+    narrow.clapSpread = 0.0f;
+
+    SnareVoice voice;
+    voice.prepare (fs);
+    voice.trigger (0.05f, false, wide);
+    std::vector<float> y ((size_t) samplesOf (4.0));
+    voice.render (y.data(), 400, wide);
+    for (int i = 400; i < (int) y.size(); i += 512)
+        voice.render (y.data() + i, std::min (512, (int) y.size() - i), narrow);
+
+    const int w = 64;
+    for (int at : { 400, 528, 792 })
+        EXPECT_GT (rms (y, at, at + w), 5.0 * rms (y, at - w, at)) << "burst at " << at; // the burst before still decays
+    EXPECT_GT (rms (y, 792 + samplesOf (0.03), 792 + samplesOf (0.03) + w), 0.1 * rms (y, 792, 792 + w)); // the tail follows the last burst
+    EXPECT_TRUE (voice.isSilent());
+}
+
 TEST (SnareVoice, ClapTailFallsSixtyDecibelsInClapDecay)
 {
     for (float decay : { 0.1f, 0.5f, 1.0f })

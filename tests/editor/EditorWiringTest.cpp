@@ -1,0 +1,105 @@
+// The editor's buttons and keys acting on the deck through the real window's components:
+// the toolbar on the pattern store, the slots and keys, the tabs and deck B editing, the
+// preset bar and the grid in their places.
+#include "editor/PluginEditor.h"
+#include "panels/presets/PresetBar.h"
+#include "panels/sequencer/SequencerComponent.h"
+#include "support/EditorHarness.h"
+#include "support/PatternWords.h"
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using bvtest::slotWords;
+
+namespace
+{
+struct Wired : ::testing::Test
+{
+    std::unique_ptr<BrumvelAudioProcessor> processor = bvtest::makePlugin();
+    std::unique_ptr<BrumvelAudioProcessorEditor> editor {
+        dynamic_cast<BrumvelAudioProcessorEditor*> (processor->createEditor())
+    };
+
+    void click (const juce::String& text, juce::Component* root = nullptr)
+    {
+        auto* b = bvtest::findButton (root != nullptr ? *root : *editor, text);
+        ASSERT_NE (b, nullptr) << text.toStdString();
+        bool clicked = false;
+        const auto previous = b->onClick;
+        b->onClick = [&] { previous(); clicked = true; };
+        b->triggerClick();
+        bvtest::pumpUntil ([&] { return clicked; }, 2000);
+        b->onClick = previous;
+        ASSERT_TRUE (clicked) << text.toStdString();
+    }
+};
+} // namespace
+
+TEST_F (Wired, ClearAllThenUndoThroughTheButtons)
+{
+    auto& store = processor->patterns;
+    const int slot = juce::roundToInt (processor->parameters.getRawParameterValue ("pattern")->load()) - 1;
+    const auto original = slotWords (store, slot);
+    ASSERT_NE (original, std::vector<uint32_t> (112, 0x406400u));
+
+    click ("Clear All");
+    EXPECT_EQ (slotWords (store, slot), std::vector<uint32_t> (112, 0x406400u));
+    editor->timerCallback();
+    EXPECT_TRUE (bvtest::findButton (*editor, "Undo")->isEnabled());
+
+    click ("Undo");
+    EXPECT_EQ (slotWords (store, slot), original);
+}
+
+TEST_F (Wired, SlotButtonsKeysAndLengths)
+{
+    click ("3");
+    EXPECT_EQ (processor->parameters.getRawParameterValue ("pattern")->load(), 3.0f);
+    editor->timerCallback();
+    EXPECT_TRUE (bvtest::findButton (*editor, "3")->getToggleState());
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('5')));
+    EXPECT_EQ (processor->parameters.getRawParameterValue ("pattern")->load(), 5.0f);
+
+    click ("1/4");
+    EXPECT_TRUE (bvtest::findButton (*editor, "1/4")->getToggleState());
+    EXPECT_FALSE (bvtest::findButton (*editor, "1/16")->getToggleState());
+}
+
+TEST_F (Wired, LiveTabEditsDeckB)
+{
+    ASSERT_NE (processor->deckB, nullptr);
+    click ("Live");
+    EXPECT_EQ (editor->getCurrentTab(), 7);
+    auto* deckB = bvtest::findButton (*editor, "B");
+    ASSERT_NE (deckB, nullptr);
+    EXPECT_TRUE (deckB->isVisible());
+
+    click ("B");
+    editor->timerCallback();
+    auto* card = bvtest::findFirst<bv::Section> (*editor, [] (bv::Section& s) { return s.getTitle() == "Edit"; });
+    ASSERT_NE (card, nullptr);
+    EXPECT_EQ (card->getAccent(), juce::Colour (0xffff7a45));
+
+    // Clear All now empties deck B's slot and leaves deck A's.
+    const auto deckAWords = slotWords (processor->patterns, 0);
+    const int slotB = juce::roundToInt (processor->deckB->parameters.getRawParameterValue ("pattern")->load()) - 1;
+    click ("Clear All");
+    EXPECT_EQ (slotWords (processor->deckB->patterns, slotB), std::vector<uint32_t> (112, 0x406400u));
+    EXPECT_EQ (slotWords (processor->patterns, 0), deckAWords);
+
+    click ("Kick");
+    EXPECT_FALSE (deckB->isVisible());
+}
+
+TEST_F (Wired, GridAndPresetBarSitInTheirPlaces)
+{
+    auto* grid = bvtest::findFirst<bv::SequencerComponent> (*editor, [] (auto&) { return true; });
+    auto* bar = bvtest::findFirst<bv::PresetBar> (*editor, [] (auto&) { return true; });
+    ASSERT_NE (grid, nullptr);
+    ASSERT_NE (bar, nullptr);
+    EXPECT_EQ (bvtest::boundsIn (*grid, *editor), juce::Rectangle<int> (24, 530, 1132, 334));
+    EXPECT_EQ (bvtest::boundsIn (*bar, *editor), juce::Rectangle<int> (1180 - 32 - 62 - 364, 16, 150, 30));
+    bvtest::saveSnapshot (*editor, "editor-wired");
+}

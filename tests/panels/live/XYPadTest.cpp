@@ -1,0 +1,134 @@
+// The Live effect pad: its readouts, what a press, drag and release set, Hold, and the
+// warning when the effect targets a deck that is not playing.
+#include "panels/live/XYPad.h"
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> where)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, where, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &target, &target, now, where, now, 1, false);
+}
+
+struct XYPad : ::testing::Test
+{
+    std::unique_ptr<BrumvelAudioProcessor> processor = bvtest::makeStandalone();
+    bv::XYPad pad { *processor };
+
+    XYPad() { pad.setSize (208, 208); }
+
+    float value (const char* id) { return processor->parameters.getRawParameterValue (id)->load(); }
+    void set (const char* id, float plain)
+    {
+        auto* p = processor->parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+};
+} // namespace
+
+TEST (XYPadText, Readouts)
+{
+    const struct
+    {
+        int type;
+        float x, y;
+        const char *xText, *yText;
+    } cases[] = {
+        { 0, 0.5f, 0.25f, "3/4 beat", "Level / Feedback 25%" },
+        { 0, 0.0f, 1.0f, "1/4 beat", "Level / Feedback 100%" },
+        { 0, 1.0f, 0.0f, "2 beat", "Level / Feedback 0%" },
+        { 1, 0.5f, 0.7f, "Size 50%", "Send 70%" },
+        { 2, 0.0f, 0.5f, "1/8 beat", "" },
+        { 2, 0.99f, 0.5f, "1 beat", "" },
+        { 3, 0.0f, 0.125f, "1 beat", "Depth 12%" }, // halves round to even
+        { 3, 0.8f, 0.5f, "1/8 beat", "Depth 50%" },
+        { 4, 0.3f, 0.5f, "Sweep 2 beat", "Depth / Feedback 50%" },
+        { 5, 0.0f, 0.0f, "Rate 22.1 kHz", "16 bits" },
+        { 5, 1.0f, 1.0f, "Rate 0.9 kHz", "3 bits" },
+        { 5, 2.0f, -1.0f, "Rate 0.9 kHz", "16 bits" },
+        { 9, 0.5f, 0.5f, "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (bv::xyPadXText (c.type, c.x), juce::String (c.xText)) << c.type << " x " << c.x;
+        EXPECT_EQ (bv::xyPadYText (c.type, c.y), juce::String (c.yText)) << c.type << " y " << c.y;
+    }
+    EXPECT_EQ (bv::beatFractionText (0.5f), "1/2");
+    EXPECT_EQ (bv::beatFractionText (8.0f), "8");
+}
+
+TEST_F (XYPad, PressDragAndRelease)
+{
+    set ("liveFxTarget", 2.0f); // master: always heard
+    pad.mouseDown (mouseAt (pad, { 2.0f, 2.0f }));
+    EXPECT_EQ (value ("liveFxX"), 0.0f);
+    EXPECT_EQ (value ("liveFxY"), 1.0f);
+    EXPECT_EQ (value ("liveFxOn"), 1.0f);
+    EXPECT_TRUE (pad.isLit());
+
+    pad.mouseDrag (mouseAt (pad, { 104.0f, 54.0f }));
+    EXPECT_FLOAT_EQ (value ("liveFxX"), 0.5f);
+    EXPECT_FLOAT_EQ (value ("liveFxY"), 0.75f);
+
+    pad.mouseDrag (mouseAt (pad, { 900.0f, 900.0f }));
+    EXPECT_EQ (value ("liveFxX"), 1.0f);
+    EXPECT_EQ (value ("liveFxY"), 0.0f);
+
+    pad.mouseUp (mouseAt (pad, { 900.0f, 900.0f }));
+    EXPECT_EQ (value ("liveFxOn"), 0.0f);
+    EXPECT_FALSE (pad.isLit());
+}
+
+TEST_F (XYPad, HoldKeepsTheEffectOnUntilReleased)
+{
+    set ("liveFxTarget", 0.0f);
+    pad.setHold (true);
+    pad.mouseDown (mouseAt (pad, { 50.0f, 50.0f }));
+    pad.mouseUp (mouseAt (pad, { 50.0f, 50.0f }));
+    EXPECT_EQ (value ("liveFxOn"), 1.0f);
+    pad.setHold (false);
+    EXPECT_EQ (value ("liveFxOn"), 0.0f);
+
+    pad.setEffectOn (true);
+    EXPECT_EQ (value ("liveFxOn"), 1.0f);
+    pad.setEffectOn (false);
+    EXPECT_EQ (value ("liveFxOn"), 0.0f);
+}
+
+TEST_F (XYPad, SilentDeckBWarnsAndDoesNotLight)
+{
+    ASSERT_FALSE (processor->isLiveRunning());
+    set ("liveFxTarget", 1.0f);
+    pad.mouseDown (mouseAt (pad, { 100.0f, 100.0f }));
+    EXPECT_EQ (pad.getWarningText(), "Deck B is silent: switch Live on");
+    EXPECT_FALSE (pad.isLit());
+    EXPECT_EQ (value ("liveFxOn"), 1.0f);
+
+    set ("liveFxTarget", 0.0f);
+    pad.refresh();
+    EXPECT_TRUE (pad.getWarningText().isEmpty());
+    EXPECT_TRUE (pad.isLit());
+
+    const auto folder = juce::File (VELMORA_SNAPSHOT_DIR);
+    folder.createDirectory();
+    juce::FileOutputStream out (folder.getChildFile ("xy-pad-lit.png"));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (pad.createComponentSnapshot (pad.getLocalBounds()), out);
+}
+
+TEST_F (XYPad, ZeroSizedPadStillClamps)
+{
+    pad.setSize (6, 6);
+    pad.setFromMouse ({ 3.0f, 3.0f });
+    EXPECT_EQ (value ("liveFxX"), 0.0f);
+    EXPECT_EQ (value ("liveFxY"), 1.0f);
+    pad.setFromMouse ({ 5.0f, 5.0f });
+    EXPECT_EQ (value ("liveFxX"), 1.0f);
+    EXPECT_EQ (value ("liveFxY"), 0.0f);
+}

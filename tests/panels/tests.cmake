@@ -1,0 +1,7 @@
+# Tests that open sockets have "Socket" in their names and run only inside a private
+# network namespace (see tests/netsync); everywhere else they skip themselves.
+gtest_discover_tests(${target} TEST_FILTER "-*Socket*" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+add_test(NAME panels.SocketTestsInPrivateNetwork
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/netsync/run-in-private-network.sh $<TARGET_FILE:${target}> --gtest_filter=*Socket*)
+set_tests_properties(panels.SocketTestsInPrivateNetwork PROPERTIES TIMEOUT 120
+    SKIP_REGULAR_EXPRESSION "needs a private network namespace")
