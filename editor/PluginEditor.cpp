@@ -1,25 +1,429 @@
 #include "PluginEditor.h"
 
+#include "editor/look/Theme.h"
+#include "engine/SoundRandomizer.h"
+#include "netsync/NetworkSync.h"
+#include "panels/midilearn/LearnTarget.h"
+#include "panels/settings/SettingsPanel.h"
 #include "processor/PluginProcessor.h"
+#include "processor/Settings.h"
+
+namespace
+{
+constexpr juce::uint32 headerAccent = 0xffff2e3a;
+constexpr int newNoteLengths[5] = { 1, 2, 4, 8, 16 };
+
+struct TabInfo
+{
+    const char* text;
+    const char* tooltip;
+};
+
+constexpr TabInfo tabInfo[BrumvelAudioProcessorEditor::numTabs] = {
+    { "Kick", "Kick drum: two layers (synth or sample)" },
+    { "Bass", "Bass synth" },
+    { "Snare / Hats", "Snare / clap and closed / open hi-hats" },
+    { "FM", "FM synth" },
+    { "Sample", "Sample slicer: load a file and play its slices" },
+    { "Effects", "Per-track EQ, reverb and delay" },
+    { "Master", "Tube compressor and output limiter" },
+    { "Live", "Live: mix a second deck (another preset) in with a crossfader, DJ style" },
+};
+
+juce::String stepLengthText (int steps)
+{
+    return steps >= 16 ? "1/1" : "1/" + juce::String (16 / juce::jmax (1, steps));
+}
+
+// The title's glow: the title colour at alpha 0x8c, made once.
+const juce::Colour titleShadowColour = bv::theme::accentLight.withAlpha ((juce::uint8) 0x8c);
+} // namespace
+
+BrumvelAudioProcessorEditor::FadedOutBadge::FadedOutBadge()
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void BrumvelAudioProcessorEditor::FadedOutBadge::paint (juce::Graphics& g)
+{
+    const auto area = getLocalBounds().toFloat().reduced (0.5f);
+    g.setColour (bv::theme::accent.withAlpha (0.18f));
+    g.fillRoundedRectangle (area, area.getHeight() / 2.0f);
+    g.setColour (bv::theme::accent);
+    g.drawRoundedRectangle (area, area.getHeight() / 2.0f, 1.0f);
+    g.setColour (bv::theme::accentPale);
+    g.setFont (bv::makeUiFont (10.5f, juce::Font::bold));
+    g.drawText (text, getLocalBounds().reduced (8, 0), juce::Justification::centred, true);
+}
+
+void BrumvelAudioProcessorEditor::FadedOutBadge::mouseUp (const juce::MouseEvent& e)
+{
+    if (onClick && getLocalBounds().contains (e.getPosition()))
+        onClick();
+}
 
 BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p)
 {
-    setSize (1180, 912);
+    setLookAndFeel (&lookAndFeel);
+    buildHeader();
+    buildPages();
+    buildSequencerToolbar();
+
+    setWantsKeyboardFocus (true);
+    setSize (editorWidth, editorHeight);
+    showTab (0);
+
+    randomiseFirstStandaloneSound();
+    timerCallback();
     startTimer (33);
 }
 
 BrumvelAudioProcessorEditor::~BrumvelAudioProcessorEditor()
 {
     stopTimer();
+    settingsPopup.reset();
+    setLookAndFeel (nullptr);
+}
+
+void BrumvelAudioProcessorEditor::buildHeader()
+{
+    playButton.setClickingTogglesState (true);
+    playButton.setTooltip ("Start / stop the internal sequencer");
+    addAndMakeVisible (playButton);
+    playAttachment = std::make_unique<ButtonAttachment> (processor.parameters, "run", playButton);
+    bv::setMidiLearnParam (playButton, "run", 1);
+
+    hostSyncButton.setTooltip ("Follow the host's transport and tempo instead of the internal clock");
+    addAndMakeVisible (hostSyncButton);
+    hostSyncAttachment = std::make_unique<ButtonAttachment> (processor.parameters, "hostSync", hostSyncButton);
+    bv::setMidiLearnParam (hostSyncButton, "hostSync", 1);
+
+    // The standalone app follows the network tempo instead of a host.
+    if (auto* sync = processor.getNetworkSync())
+    {
+        hostSyncButton.setVisible (false);
+        linkButton.getProperties().set (bv::BvLookAndFeel::ledSizeProperty, 10.0);
+        linkButton.setToggleState (sync->enabled.load(), juce::dontSendNotification);
+        addAndMakeVisible (linkButton);
+    }
+
+    randomizeAllButton.setTooltip ("Randomize every instrument (undoable)");
+    addAndMakeVisible (randomizeAllButton);
+    undoButton.setTooltip ("Undo the last Randomize / Generate / Clear / Paste");
+    addAndMakeVisible (undoButton);
+
+    gearButton.onClick = [this] { toggleSettingsPopup(); };
+    addAndMakeVisible (gearButton);
+
+    setTooltipsEnabled (bv::settings::getBool ("showTooltips", false), false);
+
+    fadedOutBadge.onClick = [this] { showTab (7); };
+    fadedOutBadge.setTooltip ("Live is on and deck A (the sound of these tabs, Trigger included) is silent. "
+                              "Click to open the LIVE tab: move the crossfader towards A, raise the fader, "
+                              "or switch Live off.");
+    addChildComponent (fadedOutBadge);
+
+    addAndMakeVisible (presetBarSlot);
+
+    tempoKnob = addKnob (*this, "bpm", "Tempo", headerAccent, {});
+    headerKnobs = { tempoKnob, addKnob (*this, "swing", "Swing", headerAccent, {}),
+                    addKnob (*this, "masterGain", "Master", headerAccent, {}) };
+
+    cpuMeter.setTooltip ("CPU load of Velmora's audio processing (share of the time available for each audio block)");
+    addAndMakeVisible (cpuMeter);
+
+    for (int i = 0; i < numTabs; ++i)
+    {
+        auto& tab = tabButtons[(size_t) i];
+        tab.setButtonText (tabInfo[i].text);
+        tab.setTooltip (tabInfo[i].tooltip);
+        tab.onClick = [this, i] { showTab (i); };
+        addAndMakeVisible (tab);
+    }
+}
+
+void BrumvelAudioProcessorEditor::buildPages()
+{
+    for (auto& page : pages)
+        addChildComponent (page);
+
+    const std::pair<bv::Section*, int> cards[] = {
+        { &kickCard, 0 }, { &bassCard, 1 }, { &snareCard, 2 }, { &hatsCard, 2 }, { &fmCard, 3 },
+        { &slicerCard, 4 }, { &effectsCard, 5 }, { &reverbCard, 5 }, { &delayCard, 5 }, { &compressorCard, 6 },
+    };
+    for (auto [card, page] : cards)
+        pages[(size_t) page].addAndMakeVisible (*card);
+
+    // The Master page's meters until its controls are built around them.
+    compressorCard.addAndMakeVisible (valveView);
+    compressorCard.addAndMakeVisible (gainReductionMeter);
+}
+
+void BrumvelAudioProcessorEditor::buildSequencerToolbar()
+{
+    addAndMakeVisible (sequencerCard);
+
+    for (int i = 0; i < (int) patternSlotButtons.size(); ++i)
+    {
+        auto& slot = patternSlotButtons[(size_t) i];
+        slot.setButtonText (juce::String (i + 1));
+        slot.setTooltip ("Edit and play pattern " + juce::String (i + 1) + " (key " + juce::String (i + 1) + ")");
+        sequencerCard.addAndMakeVisible (slot);
+    }
+    for (auto* b : { &copyButton, &pasteButton, &clearTrackButton, &clearAllButton })
+        sequencerCard.addAndMakeVisible (*b);
+
+    lengthLabel.setText ("LEN", juce::dontSendNotification);
+    lengthLabel.setFont (bv::makeUiFont (10.5f, juce::Font::bold));
+    lengthLabel.setColour (juce::Label::textColourId, bv::theme::textDim);
+    lengthLabel.setJustificationType (juce::Justification::centredRight);
+    sequencerCard.addAndMakeVisible (lengthLabel);
+    for (size_t i = 0; i < lengthButtons.size(); ++i)
+    {
+        auto& b = lengthButtons[i];
+        b.setButtonText (stepLengthText (newNoteLengths[i]));
+        b.setTooltip ("Length of new notes: " + b.getButtonText()
+                      + ". Painting places notes this far apart; Bass / FM notes sound for this long.");
+        b.setToggleState (i == 0, juce::dontSendNotification);
+        sequencerCard.addAndMakeVisible (b);
+    }
+
+    int id = 1;
+    for (const char* genre : { "Techno", "House", "Jungle", "EDM", "Trap", "Breakbeat" })
+        genreBox.addItem (genre, id++);
+    genreBox.setSelectedId (1, juce::dontSendNotification);
+    sequencerCard.addAndMakeVisible (genreBox);
+    sequencerCard.addAndMakeVisible (genreTempoToggle);
+    sequencerCard.addAndMakeVisible (generateButton);
+    sequencerCard.addAndMakeVisible (generateAllButton);
+
+    sequencerCard.addAndMakeVisible (sequencerSlot);
+
+    deckButtons[0].setButtonText ("A");
+    deckButtons[1].setButtonText ("B");
+    for (auto& b : deckButtons)
+        sequencerCard.addChildComponent (b);
+}
+
+void BrumvelAudioProcessorEditor::randomiseFirstStandaloneSound()
+{
+    if (! processor.isStandalone() || processor.initialSoundRandomised)
+        return;
+    processor.initialSoundRandomised = true;
+
+    processor.pushUndoSnapshot();
+    auto& state = processor.parameters;
+    bv::SoundRandomizer::randomizeKickLayer (state, 0, random);
+    bv::SoundRandomizer::randomizeKickLayer (state, 1, random);
+    bv::SoundRandomizer::randomizeKickMix (state, random);
+    bv::SoundRandomizer::randomizeBass (state, random);
+    bv::SoundRandomizer::randomizeSnare (state, random);
+    bv::SoundRandomizer::randomizeHats (state, random);
+    bv::SoundRandomizer::randomizeFm (state, random);
+}
+
+bv::Knob* BrumvelAudioProcessorEditor::addKnob (juce::Component& page, const juce::String& paramId,
+                                                const juce::String& caption, juce::uint32 accent,
+                                                juce::Rectangle<int> bounds)
+{
+    auto knob = std::make_unique<bv::Knob> (processor.parameters, paramId, caption, accent);
+    knob->setBounds (bounds);
+    page.addAndMakeVisible (*knob);
+    knobs.push_back (std::move (knob));
+    return knobs.back().get();
+}
+
+void BrumvelAudioProcessorEditor::showTab (int tab)
+{
+    currentTab = juce::jlimit (0, numTabs - 1, tab);
+    for (int i = 0; i < numTabs; ++i)
+    {
+        pages[(size_t) i].setVisible (i == currentTab);
+        tabButtons[(size_t) i].setToggleState (i == currentTab, juce::dontSendNotification);
+    }
+}
+
+void BrumvelAudioProcessorEditor::setTooltipsEnabled (bool on, bool store)
+{
+    if (on && tooltipWindow == nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 600);
+    else if (! on)
+        tooltipWindow.reset();
+    if (store)
+        bv::settings::setBool ("showTooltips", on);
+}
+
+void BrumvelAudioProcessorEditor::toggleSettingsPopup()
+{
+    if (settingsPopup != nullptr)
+    {
+        closeSettingsPopup();
+        return;
+    }
+
+    auto panel = std::make_unique<bv::SettingsPanel> (processor);
+    panel->getTooltipsShown = [this] { return areTooltipsEnabled(); };
+    panel->onShowTooltipsChanged = [this] (bool on) { setTooltipsEnabled (on, true); };
+    panel->tooltipsToggle.setToggleState (areTooltipsEnabled(), juce::dontSendNotification);
+
+    // Closing is posted: the callbacks run inside the pop-up that closing destroys.
+    juce::Component::SafePointer<BrumvelAudioProcessorEditor> safeThis (this);
+    panel->onMidiLearn = [safeThis]
+    {
+        juce::MessageManager::callAsync ([safeThis]
+                                         {
+                                             if (safeThis != nullptr)
+                                                 safeThis->closeSettingsPopup();
+                                         });
+    };
+
+    settingsPopup = std::make_unique<bv::SettingsPopup> (std::move (panel), gearButton.getBounds());
+    settingsPopup->onDismiss = [safeThis]
+    {
+        juce::MessageManager::callAsync ([safeThis]
+                                         {
+                                             if (safeThis != nullptr)
+                                                 safeThis->closeSettingsPopup();
+                                         });
+    };
+    addAndMakeVisible (*settingsPopup);
+    settingsPopup->toFront (false);
+    settingsPopup->setBounds (getLocalBounds());
+
+    gearButton.setToggleState (true, juce::dontSendNotification);
+    gearButton.toFront (false);
+    if (isShowing())
+        settingsPopup->grabKeyboardFocus();
+}
+
+void BrumvelAudioProcessorEditor::closeSettingsPopup()
+{
+    settingsPopup.reset();
+    gearButton.setToggleState (false, juce::dontSendNotification);
 }
 
 void BrumvelAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff15171c));
-    g.setColour (juce::Colours::white);
-    g.setFont (28.0f);
-    g.drawText ("VELMORA", getLocalBounds().removeFromTop (80), juce::Justification::centred);
+    g.fillAll (bv::theme::windowBackground);
+
+    // The baseline sits at y 18; a face whose capitals rise higher than that would be cut
+    // off at the window's top, so the title is lowered until its top is 4 px inside.
+    auto title = bv::makeTextPath ("VELMORA", 37.0f, 21.0f, 18.0f);
+    if (const float top = title.getBounds().getY(); top < 4.0f)
+        title.applyTransform (juce::AffineTransform::translation (0.0f, 4.0f - top));
+    // A wider face than the header's own is narrowed to end clear of the Play button.
+    if (const auto b = title.getBounds(); b.getRight() > 192.0f && b.getWidth() > 0.0f)
+        title.applyTransform (juce::AffineTransform::scale ((192.0f - b.getX()) / b.getWidth(), 1.0f, b.getX(), 0.0f));
+    juce::DropShadow (titleShadowColour, 8, {}).drawForPath (g, title);
+    g.setColour (bv::theme::accentLight);
+    g.fillPath (title);
+
+    g.setColour (bv::theme::textDim);
+    g.setFont (bv::makeUiFont (10.0f, juce::Font::plain));
+    g.drawText ("TARVIX  v1.1.6", juce::Rectangle<int> (20, 42, 200, 14), juce::Justification::centredLeft, true);
 }
 
-void BrumvelAudioProcessorEditor::timerCallback() {}
+void BrumvelAudioProcessorEditor::resized()
+{
+    const int w = getWidth(), h = getHeight();
+
+    playButton.setBounds (198, 16, 54, 30);
+    hostSyncButton.setBounds (258, 16, 98, 30);
+    linkButton.setBounds (258, 16, 98, 30);
+    randomizeAllButton.setBounds (362, 16, 120, 30);
+    undoButton.setBounds (488, 16, 54, 30);
+
+    gearButton.setBounds (w - 32, 20, 22, 22);
+    if (settingsPopup != nullptr)
+        settingsPopup->setBounds (getLocalBounds());
+    cpuMeter.setBounds (gearButton.getX() - 62, 6, 54, 52);
+    const int cx = cpuMeter.getX();
+    for (int i = 0; i < (int) headerKnobs.size(); ++i)
+        if (auto* knob = headerKnobs[(size_t) i])
+            knob->setBounds (cx + 66 * i - 204, 0, 64, 64);
+    presetBarSlot.setBounds (cx - 364, 16, 150, 30);
+    fadedOutBadge.setBounds (200, 49, 420, 16);
+
+    for (int i = 0; i < numTabs; ++i)
+        tabButtons[(size_t) i].setBounds (10 + 145 * i, 70, 139, 28);
+    for (auto& page : pages)
+        page.setBounds (10, 104, w - 20, 372);
+
+    const juce::Rectangle<int> fullPage (0, 0, w - 20, 372);
+    for (auto* card : { &kickCard, &bassCard, &fmCard, &slicerCard, &compressorCard })
+        card->setBounds (fullPage);
+    snareCard.setBounds (0, 0, 640, 372);
+    effectsCard.setBounds (0, 0, 640, 372);
+    hatsCard.setBounds (650, 0, w - 670, 372);
+    reverbCard.setBounds (650, 0, w - 670, 181);
+    delayCard.setBounds (650, 191, w - 670, 181);
+
+    valveView.setBounds (24, 40, 90, 200);
+    gainReductionMeter.setBounds (130, 40, 260, 84);
+
+    sequencerCard.setBounds (10, 486, w - 20, h - 496);
+    layoutSequencerCard();
+}
+
+void BrumvelAudioProcessorEditor::layoutSequencerCard()
+{
+    const int sw = sequencerCard.getWidth(), sh = sequencerCard.getHeight();
+
+    deckButtons[0].setBounds (72, 6, 34, 26);
+    deckButtons[1].setBounds (108, 6, 34, 26);
+    for (int i = 0; i < (int) patternSlotButtons.size(); ++i)
+        patternSlotButtons[(size_t) i].setBounds (150 + 42 * i, 6, 38, 26);
+
+    int x = 502;
+    for (auto* b : { &copyButton, &pasteButton, &clearTrackButton, &clearAllButton })
+    {
+        const int width = b->getButtonText().length() < 7 ? 66 : 104;
+        b->setBounds (x, 6, width, 26);
+        x += width + 6;
+    }
+
+    lengthLabel.setBounds (sw - 286, 6, 36, 26);
+    for (int i = 0; i < (int) lengthButtons.size(); ++i)
+        lengthButtons[(size_t) i].setBounds (sw - 246 + 47 * i, 6, 44, 26);
+
+    sequencerSlot.setBounds (14, 44, sw - 28, 334);
+
+    generateAllButton.setBounds (sw - 90, sh - 28, 76, 24);
+    generateButton.setBounds (sw - 192, sh - 28, 96, 24);
+    genreTempoToggle.setBounds (generateButton.getX() - 90, sh - 28, 84, 24);
+    genreBox.setBounds (genreTempoToggle.getX() - 122, sh - 28, 116, 24);
+}
+
+BrumvelAudioProcessorEditor::AudioFeed BrumvelAudioProcessorEditor::readAudioFeed() const
+{
+    AudioFeed feed;
+    feed.cpuLoad = (float) processor.loadMeasurer.getLoadAsProportion();
+    feed.gainReductionDb = processor.compressor.gainReductionDb.load (std::memory_order_relaxed);
+    feed.hostBpm = processor.positionSource.hostBpm.load (std::memory_order_relaxed);
+    feed.deckASilent = processor.deckASilent.load (std::memory_order_relaxed);
+    return feed;
+}
+
+void BrumvelAudioProcessorEditor::timerCallback()
+{
+    const auto feed = readAudioFeed();
+
+    cpuMeter.setLevel (feed.cpuLoad);
+
+    // The meter falls back gently and jumps up at once.
+    const float target = juce::jlimit (0.0f, bv::GainReductionMeter::maxDb, feed.gainReductionDb);
+    const float shown = gainReductionMeter.shownDb;
+    gainReductionMeter.setShownDb (target >= shown ? target : shown + (target - shown) * 0.25f);
+    valveView.setLevel (gainReductionMeter.shownDb / bv::GainReductionMeter::maxDb);
+
+    if (tempoKnob != nullptr)
+    {
+        if (feed.hostBpm > 0.0)
+            tempoKnob->showExternalValue (feed.hostBpm, "DAW Tempo");
+        else if (! tempoKnob->isAttached())
+            tempoKnob->showExternalValue (std::nullopt, {});
+    }
+
+    fadedOutBadge.setVisible (feed.deckASilent && currentTab != 7);
+}

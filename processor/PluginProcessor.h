@@ -188,6 +188,9 @@ public:
     double currentSampleRate = 44100.0;
     int preparedBlockSize = 0;
 
+    /** Set when the standalone app's first editor has rolled the sound; false at construction. */
+    bool initialSoundRandomised = false;
+
     std::atomic<int> auditionRequest { 0 };
     std::atomic<int> previewSliceRequest { -1 };
     std::atomic<double> outputLatencySeconds { 0.0 };

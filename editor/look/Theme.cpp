@@ -13,7 +13,9 @@ juce::Colour getTrackColour (int track) noexcept
 
 juce::Font makeUiFont (float height, int styleFlags)
 {
-    juce::Font font (juce::String(), height, styleFlags);
+    // The height-and-style constructor names JUCE's default sans-serif face; an empty
+    // typeface name would leave a bold font without any face to draw with.
+    juce::Font font (height, styleFlags);
     font.setExtraKerningFactor (theme::uiFontKerning);
     return font;
 }
@@ -44,5 +46,14 @@ juce::Path makeTextPath (const juce::String& text, float height, float x, float 
     juce::Path path;
     glyphs.createPath (path);
     return path;
+}
+
+void drawPlate (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour fill, juce::Colour outline, float radius)
+{
+    const auto area = bounds.toFloat().reduced (0.5f);
+    g.setColour (fill);
+    g.fillRoundedRectangle (area, radius);
+    g.setColour (outline);
+    g.drawRoundedRectangle (area, radius, 1.0f);
 }
 }

@@ -41,6 +41,9 @@ juce::Font makeUiFont (float height, int styleFlags);
 // The header face: "Segoe UI" Bold where it is installed, else a bold sans face that is.
 juce::Typeface::Ptr headerTypeface();
 
+// Fills a rounded plate over the whole of a component's bounds with a 1 px outline.
+void drawPlate (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour fill, juce::Colour outline, float radius);
+
 // The glyph outlines of one line of text in the header face, baseline origin at (x, y).
 juce::Path makeTextPath (const juce::String& text, float height, float x, float y);
 }

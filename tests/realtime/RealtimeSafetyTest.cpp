@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 struct BlockSetup
@@ -100,4 +103,46 @@ TEST (RealtimeSafety, GuardSeesAllocationsAndLocks)
     }
     EXPECT_GE (bvtest::AudioThreadGuard::allocations(), 2u);
     EXPECT_GE (bvtest::AudioThreadGuard::locks(), 1u);
+}
+
+TEST (RealtimeSafety, OpeningAndClosingTheEditorWhileRendering)
+{
+    auto p = bvtest::makeStandalone();
+    ASSERT_NE (p, nullptr);
+    p->setRateAndBufferSizeDetails (48000.0, 256);
+    p->prepareToPlay (48000.0, 256);
+    p->setParameterFromUi ("run", 1.0f);
+    juce::AudioBuffer<float> warm (4, 256);
+    juce::MidiBuffer none;
+    for (int i = 0; i < 20; ++i)
+        p->processBlock (warm, none);
+
+    bvtest::AudioThreadGuard::reset();
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+                       {
+                           while (! stop.load())
+                           {
+                               renderGuarded (*p, { 4, 256, false }, 4);
+                               blocks += 4;
+                           }
+                       });
+
+    // The first editor rolls the sound while the audio thread plays; each editor ticks its timer.
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
+        for (int tick = 0; tick < 10; ++tick)
+        {
+            dynamic_cast<juce::Timer*> (editor.get())->timerCallback();
+            bvtest::pumpMessages (5);
+        }
+    }
+    stop = true;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (bvtest::AudioThreadGuard::allocations(), 0u);
+    EXPECT_EQ (bvtest::AudioThreadGuard::locks(), 0u);
 }
