@@ -75,6 +75,8 @@ BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor&
     showTab (0);
 
     randomiseFirstStandaloneSound();
+    updateKickLayerControls();
+    updateBassControls();
     timerCallback();
     startTimer (33);
 }
@@ -154,6 +156,12 @@ void BrumvelAudioProcessorEditor::buildPages()
     };
     for (auto [card, page] : cards)
         pages[(size_t) page].addAndMakeVisible (*card);
+
+    buildKickPage();
+    buildBassPage();
+    buildSnareSection();
+    buildHatsSection();
+    buildFmPage();
 
     // The Master page's meters until its controls are built around them.
     compressorCard.addAndMakeVisible (valveView);
@@ -426,4 +434,5 @@ void BrumvelAudioProcessorEditor::timerCallback()
     }
 
     fadedOutBadge.setVisible (feed.deckASilent && currentTab != 7);
+    refreshSoundPages (feed.hostBpm);
 }
