@@ -310,3 +310,50 @@ TEST (SoundPages, SnapshotsOfTheFourPagesShowTheirDisplays)
     for (auto* display : bvtest::findAll<bv::HitDisplay> (*o.editor))
         EXPECT_GT (display->waveform.size(), 1u) << display->getTooltip();
 }
+
+namespace
+{
+/** A short decaying tone written as a 16-bit WAV file. */
+juce::File writeHit (const juce::File& file)
+{
+    juce::AudioBuffer<float> hit (1, 4410);
+    for (int i = 0; i < hit.getNumSamples(); ++i)
+        hit.setSample (0, i, 0.8f * std::exp (-i / 600.0f) * std::sin (0.05f * (float) i));
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (hit, 0, hit.getNumSamples());
+    return file;
+}
+} // namespace
+
+TEST (SoundPages, LoadAndInitShowTheLayersSampleName)
+{
+    OpenEditor o;
+    o.set ("kA_type", 0.0f);
+    auto* name = bvtest::findFirst<juce::Label> (*o.editor, [] (juce::Label& l) { return l.getText() == "Built-in Kick"; });
+    ASSERT_NE (name, nullptr);
+    EXPECT_TRUE (name->isVisible());
+
+    ASSERT_TRUE (o.editor->loadSampleFile (0, writeHit (bvtest::testHome().getChildFile ("Deep Hit.wav"))));
+    o.editor->timerCallback();
+    EXPECT_EQ (name->getText(), "Deep Hit");
+    EXPECT_EQ (o.processor->getSampleName (1), "Built-in Kick") << "layer B keeps its sample";
+
+    auto* init = bvtest::findFirst<juce::Button> (o.card ("Kick"), [] (juce::Button& b)
+                                                  { return b.getButtonText() == "Init" && b.getX() < 476; });
+    ASSERT_NE (init, nullptr);
+    pagetest::click (*init);
+    o.editor->timerCallback();
+    EXPECT_EQ (name->getText(), "Built-in Kick");
+
+    // A file that is not audio leaves the slot alone and says so.
+    bvtest::AlertRecorder alerts;
+    const auto junk = bvtest::testHome().getChildFile ("notes.wav");
+    junk.replaceWithText ("not audio");
+    EXPECT_FALSE (o.editor->loadSampleFile (0, junk));
+    ASSERT_EQ (alerts.alerts.size(), 1u);
+    EXPECT_EQ (alerts.alerts[0].title, "Velmora");
+    EXPECT_TRUE (alerts.alerts[0].message.startsWith ("Could not load ")) << alerts.alerts[0].message;
+    EXPECT_EQ (o.processor->getSampleName (0), "Built-in Kick");
+}
