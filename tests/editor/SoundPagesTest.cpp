@@ -13,7 +13,6 @@ using pagetest::OpenEditor;
 
 namespace
 {
-const char* const soundCards[] = { "Kick", "Bass", "Snare", "Hi-Hats", "FM Synth" };
 const char* const kickSourceKeys[] = { "level", "tune", "decay", "pitch", "pdecay", "tone", "char", "click", "ctone" };
 
 juce::String learnParam (juce::Component& c)
@@ -47,26 +46,25 @@ TEST (SoundPages, EveryAttachedComboShowsExactlyItsParametersChoices)
 {
     OpenEditor o;
     int audited = 0;
-    for (const char* title : soundCards)
-        for (auto* box : bvtest::findAll<juce::ComboBox> (o.card (title)))
+    // Every page's combo boxes: the tagged ones are bound to a parameter (the genre box is not).
+    for (auto* box : bvtest::findAll<juce::ComboBox> (*o.editor))
+    {
+        const auto id = learnParam (*box);
+        if (id.isEmpty() || id == "snSource")
+            continue; // the snare source box is not attached: its fourth item switches to the sample
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (o.processor->parameters.getParameter (id));
+        ASSERT_NE (param, nullptr) << id;
+        const auto choices = param->getAllValueStrings();
+        ASSERT_EQ (box->getNumItems(), choices.size()) << id;
+        for (int i = 0; i < choices.size(); ++i)
         {
-            const auto id = learnParam (*box);
-            ASSERT_TRUE (id.isNotEmpty()) << title << ": a combo box without a learn tag";
-            if (id == "snSource")
-                continue; // the source box is not attached: its fourth item switches to the sample
-            auto* param = dynamic_cast<juce::RangedAudioParameter*> (o.processor->parameters.getParameter (id));
-            ASSERT_NE (param, nullptr) << id;
-            const auto choices = param->getAllValueStrings();
-            ASSERT_EQ (box->getNumItems(), choices.size()) << id;
-            for (int i = 0; i < choices.size(); ++i)
-            {
-                EXPECT_EQ (box->getItemId (i), i + 1) << id;
-                EXPECT_TRUE (box->getItemText (i).endsWith (choices[i]) || param->getNumSteps() == 2) << id << " item " << i;
-                o.set (id, (float) i);
-                EXPECT_EQ (box->getSelectedId(), i + 1) << id << " shows choice " << i;
-            }
-            ++audited;
+            EXPECT_EQ (box->getItemId (i), i + 1) << id;
+            EXPECT_TRUE (box->getItemText (i).endsWith (choices[i]) || param->getNumSteps() == 2) << id << " item " << i;
+            o.set (id, (float) i);
+            EXPECT_EQ (box->getSelectedId(), i + 1) << id << " shows choice " << i;
         }
+        ++audited;
+    }
     EXPECT_GE (audited, 8); // 2 layer sources, osc, wobble rate, sub octave, ratio, 2 hat modes
 }
 
@@ -99,12 +97,11 @@ TEST (SoundPages, ChoosingAComboItemSetsThatChoice)
 TEST (SoundPages, EveryKnobOfThePagesHasItsParameter)
 {
     OpenEditor o;
-    for (const char* title : soundCards)
-        for (auto* knob : bvtest::findAll<bv::Knob> (o.card (title)))
-        {
-            EXPECT_NE (o.processor->parameters.getParameter (knob->getParamId()), nullptr) << title << ": " << knob->getParamId();
-            EXPECT_EQ (learnParam (*knob), knob->getParamId());
-        }
+    for (auto* knob : bvtest::findAll<bv::Knob> (*o.editor))
+    {
+        EXPECT_NE (o.processor->parameters.getParameter (knob->getParamId()), nullptr) << knob->getParamId();
+        EXPECT_EQ (learnParam (*knob), knob->getParamId());
+    }
 }
 
 TEST (SoundPages, KickLayerKnobsFillTheirGridForEachSource)
