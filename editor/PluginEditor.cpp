@@ -76,6 +76,8 @@ BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor&
     showTab (0);
 
     randomiseFirstStandaloneSound();
+    updateKickLayerControls();
+    updateBassControls();
     timerCallback();
     startTimer (33);
 }
@@ -156,6 +158,12 @@ void BrumvelAudioProcessorEditor::buildPages()
     };
     for (auto [card, page] : cards)
         pages[(size_t) page].addAndMakeVisible (*card);
+
+    buildKickPage();
+    buildBassPage();
+    buildSnareSection();
+    buildHatsSection();
+    buildFmPage();
 
     // The Master page's meters until its controls are built around them.
     compressorCard.addAndMakeVisible (valveView);
@@ -503,4 +511,5 @@ void BrumvelAudioProcessorEditor::timerCallback()
     }
 
     fadedOutBadge.setVisible (feed.deckASilent && currentTab != 7);
+    refreshSoundPages (feed.hostBpm);
 }

@@ -8,6 +8,7 @@
 #include "editor/EditorRandom.h"
 #include "editor/HeaderActions.h"
 #include "editor/look/BvLookAndFeel.h"
+#include "editor/pages/PageControls.h"
 #include "editor/widgets/CpuMeter.h"
 #include "editor/widgets/GainReductionMeter.h"
 #include "editor/widgets/Knob.h"
@@ -23,6 +24,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +62,24 @@ public:
     bv::Knob* addKnob (juce::Component& page, const juce::String& paramId, const juce::String& caption,
                        juce::uint32 accent, juce::Rectangle<int> bounds);
 
+    /** A combo box on the page attached to the parameter, items numbered from 1. */
+    juce::ComboBox* addComboBox (juce::Component& page, const juce::String& paramId, const juce::StringArray& items,
+                                 juce::Rectangle<int> bounds);
+    /** A text button on the page running the action when clicked. */
+    juce::TextButton* addTextButton (juce::Component& page, const juce::String& text, juce::Rectangle<int> bounds,
+                                     std::function<void()> onClick);
+    /** The rectangle of one knob: 68 x 80 at (x, y). */
+    static juce::Rectangle<int> knobCell (int x, int y) noexcept { return { x, y, 68, 80 }; }
+
+    /** Captions, tooltips and places of the kick-layer knobs after the layers' source types. */
+    void updateKickLayerControls();
+    /** Captions and visibility of the oscillator knobs and the wobble rate after "bassOsc". */
+    void updateBassControls();
+
+    /** Asks for a sample file for the slot (0..4) and loads it; a failure shows an alert. */
+    void chooseSampleFile (int slot);
+    bool loadSampleFile (int slot, const juce::File& file);
+
     int getCurrentTab() const noexcept { return currentTab; }
     juce::Random& getRandom() noexcept { return random; }
 
@@ -92,6 +112,29 @@ private:
     void buildSequencerToolbar();
     void layoutSequencerCard();
     void randomiseFirstStandaloneSound();
+
+    // The sound pages (editor/pages).
+    void buildKickPage();
+    void buildKickLayer (int layer);
+    void buildBassPage();
+    void buildSnareSection();
+    void buildHatsSection();
+    void buildHatColumn (const juce::String& caption, int y, const juce::StringArray& knobIds, const juce::String& switchId,
+                         bool open);
+    void addSampleSlotRow (bv::Section& card, int row, int slot, const juce::String& switchId,
+                           juce::Rectangle<int> loadBounds, juce::Rectangle<int> labelBounds);
+    void buildFmPage();
+    void selectSnareSource (int itemIndex);
+    /** An undo snapshot, the randomiser's roll, then the relabelling. */
+    void randomizeSound (const std::function<void (juce::AudioProcessorValueTreeState&, juce::Random&)>& roll);
+    /** Asks the audio thread to play one hit of the track. */
+    void triggerTrack (int track);
+    /** The sound pages' share of the timer tick: relabelling, snare and hat modes, sample
+        names and the voice displays (the bass display's tempo is the host's when it has one). */
+    void refreshSoundPages (double hostBpm);
+    void refreshSnareMode();
+    void refreshHatModes();
+    void feedVoiceDisplays (double hostBpm);
     void closeSettingsPopup();
     void connectActions();
     void applyTabLook();
@@ -135,6 +178,10 @@ private:
     bv::Section delayCard { "Delay", juce::Colour (0xffff2e3a) };
     bv::Section slicerCard { "Sample Slicer", juce::Colour (0xffff2e3a) };
     int currentTab = 0;
+
+    // What the sound pages keep of their controls, and the sample file chooser.
+    bv::PageControls pageControls;
+    std::unique_ptr<juce::FileChooser> sampleChooser;
 
     // Meters the Master page places.
     bv::ValveView valveView;
