@@ -511,5 +511,5 @@ void BrumvelAudioProcessorEditor::timerCallback()
     }
 
     fadedOutBadge.setVisible (feed.deckASilent && currentTab != 7);
-    refreshSoundPages (feed.hostBpm);
+    refreshSoundPages (deckA.hostBpm);
 }

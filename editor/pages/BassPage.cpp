@@ -3,7 +3,7 @@
 // waveform display.
 #include "editor/PluginEditor.h"
 
-#include "engine/SoundRandomizer.h"
+#include "processor/SoundRandomizer.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 

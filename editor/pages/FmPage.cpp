@@ -1,7 +1,7 @@
 // The FM page: operator, amp and output controls, Randomize, Trigger and the waveform display.
 #include "editor/PluginEditor.h"
 
-#include "engine/SoundRandomizer.h"
+#include "processor/SoundRandomizer.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 

@@ -2,8 +2,8 @@
 // the hats' synth / sample modes, the sample names, and the settings the voice displays draw.
 #include "editor/PluginEditor.h"
 
-#include "engine/DrumSettings.h"
-#include "engine/VoiceSettings.h"
+#include "engine/voices/DrumSettings.h"
+#include "engine/voices/VoiceSettings.h"
 #include "processor/PluginProcessor.h"
 
 void BrumvelAudioProcessorEditor::refreshSoundPages (double hostBpm)
@@ -109,6 +109,6 @@ void BrumvelAudioProcessorEditor::feedVoiceDisplays (double hostBpm)
     }
 
     const int ratioIndex = juce::jlimit (0, 9, juce::roundToInt (read ("fmRatio")));
-    const float ratio = bv::dsp::settings::fmRatioTable()[(size_t) ratioIndex] * std::pow (2.0f, read ("fmFine") / 1200.0f);
+    const float ratio = bv::params::fmRatios()[(size_t) ratioIndex] * std::pow (2.0f, read ("fmFine") / 1200.0f);
     pc.fmDisplay.setParams (ratio, read ("fmIndex") + 0.5f * read ("fmEnvAmt"), read ("fmFeedback"));
 }

@@ -3,7 +3,7 @@
 // synth / sample choice and sample rows, the common knobs and two hit displays).
 #include "editor/PluginEditor.h"
 
-#include "engine/SoundRandomizer.h"
+#include "processor/SoundRandomizer.h"
 #include "panels/midilearn/LearnTarget.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
