@@ -155,9 +155,9 @@ void BrumvelAudioProcessorEditor::buildPages()
     for (auto [card, page] : cards)
         pages[(size_t) page].addAndMakeVisible (*card);
 
-    // The Master page's meters until its controls are built around them.
-    compressorCard.addAndMakeVisible (valveView);
-    compressorCard.addAndMakeVisible (gainReductionMeter);
+    buildMasterPage();
+    buildEffectsPage();
+    buildSlicerPage();
 }
 
 void BrumvelAudioProcessorEditor::buildSequencerToolbar()
@@ -232,6 +232,31 @@ bv::Knob* BrumvelAudioProcessorEditor::addKnob (juce::Component& page, const juc
     page.addAndMakeVisible (*knob);
     knobs.push_back (std::move (knob));
     return knobs.back().get();
+}
+
+juce::ComboBox* BrumvelAudioProcessorEditor::addComboBox (juce::Component& page, const juce::String& paramId,
+                                                          const juce::StringArray& items, juce::Rectangle<int> bounds)
+{
+    auto box = std::make_unique<juce::ComboBox>();
+    box->addItemList (items, 1);
+    box->setBounds (bounds);
+    page.addAndMakeVisible (*box);
+    comboBoxes.push_back (std::move (box));
+    auto* made = comboBoxes.back().get();
+    attachments.push_back (std::make_unique<ComboBoxAttachment> (processor.parameters, paramId, *made));
+    bv::setMidiLearnParam (*made, paramId, 0);
+    return made;
+}
+
+juce::TextButton* BrumvelAudioProcessorEditor::addTextButton (juce::Component& page, const juce::String& text,
+                                                              juce::Rectangle<int> bounds, std::function<void()> onClick)
+{
+    auto button = std::make_unique<juce::TextButton> (text);
+    button->setBounds (bounds);
+    button->onClick = std::move (onClick);
+    page.addAndMakeVisible (*button);
+    textButtons.push_back (std::move (button));
+    return textButtons.back().get();
 }
 
 void BrumvelAudioProcessorEditor::showTab (int tab)
@@ -359,9 +384,6 @@ void BrumvelAudioProcessorEditor::resized()
     reverbCard.setBounds (650, 0, w - 670, 181);
     delayCard.setBounds (650, 191, w - 670, 181);
 
-    valveView.setBounds (24, 40, 90, 200);
-    gainReductionMeter.setBounds (130, 40, 260, 84);
-
     sequencerCard.setBounds (10, 486, w - 20, h - 496);
     layoutSequencerCard();
 }
@@ -402,6 +424,8 @@ BrumvelAudioProcessorEditor::AudioFeed BrumvelAudioProcessorEditor::readAudioFee
     feed.gainReductionDb = processor.compressor.gainReductionDb.load (std::memory_order_relaxed);
     feed.hostBpm = processor.positionSource.hostBpm.load (std::memory_order_relaxed);
     feed.deckASilent = processor.deckASilent.load (std::memory_order_relaxed);
+    feed.playingSlice = processor.playingSlice.load (std::memory_order_relaxed);
+    feed.playingSlicePosition = processor.playingSlicePosition.load (std::memory_order_relaxed);
     return feed;
 }
 
@@ -411,11 +435,7 @@ void BrumvelAudioProcessorEditor::timerCallback()
 
     cpuMeter.setLevel (feed.cpuLoad);
 
-    // The meter falls back gently and jumps up at once.
-    const float target = juce::jlimit (0.0f, bv::GainReductionMeter::maxDb, feed.gainReductionDb);
-    const float shown = gainReductionMeter.shownDb;
-    gainReductionMeter.setShownDb (target >= shown ? target : shown + (target - shown) * 0.25f);
-    valveView.setLevel (gainReductionMeter.shownDb / bv::GainReductionMeter::maxDb);
+    updateCompressorMeters (feed.gainReductionDb);
 
     if (tempoKnob != nullptr)
     {
@@ -426,4 +446,7 @@ void BrumvelAudioProcessorEditor::timerCallback()
     }
 
     fadedOutBadge.setVisible (feed.deckASilent && currentTab != 7);
+
+    updateSlicerView (feed);
+    updateGainReductionText (feed.gainReductionDb);
 }

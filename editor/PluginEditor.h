@@ -6,6 +6,9 @@
 
 #include "editor/EditorRandom.h"
 #include "editor/look/BvLookAndFeel.h"
+#include "editor/pages/EffectsPage.h"
+#include "editor/pages/MasterPage.h"
+#include "editor/pages/SamplePage.h"
 #include "editor/widgets/CpuMeter.h"
 #include "editor/widgets/GainReductionMeter.h"
 #include "editor/widgets/Knob.h"
@@ -18,6 +21,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +56,22 @@ public:
     /** Makes a knob on the page bound to the parameter, owned by the editor, at the bounds. */
     bv::Knob* addKnob (juce::Component& page, const juce::String& paramId, const juce::String& caption,
                        juce::uint32 accent, juce::Rectangle<int> bounds);
+    /** A combo box with the items (ids from 1) bound to the choice parameter, owned by the editor. */
+    juce::ComboBox* addComboBox (juce::Component& page, const juce::String& paramId, const juce::StringArray& items,
+                                 juce::Rectangle<int> bounds);
+    /** A text button with its click action, owned by the editor. */
+    juce::TextButton* addTextButton (juce::Component& page, const juce::String& text, juce::Rectangle<int> bounds,
+                                     std::function<void()> onClick);
+    /** The 68 x 80 cell of a knob at (x, y). */
+    static juce::Rectangle<int> knobCell (int x, int y) { return { x, y, 68, 80 }; }
+
+    // The Sample page: loading the loop and showing its slices.
+    /** Loads the file as the slicer's loop; a file that can't be read shows an alert. */
+    void loadSlicerFile (const juce::File& file);
+    /** Gives the view the processor's loop and slices and shows the slice count and name. */
+    void updateSlicerInfo();
+    /** The Sample page's slicer controls, for the tests and the timer. */
+    bv::SlicerPageControls& getSlicerControls() noexcept { return slicer; }
 
     int getCurrentTab() const noexcept { return currentTab; }
     juce::Random& getRandom() noexcept { return random; }
@@ -83,6 +103,7 @@ private:
         float gainReductionDb = 0.0f;
         double hostBpm = 0.0;
         bool deckASilent = false;
+        int playingSlice = -1, playingSlicePosition = -1;
     };
 
     /** The one place the editor reads the processor's audio-thread state. */
@@ -93,6 +114,15 @@ private:
     void buildSequencerToolbar();
     void layoutSequencerCard();
     void randomiseFirstStandaloneSound();
+
+    // Page builders and their timer refreshes (each page in its own file under pages/).
+    void buildMasterPage();
+    void buildEffectsPage();
+    void buildSlicerPage();
+    void chooseSlicerFile();
+    void updateSlicerView (const AudioFeed&);
+    void updateCompressorMeters (float gainReductionDb);
+    void updateGainReductionText (float gainReductionDb);
     void closeSettingsPopup();
 
     bv::BvLookAndFeel lookAndFeel;
@@ -102,6 +132,7 @@ private:
     std::vector<std::unique_ptr<juce::TextButton>> textButtons;
     std::vector<std::unique_ptr<juce::ComboBox>> comboBoxes;
     std::vector<std::unique_ptr<ComboBoxAttachment>> attachments;
+    std::vector<std::unique_ptr<juce::Label>> labels;
 
     // Header.
     juce::TextButton playButton { "Play" };
@@ -138,6 +169,10 @@ private:
     // Meters the Master page places.
     bv::ValveView valveView;
     bv::GainReductionMeter gainReductionMeter;
+
+    bv::MasterPageControls master;
+    bv::EffectsPageControls effects;
+    bv::SlicerPageControls slicer;
 
     // Sequencer toolbar.
     std::array<juce::TextButton, 8> patternSlotButtons;
