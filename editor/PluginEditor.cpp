@@ -164,10 +164,9 @@ void BrumvelAudioProcessorEditor::buildPages()
     buildSnareSection();
     buildHatsSection();
     buildFmPage();
-
-    // The Master page's meters until its controls are built around them.
-    compressorCard.addAndMakeVisible (valveView);
-    compressorCard.addAndMakeVisible (gainReductionMeter);
+    buildMasterPage();
+    buildEffectsPage();
+    buildSlicerPage();
 }
 
 void BrumvelAudioProcessorEditor::buildSequencerToolbar()
@@ -442,9 +441,6 @@ void BrumvelAudioProcessorEditor::resized()
     reverbCard.setBounds (650, 0, w - 670, 181);
     delayCard.setBounds (650, 191, w - 670, 181);
 
-    valveView.setBounds (24, 40, 90, 200);
-    gainReductionMeter.setBounds (130, 40, 260, 84);
-
     sequencerCard.setBounds (10, 486, w - 20, h - 496);
     layoutSequencerCard();
 }
@@ -496,11 +492,7 @@ void BrumvelAudioProcessorEditor::timerCallback()
 
     cpuMeter.setLevel (feed.load);
 
-    // The meter falls back gently and jumps up at once.
-    const float target = juce::jlimit (0.0f, bv::GainReductionMeter::maxDb, deckA.gainReductionDb);
-    const float shown = gainReductionMeter.shownDb;
-    gainReductionMeter.setShownDb (target >= shown ? target : shown + (target - shown) * 0.25f);
-    valveView.setLevel (gainReductionMeter.shownDb / bv::GainReductionMeter::maxDb);
+    updateCompressorMeters (deckA.gainReductionDb);
 
     if (tempoKnob != nullptr)
     {
@@ -512,4 +504,6 @@ void BrumvelAudioProcessorEditor::timerCallback()
 
     fadedOutBadge.setVisible (feed.deckASilent && currentTab != 7);
     refreshSoundPages (deckA.hostBpm);
+    updateSlicerView (feed);
+    updateGainReductionText (deckA.gainReductionDb);
 }

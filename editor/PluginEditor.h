@@ -8,7 +8,10 @@
 #include "editor/EditorRandom.h"
 #include "editor/HeaderActions.h"
 #include "editor/look/BvLookAndFeel.h"
+#include "editor/pages/EffectsPage.h"
+#include "editor/pages/MasterPage.h"
 #include "editor/pages/PageControls.h"
+#include "editor/pages/SamplePage.h"
 #include "editor/widgets/CpuMeter.h"
 #include "editor/widgets/GainReductionMeter.h"
 #include "editor/widgets/Knob.h"
@@ -61,6 +64,13 @@ public:
     /** Makes a knob on the page bound to the parameter, owned by the editor, at the bounds. */
     bv::Knob* addKnob (juce::Component& page, const juce::String& paramId, const juce::String& caption,
                        juce::uint32 accent, juce::Rectangle<int> bounds);
+    // The Sample page: loading the loop and showing its slices.
+    /** Loads the file as the slicer's loop; a file that can't be read shows an alert. */
+    void loadSlicerFile (const juce::File& file);
+    /** Gives the view the processor's loop and slices and shows the slice count and name. */
+    void updateSlicerInfo();
+    /** The Sample page's slicer controls, for the tests and the timer. */
+    bv::SlicerPageControls& getSlicerControls() noexcept { return slicer; }
 
     /** A combo box on the page attached to the parameter, items numbered from 1. */
     juce::ComboBox* addComboBox (juce::Component& page, const juce::String& paramId, const juce::StringArray& items,
@@ -135,6 +145,15 @@ private:
     void refreshSnareMode();
     void refreshHatModes();
     void feedVoiceDisplays (double hostBpm);
+
+    // Page builders and their timer refreshes (each page in its own file under pages/).
+    void buildMasterPage();
+    void buildEffectsPage();
+    void buildSlicerPage();
+    void chooseSlicerFile();
+    void updateSlicerView (const bv::EditorSnapshot&);
+    void updateCompressorMeters (float gainReductionDb);
+    void updateGainReductionText (float gainReductionDb);
     void closeSettingsPopup();
     void connectActions();
     void applyTabLook();
@@ -148,6 +167,7 @@ private:
     std::vector<std::unique_ptr<juce::TextButton>> textButtons;
     std::vector<std::unique_ptr<juce::ComboBox>> comboBoxes;
     std::vector<std::unique_ptr<ComboBoxAttachment>> attachments;
+    std::vector<std::unique_ptr<juce::Label>> labels;
 
     // Header.
     juce::TextButton playButton { "Play" };
@@ -186,6 +206,10 @@ private:
     // Meters the Master page places.
     bv::ValveView valveView;
     bv::GainReductionMeter gainReductionMeter;
+
+    bv::MasterPageControls master;
+    bv::EffectsPageControls effects;
+    bv::SlicerPageControls slicer;
 
     // Sequencer toolbar.
     std::array<juce::TextButton, 8> patternSlotButtons;

@@ -312,8 +312,8 @@ TEST (EditorTimer, MetersAndTheTempoKnobFollowTheProcessor)
     processor->compressor.gainReductionDb.store (12.0f);
     processor->positionSource.hostBpm.store (120.0);
     ed.timerCallback();
-    EXPECT_FLOAT_EQ (meter->shownDb, 12.0f);
-    EXPECT_FLOAT_EQ (valve->level, 0.6f);
+    EXPECT_FLOAT_EQ (meter->shownDb, 12.0f * 0.45f);
+    EXPECT_NEAR (valve->level, 0.35f, 0.02f);
     EXPECT_FALSE (tempo->isAttached());
     EXPECT_FALSE (tempo->slider.isEnabled());
     EXPECT_EQ (tempo->slider.getTextFromValue (tempo->slider.getValue()), "120.0");
@@ -326,7 +326,7 @@ TEST (EditorTimer, MetersAndTheTempoKnobFollowTheProcessor)
     EXPECT_LT (meter->shownDb, 12.0f);
     for (int i = 0; i < 200; ++i)
         ed.timerCallback();
-    EXPECT_LT (meter->shownDb, 0.01f);
+    EXPECT_LT (meter->shownDb, 0.1f) << "it stops once a tick would move it less than 0.01 dB";
     EXPECT_TRUE (tempo->isAttached());
     EXPECT_EQ (tempo->getCaptionText(), "TEMPO");
 

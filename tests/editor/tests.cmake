@@ -10,3 +10,6 @@ target_link_libraries(${target} PRIVATE X11::X11)
 gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     TEST_FILTER "-*Window.*" PROPERTIES TIMEOUT 300)
 velmora_add_display_test(EditorWindowTests ${target} "*Window.*")
+
+# Opening windows of our own on a bare X server needs the X error handler of the validation tests.
+target_sources(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/validation/XErrors.cpp)
