@@ -3,6 +3,7 @@
 #include "editor/look/Theme.h"
 #include "engine/SoundRandomizer.h"
 #include "netsync/NetworkSync.h"
+#include "panels/live/LivePanel.h"
 #include "panels/midilearn/LearnTarget.h"
 #include "panels/settings/SettingsPanel.h"
 #include "processor/PluginProcessor.h"
@@ -154,6 +155,9 @@ void BrumvelAudioProcessorEditor::buildPages()
     };
     for (auto [card, page] : cards)
         pages[(size_t) page].addAndMakeVisible (*card);
+
+    livePanel = std::make_unique<bv::LivePanel> (processor);
+    pages[7].addAndMakeVisible (*livePanel);
 
     // The Master page's meters until its controls are built around them.
     compressorCard.addAndMakeVisible (valveView);
@@ -358,6 +362,7 @@ void BrumvelAudioProcessorEditor::resized()
     hatsCard.setBounds (650, 0, w - 670, 372);
     reverbCard.setBounds (650, 0, w - 670, 181);
     delayCard.setBounds (650, 191, w - 670, 181);
+    livePanel->setBounds (fullPage);
 
     valveView.setBounds (24, 40, 90, 200);
     gainReductionMeter.setBounds (130, 40, 260, 84);
