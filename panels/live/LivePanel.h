@@ -47,6 +47,8 @@ public:
     // Recording (standalone).
     void toggleRecording();
     void showRecordingsMenu();
+    /** The right-click menu: reveal the last recording (while not recording), open the folder. */
+    juce::PopupMenu makeRecordingsMenu();
     void openRecordingsFolder();
 
     /** The Rec button: a right click calls onRightClick instead of pressing it. */

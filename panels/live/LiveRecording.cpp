@@ -68,7 +68,7 @@ void LivePanel::toggleRecording()
     refresh();
 }
 
-void LivePanel::showRecordingsMenu()
+juce::PopupMenu LivePanel::makeRecordingsMenu()
 {
     const auto last = processor.getRecordingFile();
     const bool lastExists = last.getFullPathName().isNotEmpty() && last.existsAsFile();
@@ -84,7 +84,12 @@ void LivePanel::showRecordingsMenu()
                                                                                       if (safe != nullptr)
                                                                                           safe->openRecordingsFolder();
                                                                                   }));
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&recButton));
+    return menu;
+}
+
+void LivePanel::showRecordingsMenu()
+{
+    makeRecordingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&recButton));
 }
 
 void LivePanel::openRecordingsFolder()

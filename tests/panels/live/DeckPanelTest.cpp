@@ -200,3 +200,36 @@ TEST (DeckPanel, PatternMuteAndCueButtonsActOnTheirDeck)
     EXPECT_EQ (r.value ("liveB_cue"), 1.0f);
     EXPECT_EQ (r.value ("liveA_cue"), 0.0f);
 }
+
+TEST (DeckPanel, APresetWithAMissingSampleLoadsAndListsTheFile)
+{
+    PanelRig r;
+    const auto wav = bvtest::testHome().getChildFile ("gone.wav");
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (wav.createOutputStream().release(), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> hit (1, 4800);
+        for (int i = 0; i < hit.getNumSamples(); ++i)
+            hit.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
+        writer->writeFromAudioSampleBuffer (hit, 0, hit.getNumSamples());
+    }
+    ASSERT_TRUE (r.p->deckB->loadSample (0, wav));
+    const auto file = bv::presets::fileForName ("Lost Kick");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (bv::presets::saveTreeToFile (r.p->deckB->createPresetTree ("Lost Kick"), file));
+    ASSERT_TRUE (wav.deleteFile());
+    r.p->deckB->resetSampleSlot (0);
+
+    const auto user = bv::presets::listUserPresets();
+    ASSERT_EQ (user.size(), 1u);
+    bvtest::AlertRecorder alerts;
+    r.panel->deckB.loadPresetEntry (user.front());
+    EXPECT_EQ (r.p->deckB->getPresetName(), "Lost Kick");
+    EXPECT_EQ (r.p->deckB->getSamplePath (0), "");
+    ASSERT_EQ (alerts.alerts.size(), 1u);
+    EXPECT_EQ (alerts.alerts[0].title, "Some samples are missing");
+    EXPECT_EQ (alerts.alerts[0].message, "These sample files could not be found, so the built-in sounds are used instead:\n\n"
+                                             + wav.getFullPathName());
+}

@@ -226,3 +226,57 @@ TEST (LivePanel, IsTheEditorsLiveTab)
     editor->showTab (0);
     EXPECT_FALSE (panels[0]->getParentComponent()->isVisible());
 }
+
+TEST (LivePanelRec, TheLastRecordingCanBeShownOnlyWhileNothingRecords)
+{
+    auto p = bvtest::makeStandalone();
+    ClockedPanel c (*p);
+    const auto firstItem = [&]
+    {
+        auto menu = c.panel.makeRecordingsMenu();
+        juce::PopupMenu::MenuItemIterator items (menu);
+        EXPECT_TRUE (items.next());
+        return items.getItem();
+    };
+    EXPECT_EQ (firstItem().text, "Show the last recording");
+    EXPECT_FALSE (firstItem().isEnabled);
+
+    click (c.panel.recButton);
+    click (c.panel.recButton);
+    const auto earlier = p->getRecordingFile();
+    ASSERT_TRUE (earlier.existsAsFile());
+    EXPECT_EQ (firstItem().text, "Show the last recording  (" + earlier.getFileName() + ")");
+    EXPECT_TRUE (firstItem().isEnabled);
+
+    click (c.panel.recButton); // a new recording: the earlier file is still there
+    ASSERT_TRUE (p->isRecordingNow());
+    EXPECT_FALSE (firstItem().isEnabled);
+    p->stopRecording();
+
+    auto menu = c.panel.makeRecordingsMenu();
+    juce::PopupMenu::MenuItemIterator items (menu);
+    items.next();
+    ASSERT_TRUE (items.next());
+    EXPECT_EQ (items.getItem().text, "Open the recordings folder");
+    EXPECT_TRUE (items.getItem().isEnabled);
+}
+
+TEST (LivePanel, TheTimerRefreshesOnlyWhileShowingAndTheCardFollowsTempoAndBeat)
+{
+    PanelRig r;
+    r.set ("liveOn", 1.0f);
+    r.panel->timerCallback(); // not on screen: nothing is read
+    EXPECT_EQ (r.panel->liveButton.getButtonText(), "Live Off");
+    r.panel->refresh();
+    EXPECT_EQ (r.panel->liveButton.getButtonText(), "Live On");
+    EXPECT_EQ (r.panel->getTempoText(), "120.0 BPM");
+
+    r.prepare();
+    r.runToBeat (2.2);
+    r.panel->refresh();
+    EXPECT_EQ (r.panel->getShownBeat(), 2);
+    r.set ("run", 0.0f);
+    r.run (2);
+    r.panel->refresh();
+    EXPECT_EQ (r.panel->getShownBeat(), -1);
+}
