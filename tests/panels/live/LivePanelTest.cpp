@@ -223,6 +223,7 @@ TEST (LivePanel, IsTheEditorsLiveTab)
     EXPECT_EQ (panels[0]->getBounds(), juce::Rectangle<int> (0, 0, 1160, 372));
     editor->showTab (7);
     EXPECT_TRUE (panels[0]->getParentComponent()->isVisible());
+    bvtest::saveSnapshot (*editor, "editor-live-tab");
     editor->showTab (0);
     EXPECT_FALSE (panels[0]->getParentComponent()->isVisible());
 }
