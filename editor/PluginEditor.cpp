@@ -3,6 +3,7 @@
 #include "editor/look/Theme.h"
 #include "processor/SoundRandomizer.h"
 #include "netsync/NetworkSync.h"
+#include "panels/live/LivePanel.h"
 #include "panels/midilearn/LearnTarget.h"
 #include "panels/settings/SettingsPanel.h"
 #include "processor/PluginProcessor.h"
@@ -167,6 +168,11 @@ void BrumvelAudioProcessorEditor::buildPages()
     buildMasterPage();
     buildEffectsPage();
     buildSlicerPage();
+
+    livePanel = std::make_unique<bv::LivePanel> (processor);
+    pages[7].addAndMakeVisible (*livePanel);
+    livePanel->onDeckPresetLoaded = [this] { editing.refreshAfterSoundChange(); };
+    livePanel->onDeckPatternChanged = [this] (int deck) { editing.deckPatternChanged (deck); };
 }
 
 void BrumvelAudioProcessorEditor::buildSequencerToolbar()
@@ -440,6 +446,7 @@ void BrumvelAudioProcessorEditor::resized()
     hatsCard.setBounds (650, 0, w - 670, 372);
     reverbCard.setBounds (650, 0, w - 670, 181);
     delayCard.setBounds (650, 191, w - 670, 181);
+    livePanel->setBounds (fullPage);
 
     sequencerCard.setBounds (10, 486, w - 20, h - 496);
     layoutSequencerCard();

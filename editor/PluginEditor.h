@@ -33,6 +33,11 @@
 
 class BrumvelAudioProcessor;
 
+namespace bv
+{
+class LivePanel;
+}
+
 class BrumvelAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Timer,
                                     public juce::DragAndDropContainer
@@ -197,6 +202,7 @@ private:
     bv::Section reverbCard { "Reverb", juce::Colour (0xffff2e3a) };
     bv::Section delayCard { "Delay", juce::Colour (0xffff2e3a) };
     bv::Section slicerCard { "Sample Slicer", juce::Colour (0xffff2e3a) };
+    std::unique_ptr<bv::LivePanel> livePanel; // the Live tab's page
     int currentTab = 0;
 
     // What the sound pages keep of their controls, and the sample file chooser.

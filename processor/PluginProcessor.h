@@ -157,6 +157,7 @@ public:
     bool isRecordingNow() const noexcept { return recorder.isRecording.load(); }
     int64_t getRecordedSamples() const noexcept { return recorder.recordedSamples.load(); }
     juce::File getRecordingFile() const { return recorder.recordingFile; }
+    double getRecordingSampleRate() const noexcept { return recorder.recordingSampleRate; }
 
     // Live -------------------------------------------------------------------------
     bv::dsp::DeckStripSettings getDeckStripSettings (int deck) const;
@@ -167,6 +168,7 @@ public:
     int getBuildUpState() const noexcept { return buildUp.state.load(); }
     float getAutoMixProgress() const noexcept { return autoMix.progressValue.load(); }
     float getBuildUpProgress() const noexcept { return buildUp.progress.load(); }
+    float getAutoMixTarget() const noexcept { return autoMix.target.load(); }
     bool isLiveRunning() const noexcept { return liveRunningShared.load(); }
 
     // Network sync (standalone only) ---------------------------------------------

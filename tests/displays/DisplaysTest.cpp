@@ -52,7 +52,7 @@ private:
     int position = 0;
 };
 
-float peakOf (const std::vector<float>& v)
+float peak (const std::vector<float>& v)
 {
     float p = 0.0f;
     for (auto x : v)
@@ -108,7 +108,7 @@ TEST (HitDisplay, SilenceShowsNothingAndLoudValuesAreClamped)
     ScriptedHit loud ([] (int i) { return i < 100 ? (i % 2 ? 3.0f : -3.0f) : 0.0f; });
     loud.renderIfDirty();
     ASSERT_FALSE (loud.waveform.empty());
-    EXPECT_EQ (peakOf (loud.waveform), 1.0f);
+    EXPECT_EQ (peak (loud.waveform), 1.0f);
 }
 
 TEST (HitDisplay, PaintRendersOnceUntilSomethingChanges)
@@ -244,7 +244,7 @@ TEST (BassWaveDisplay, PeriodsAndLength)
     display.setSettings (s, 45); // A2, 110 Hz: two periods
     display.renderIfDirty();
     EXPECT_EQ (display.waveform.size(), (size_t) juce::roundToInt (2 * 44100.0 / 110.0));
-    EXPECT_FLOAT_EQ (peakOf (display.waveform), 1.0f);
+    EXPECT_FLOAT_EQ (peak (display.waveform), 1.0f);
     saveSnapshot (display, "bass-wave-display");
 
     display.setSettings (s, 45);
@@ -268,7 +268,7 @@ TEST (BassWaveDisplay, SilentBassIsAFlatLine)
     display.setSettings (s, 36);
     display.renderIfDirty();
     ASSERT_GT (display.waveform.size(), 1u);
-    EXPECT_EQ (peakOf (display.waveform), 0.0f);
+    EXPECT_EQ (peak (display.waveform), 0.0f);
 }
 
 TEST (FmWaveDisplay, IndexZeroIsTwoPeriodsOfASine)

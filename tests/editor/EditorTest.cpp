@@ -76,6 +76,8 @@ TEST_P (EditorLayoutTest, EveryFixedRectangleInItsPlace)
     EXPECT_EQ (link != nullptr && link->isVisible(), standalone);
     EXPECT_EQ (hostSync->isVisible(), ! standalone);
 
+    // The Live tab has buttons of the same texts: the toolbar's are looked for in its card.
+    auto& sequencer = *findNamedCard (ed, "Sequencer");
     const struct
     {
         const char* name;
@@ -103,8 +105,8 @@ TEST_P (EditorLayoutTest, EveryFixedRectangleInItsPlace)
         { "Paste", bvtest::findButton (ed, "Paste"), { 584, 492, 66, 26 } },
         { "Clear Track", bvtest::findButton (ed, "Clear Track"), { 656, 492, 104, 26 } },
         { "Clear All", bvtest::findButton (ed, "Clear All"), { 766, 492, 104, 26 } },
-        { "deck A", bvtest::findButton (ed, "A"), { 82, 492, 34, 26 } },
-        { "deck B", bvtest::findButton (ed, "B"), { 118, 492, 34, 26 } },
+        { "deck A", bvtest::findButton (sequencer, "A"), { 82, 492, 34, 26 } },
+        { "deck B", bvtest::findButton (sequencer, "B"), { 118, 492, 34, 26 } },
         { "length 1/16", bvtest::findButton (ed, "1/16"), { 10 + 1160 - 246, 492, 44, 26 } },
         { "length 1/1", bvtest::findButton (ed, "1/1"), { 10 + 1160 - 246 + 188, 492, 44, 26 } },
         { "Gen x8", bvtest::findButton (ed, "Gen x8"), { 10 + 1070, 486 + 388, 76, 24 } },
@@ -130,7 +132,7 @@ TEST_P (EditorLayoutTest, EveryFixedRectangleInItsPlace)
     }
     for (int i = 0; i < 8; ++i)
     {
-        auto* slot = bvtest::findButton (ed, juce::String (i + 1));
+        auto* slot = bvtest::findButton (sequencer, juce::String (i + 1));
         ASSERT_NE (slot, nullptr);
         EXPECT_EQ (bvtest::boundsIn (*slot, ed), juce::Rectangle<int> (160 + 42 * i, 492, 38, 26));
     }
@@ -144,8 +146,9 @@ TEST_P (EditorLayoutTest, StartsOnTheKickTabWithTheLiveOnlyControlsHidden)
     EXPECT_TRUE (shown (findNamedCard (ed, "Kick")));
     for (const char* hidden : { "Bass", "Snare", "FM Synth", "Sample Slicer", "Reverb", "Tube Compressor" })
         EXPECT_FALSE (shown (findNamedCard (ed, hidden))) << hidden;
-    EXPECT_FALSE (bvtest::findButton (ed, "A")->isVisible());
-    EXPECT_FALSE (bvtest::findButton (ed, "B")->isVisible());
+    auto& sequencer = *findNamedCard (ed, "Sequencer");
+    EXPECT_FALSE (bvtest::findButton (sequencer, "A")->isVisible());
+    EXPECT_FALSE (bvtest::findButton (sequencer, "B")->isVisible());
     EXPECT_FALSE (bvtest::findFirst<BrumvelAudioProcessorEditor::FadedOutBadge> (ed, [] (auto&) { return true; })->isVisible());
     EXPECT_TRUE (bvtest::findButton (ed, "1/16")->getToggleState());
     EXPECT_FALSE (bvtest::findButton (ed, "1/8")->getToggleState());

@@ -2,6 +2,7 @@
 // the toolbar on the pattern store, the slots and keys, the tabs and deck B editing, the
 // preset bar and the grid in their places.
 #include "editor/PluginEditor.h"
+#include "editor/widgets/Section.h"
 #include "panels/presets/PresetBar.h"
 #include "panels/sequencer/SequencerComponent.h"
 #include "support/EditorHarness.h"
@@ -20,6 +21,16 @@ struct Wired : ::testing::Test
     std::unique_ptr<BrumvelAudioProcessorEditor> editor {
         dynamic_cast<BrumvelAudioProcessorEditor*> (processor->createEditor())
     };
+
+    // The sequencer card: the Live tab has buttons with the same texts.
+    juce::Component& card()
+    {
+        auto* c = bvtest::findFirst<bv::Section> (*editor, [] (bv::Section& s)
+                                                  { return s.getTitle() == "Sequencer" || s.getTitle() == "Edit"; });
+        return *c;
+    }
+
+    juce::Button* inCard (const juce::String& text) { return bvtest::findButton (card(), text); }
 
     void click (const juce::String& text, juce::Component* root = nullptr)
     {
@@ -43,7 +54,7 @@ TEST_F (Wired, ClearAllThenUndoThroughTheButtons)
     const auto original = slotWords (store, slot);
     ASSERT_NE (original, std::vector<uint32_t> (112, 0x406400u));
 
-    click ("Clear All");
+    click ("Clear All", &card());
     EXPECT_EQ (slotWords (store, slot), std::vector<uint32_t> (112, 0x406400u));
     editor->timerCallback();
     EXPECT_TRUE (bvtest::findButton (*editor, "Undo")->isEnabled());
@@ -54,17 +65,17 @@ TEST_F (Wired, ClearAllThenUndoThroughTheButtons)
 
 TEST_F (Wired, SlotButtonsKeysAndLengths)
 {
-    click ("3");
+    click ("3", &card());
     EXPECT_EQ (processor->parameters.getRawParameterValue ("pattern")->load(), 3.0f);
     editor->timerCallback();
-    EXPECT_TRUE (bvtest::findButton (*editor, "3")->getToggleState());
+    EXPECT_TRUE (inCard ("3")->getToggleState());
 
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('5')));
     EXPECT_EQ (processor->parameters.getRawParameterValue ("pattern")->load(), 5.0f);
 
-    click ("1/4");
-    EXPECT_TRUE (bvtest::findButton (*editor, "1/4")->getToggleState());
-    EXPECT_FALSE (bvtest::findButton (*editor, "1/16")->getToggleState());
+    click ("1/4", &card());
+    EXPECT_TRUE (inCard ("1/4")->getToggleState());
+    EXPECT_FALSE (inCard ("1/16")->getToggleState());
 }
 
 TEST_F (Wired, LiveTabEditsDeckB)
@@ -72,20 +83,20 @@ TEST_F (Wired, LiveTabEditsDeckB)
     ASSERT_NE (processor->deckB, nullptr);
     click ("Live");
     EXPECT_EQ (editor->getCurrentTab(), 7);
-    auto* deckB = bvtest::findButton (*editor, "B");
+    auto* deckB = inCard ("B");
     ASSERT_NE (deckB, nullptr);
     EXPECT_TRUE (deckB->isVisible());
 
-    click ("B");
+    click ("B", &card());
     editor->timerCallback();
-    auto* card = bvtest::findFirst<bv::Section> (*editor, [] (bv::Section& s) { return s.getTitle() == "Edit"; });
-    ASSERT_NE (card, nullptr);
-    EXPECT_EQ (card->getAccent(), juce::Colour (0xffff7a45));
+    auto* editCard = bvtest::findFirst<bv::Section> (*editor, [] (bv::Section& s) { return s.getTitle() == "Edit"; });
+    ASSERT_NE (editCard, nullptr);
+    EXPECT_EQ (editCard->getAccent(), juce::Colour (0xffff7a45));
 
     // Clear All now empties deck B's slot and leaves deck A's.
     const auto deckAWords = slotWords (processor->patterns, 0);
     const int slotB = juce::roundToInt (processor->deckB->parameters.getRawParameterValue ("pattern")->load()) - 1;
-    click ("Clear All");
+    click ("Clear All", &card());
     EXPECT_EQ (slotWords (processor->deckB->patterns, slotB), std::vector<uint32_t> (112, 0x406400u));
     EXPECT_EQ (slotWords (processor->patterns, 0), deckAWords);
 

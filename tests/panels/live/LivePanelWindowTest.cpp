@@ -1,0 +1,79 @@
+// The Rec button in a real window, pressed through the window's own mouse input: a right
+// press, drag and release opens the menu and never starts or stops a recording.
+// Needs a display: the suite runs in a private X server (xvfb-run) and skips without one.
+#include "LivePanelTestSupport.h"
+
+namespace vtest
+{
+void installHostXErrorHandler(); // tests/validation/XErrors.cpp
+}
+
+namespace
+{
+struct LivePanelWindow : ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! bvtest::hasDisplay())
+            GTEST_SKIP() << "no display (run under xvfb-run)";
+        vtest::installHostXErrorHandler();
+        panel = std::make_unique<bv::LivePanel> (*processor);
+        panel->setBounds (50, 50, 1160, 372);
+        panel->addToDesktop (0);
+        panel->setVisible (true);
+        bvtest::pumpMessages (100);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        panel.reset();
+        bvtest::pumpMessages (50);
+    }
+
+    /** One mouse event through the window's peer, as the window system delivers it. */
+    void mouse (juce::Point<int> inRec, juce::ModifierKeys mods)
+    {
+        auto* peer = panel->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = panel->getLocalPoint (&panel->recButton, inRec).toFloat();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+        bvtest::pumpMessages (20);
+    }
+
+    void press (juce::ModifierKeys button)
+    {
+        // JUCE asks the window system where the pointer is, so the real pointer waits there.
+        juce::Desktop::setMousePosition (panel->recButton.localPointToGlobal (juce::Point<int> (20, 15)));
+        bvtest::pumpMessages (50);
+        mouse ({ 20, 15 }, {});
+        mouse ({ 20, 15 }, button);
+        mouse ({ 24, 16 }, button);
+        mouse ({ 24, 16 }, {});
+        bvtest::pumpMessages (50);
+    }
+
+    std::unique_ptr<BrumvelAudioProcessor> processor = bvtest::makeStandalone();
+    std::unique_ptr<bv::LivePanel> panel;
+};
+} // namespace
+
+TEST_F (LivePanelWindow, ARightPressDragAndReleaseNeverTogglesTheRecording)
+{
+    auto& rec = panel->recButton;
+    int menus = 0;
+    rec.onRightClick = [&] { ++menus; };
+
+    press (juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (menus, 1);
+    EXPECT_FALSE (processor->isRecordingNow());
+
+    press (juce::ModifierKeys::leftButtonModifier); // a left click does start one
+
+    EXPECT_TRUE (processor->isRecordingNow());
+    press (juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (menus, 2);
+    EXPECT_TRUE (processor->isRecordingNow());
+    processor->stopRecording();
+}
