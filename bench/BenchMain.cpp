@@ -291,7 +291,8 @@ int compareRenders (const char* fileA, const char* fileB)
         std::fprintf (stderr, "cannot read the renders\n");
         return 1;
     }
-    double worst = 0.0;
+    double worst = 0.0, worstRms = 0.0;
+    const auto dbfs = [] (double v) { return v > 0.0 ? 20.0 * std::log10 (v) : -999.0; };
     std::string nameA, nameB;
     while (std::getline (a, nameA) && std::getline (b, nameB))
     {
@@ -306,7 +307,7 @@ int compareRenders (const char* fileA, const char* fileB)
         std::vector<float> sa ((size_t) na), sb ((size_t) nb);
         a.read (reinterpret_cast<char*> (sa.data()), (std::streamsize) (na * (long long) sizeof (float)));
         b.read (reinterpret_cast<char*> (sb.data()), (std::streamsize) (nb * (long long) sizeof (float)));
-        double maxDiff = 0.0, peak = 0.0;
+        double maxDiff = 0.0, peak = 0.0, squares = 0.0;
         long long firstDiff = -1;
         for (size_t i = 0; i < sa.size(); ++i)
         {
@@ -314,13 +315,17 @@ int compareRenders (const char* fileA, const char* fileB)
             if (d > 0.0 && firstDiff < 0)
                 firstDiff = (long long) i / 2;
             maxDiff = std::max (maxDiff, d);
+            squares += d * d;
             peak = std::max (peak, (double) std::fabs (sa[i]));
         }
+        const double rms = sa.empty() ? 0.0 : std::sqrt (squares / (double) sa.size());
         worst = std::max (worst, maxDiff);
-        std::printf ("%-40s peak %8.5f  max diff %10.3g  first differing frame %lld\n", nameA.c_str(), peak, maxDiff,
-                     firstDiff);
+        worstRms = std::max (worstRms, rms);
+        std::printf ("%-40s peak %8.5f  max diff %10.3g (%7.1f dBFS)  rms diff %7.1f dBFS  first differing frame %lld\n",
+                     nameA.c_str(), peak, maxDiff, dbfs (maxDiff), dbfs (rms), firstDiff);
     }
-    std::printf ("largest difference: %.3g\n", worst);
+    std::printf ("largest difference: %.3g (%.1f dBFS peak), largest rms difference %.1f dBFS\n", worst, dbfs (worst),
+                 dbfs (worstRms));
     return 0;
 }
 } // namespace

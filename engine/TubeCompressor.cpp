@@ -1,6 +1,7 @@
 #include "engine/TubeCompressor.h"
 
 #include "engine/EffectMath.h"
+#include "engine/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +129,7 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         float p[2];
         for (int ch = 0; ch < 2; ++ch)
         {
-            const float u = std::tanh (0.5f * dg * x[ch]);
+            const float u = fastTanh (0.5f * dg * x[ch]);
             p[ch] = (u + preAsym * u * u) * 2.0f * ng;
         }
 
@@ -167,7 +168,7 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
 
         for (int ch = 0; ch < 2; ++ch)
         {
-            const float v = std::tanh (lin * p[ch] * M * 0.5f);
+            const float v = fastTanh (lin * p[ch] * M * 0.5f);
             const float t = (v + tubeAsym * v * v) * tubeNorm;
             lowPass[ch] = (lowPass[ch] - t) * lpCoef + t;
             dcBlock[ch].tick (lowPass[ch]);
