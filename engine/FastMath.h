@@ -132,4 +132,15 @@ inline __m128 fastExp2 (__m128 x) noexcept
     return _mm_mul_ps (p, _mm_castsi128_ps (scale));
 }
 
+/** 10 log10(power) for a positive normal power (the detector's level in dB). */
+inline float fastPowerToDb (float power) noexcept
+{
+    return 3.01029996f * fastLog2 (power);
+}
+
+/** 10^(db / 20) for db in [-96, 96]. */
+inline float fastDbToGain (float db) noexcept
+{
+    return fastExp2 (0.166096404f * db);
+}
 } // namespace bv::dsp

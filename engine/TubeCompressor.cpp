@@ -145,7 +145,7 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         }
 
         power = (power - d) * detectorCoef + d;
-        const float level = 10.0f * std::log10 (power + 1.0e-12f) + 3.0f;
+        const float level = fastPowerToDb (power + 1.0e-12f) + 3.0f;
 
         const float over = level - s.threshold;
         float gr = 0.0f;
@@ -159,7 +159,7 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         const float g = std::max (0.8f * slowDb, fastDb);
         blockReduction = std::max (blockReduction, g);
 
-        const float lin = -g <= -96.0f ? 0.0f : std::pow (10.0f, -g / 20.0f);
+        const float lin = -g <= -96.0f ? 0.0f : fastDbToGain (-g);
         const float M = (g / 18.0f + 1.0f) * tubeAmount + 1.0f;
         const float tubeNorm = 2.0f / std::sqrt (M);
 

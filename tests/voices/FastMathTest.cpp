@@ -200,3 +200,26 @@ TEST (FastMath, Exp2WithinOneMillionthOverEveryFloatFromMinus126To126)
     EXPECT_EQ (bv::dsp::fastExp2 (0.0f), 1.0f);
     EXPECT_EQ (bv::dsp::fastExp2 (-3.0f), 0.125f);
 }
+
+// The compressor's detector level and gain, each over every float it can be given:
+// the power from its 1e-12 floor to well past the largest driven level, the gain
+// reduction over the whole range that is not silenced.
+TEST (FastMath, DecibelFormsWithinOneMillionthOverTheirRanges)
+{
+    const auto toDb = [] (float x) { return bv::dsp::fastPowerToDb (x); };
+    const auto toDbLanes = [] (__m128 x) { return _mm_mul_ps (_mm_set1_ps (3.01029996f), bv::dsp::fastLog2 (x)); };
+    const auto dbCheck = [] (float x, float y) { return relative (y, 10.0 * std::log10 ((double) x)); };
+    auto w = walkFloats (toBits (1.0e-12f), toBits (1.0e6f), toDb, toDbLanes, dbCheck);
+    EXPECT_LE (w.worstRelative, 1.0e-6) << "at " << w.worstInput;
+    EXPECT_EQ (w.laneMismatches, 0u);
+
+    const auto toGain = [] (float db) { return bv::dsp::fastDbToGain (db); };
+    const auto toGainLanes = [] (__m128 db) { return bv::dsp::fastExp2 (_mm_mul_ps (_mm_set1_ps (0.166096404f), db)); };
+    const auto gainCheck = [] (float db, float y) { return relative (y, std::pow (10.0, (double) db / 20.0)); };
+    for (const uint32_t last : { toBits (96.0f), toBits (-96.0f) })
+    {
+        w = walkFloats (last & 0x80000000u, last, toGain, toGainLanes, gainCheck);
+        EXPECT_LE (w.worstRelative, 1.0e-6) << "at " << w.worstInput;
+        EXPECT_EQ (w.laneMismatches, 0u);
+    }
+}
