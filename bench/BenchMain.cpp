@@ -1,10 +1,19 @@
 // Offline render benchmark: each factory preset, deck A alone and Live mode with
 // both decks, the mixer and an XY effect, at several rates and block sizes.
-// Prints the real-time factor, mean and worst block time as a share of the block
-// period, and peak memory. Asserts nothing.
+// Prints the real-time factor (and its ratio to Hydrogen's command-line renderer
+// when h2cli is installed), block times as a share of the block period, and peak
+// memory. Asserts nothing.
 //
-//   velmora_bench [--seconds S] [--quick] [--rate R] [--block N]
+// Each configuration is rendered --runs times from a fresh processor; every block
+// keeps its fastest time over the runs, so one preempted block does not read as a
+// spike. "worst" is the largest of those, "p99.9" their 99.9th percentile; "first",
+// "load" and "start" are the blocks right after prepareToPlay, a preset load and a
+// Live start.
+//
+//   velmora_bench [--seconds S] [--quick] [--rate R] [--block N] [--runs N]
 //       --rate and --block replace the rates and block sizes of the matrix
+//   velmora_bench --once deck|live [--rate R] [--block N] [--seconds S]
+//       renders the default sound once (for timing the whole process from outside)
 //   velmora_bench --dump FILE [--seconds S]   writes renders of every preset for comparison
 //   velmora_bench --compare FILE_A FILE_B     prints the largest difference per render
 
@@ -13,10 +22,16 @@
 
 #include <juce_events/juce_events.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -43,9 +58,13 @@ long peakMemoryKb()
 
 struct Result
 {
-    double realTimeFactor = 0.0;
-    double meanShare = 0.0;
-    double worstShare = 0.0;
+    double realTimeFactor = 0.0; // of the fastest run
+    double meanShare = 0.0;      // mean of each block's fastest time
+    double worstShare = 0.0;     // the largest of each block's fastest time
+    double p999Share = 0.0;      // 99.9th percentile of each block's fastest time
+    double firstShare = 0.0;     // the first block after prepareToPlay
+    double loadShare = 0.0;      // the first block after a preset load
+    double startShare = -1.0;    // the first block after a Live start (Live rows only)
 };
 
 void configure (BrumvelAudioProcessor& p, double rate, int block, bool live)
@@ -60,41 +79,167 @@ void configure (BrumvelAudioProcessor& p, double rate, int block, bool live)
     p.setParameterFromUi ("liveFxTarget", 2.0f);
 }
 
-Result run (BrumvelAudioProcessor& p, double rate, int block, double seconds, bool live)
-{
-    configure (p, rate, block, live);
-
-    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), block);
-    juce::MidiBuffer midi;
-    const int blocks = juce::jmax (1, (int) (seconds * rate / block));
-    const double period = block / rate;
-
-    // Warm-up.
-    for (int i = 0; i < 16; ++i)
-        p.processBlock (buffer, midi);
-
-    double total = 0.0, worst = 0.0;
-    for (int i = 0; i < blocks; ++i)
-    {
-        const double t0 = threadCpuSeconds();
-        p.processBlock (buffer, midi);
-        const double dt = threadCpuSeconds() - t0;
-        total += dt;
-        worst = std::max (worst, dt);
-    }
-    Result r;
-    r.realTimeFactor = total > 0.0 ? blocks * period / total : 0.0;
-    r.meanShare = total / blocks / period;
-    r.worstShare = worst / period;
-    return r;
-}
-std::unique_ptr<BrumvelAudioProcessor> makeWithPreset (const bv::PresetListEntry& preset)
+std::unique_ptr<BrumvelAudioProcessor> makeWithPreset (const juce::ValueTree& preset)
 {
     std::unique_ptr<BrumvelAudioProcessor> p (dynamic_cast<BrumvelAudioProcessor*> (createPluginFilter()));
-    auto tree = bv::presets::loadListedPreset (preset);
-    if (tree.isValid())
-        p->loadPreset (tree, false);
+    if (preset.isValid())
+        p->loadPreset (preset, false);
     return p;
+}
+
+// One timed render from a fresh processor. Nothing warms it up: block 0 is the first
+// after prepareToPlay (and for Live a Live start too); a third of the way in the preset
+// is loaded again; for Live, two thirds in, Live is stopped until it has faded out and
+// started again. The block indices of those events are the same in every run.
+struct RunTimes
+{
+    std::vector<double> blocks;
+    int loadBlock = -1, startBlock = -1;
+};
+
+RunTimes timeOneRun (const juce::ValueTree& preset, double rate, int block, double seconds, bool live)
+{
+    auto p = makeWithPreset (preset);
+    configure (*p, rate, block, live);
+
+    juce::AudioBuffer<float> buffer (p->getTotalNumOutputChannels(), block);
+    juce::MidiBuffer midi;
+    const int count = juce::jmax (3, (int) (seconds * rate / block));
+    const int maxFadeBlocks = juce::jmax (1, (int) rate / block);
+    RunTimes times;
+    times.blocks.reserve ((size_t) (count + maxFadeBlocks + 1));
+
+    auto timeBlock = [&]
+    {
+        const double t0 = threadCpuSeconds();
+        p->processBlock (buffer, midi);
+        times.blocks.push_back (threadCpuSeconds() - t0);
+    };
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (i == count / 3)
+        {
+            p->loadPreset (preset, false);
+            times.loadBlock = (int) times.blocks.size();
+        }
+        if (live && i == 2 * count / 3)
+        {
+            p->setParameterFromUi ("liveOn", 0.0f);
+            for (int k = 0; k < maxFadeBlocks && p->isLiveRunning(); ++k)
+                timeBlock();
+            p->setParameterFromUi ("liveOn", 1.0f);
+            times.startBlock = (int) times.blocks.size();
+        }
+        timeBlock();
+    }
+    return times;
+}
+
+Result run (const juce::ValueTree& preset, double rate, int block, double seconds, bool live, int runs)
+{
+    const double period = block / rate;
+    std::vector<double> fastest;
+    double bestTotal = 0.0;
+    RunTimes last;
+    for (int r = 0; r < runs; ++r)
+    {
+        last = timeOneRun (preset, rate, block, seconds, live);
+        double total = 0.0;
+        for (double t : last.blocks)
+            total += t;
+        bestTotal = r == 0 ? total : std::min (bestTotal, total);
+        if (fastest.empty())
+            fastest = last.blocks;
+        for (size_t i = 0; i < fastest.size() && i < last.blocks.size(); ++i)
+            fastest[i] = std::min (fastest[i], last.blocks[i]);
+    }
+
+    Result result;
+    const auto n = fastest.size();
+    if (n == 0)
+        return result;
+    result.realTimeFactor = bestTotal > 0.0 ? (double) last.blocks.size() * period / bestTotal : 0.0;
+    double sum = 0.0;
+    for (double t : fastest)
+        sum += t;
+    result.meanShare = sum / (double) n / period;
+    result.worstShare = *std::max_element (fastest.begin(), fastest.end()) / period;
+    result.firstShare = fastest[0] / period;
+    if (last.loadBlock >= 0 && (size_t) last.loadBlock < n)
+        result.loadShare = fastest[(size_t) last.loadBlock] / period;
+    if (last.startBlock >= 0 && (size_t) last.startBlock < n)
+        result.startShare = fastest[(size_t) last.startBlock] / period;
+    auto sorted = fastest;
+    std::sort (sorted.begin(), sorted.end());
+    result.p999Share = sorted[std::min (n - 1, (size_t) std::ceil (0.999 * (double) n) - 1)] / period;
+    return result;
+}
+
+// The command-line renderer of the drum machine we compare against, when installed:
+// its real-time factor on its bundled demo song at 48 kHz, from the renderer's own
+// CPU time (user + system, the best of a few runs). 0 when it is not there.
+double referenceRealTimeFactor()
+{
+    const juce::File song ("/usr/share/hydrogen/data/demo_songs/TR808kit-demo.h2song");
+    const char* renderer = "h2cli";
+    if (! song.existsAsFile() || std::system ("command -v h2cli >/dev/null 2>&1") != 0)
+        return 0.0;
+
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bench-h2", "");
+    home.createDirectory();
+    const auto wav = home.getChildFile ("song.wav");
+    double best = 0.0;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const std::string homeVar = "HOME=" + home.getFullPathName().toStdString();
+        const std::string songPath = song.getFullPathName().toStdString(), wavPath = wav.getFullPathName().toStdString();
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            const int devNull = open ("/dev/null", O_RDWR);
+            dup2 (devNull, 0);
+            dup2 (devNull, 1);
+            dup2 (devNull, 2);
+            putenv (const_cast<char*> (homeVar.c_str()));
+            execlp (renderer, renderer, "-s", songPath.c_str(), "-o", wavPath.c_str(), "-r", "48000", "-d", "alsa",
+                    (char*) nullptr);
+            _exit (127);
+        }
+        if (pid < 0)
+            break;
+        int status = 0;
+        rusage usage {};
+        if (wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+            break;
+        const double cpu = (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6
+                         + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
+        if (reader == nullptr || reader->sampleRate <= 0.0 || cpu <= 0.0)
+            break;
+        best = std::max (best, (double) reader->lengthInSamples / reader->sampleRate / cpu);
+    }
+    home.deleteRecursively();
+    return best;
+}
+
+// Renders the default sound once (no preset), for timing whole processes from outside.
+int renderOnce (bool live, double rate, int block, double seconds)
+{
+    auto p = makeWithPreset ({});
+    configure (*p, rate, block, live);
+    juce::AudioBuffer<float> buffer (p->getTotalNumOutputChannels(), block);
+    juce::MidiBuffer midi;
+    const int count = juce::jmax (1, (int) std::ceil (seconds * rate / block));
+    float peak = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        p->processBlock (buffer, midi);
+        peak = std::max (peak, buffer.getMagnitude (0, block));
+    }
+    std::printf ("rendered %.1f s (%s), peak %.3f\n", count * block / rate, live ? "live" : "deck", peak);
+    return 0;
 }
 
 // Dump format, per render: a name line, the sample count per channel, then the
@@ -113,7 +258,7 @@ int dumpRenders (const char* file, double seconds)
         for (const bool live : { false, true })
             for (const auto& [rate, block] : configs)
             {
-                auto p = makeWithPreset (preset);
+                auto p = makeWithPreset (bv::presets::loadListedPreset (preset));
                 configure (*p, rate, block, live);
                 juce::AudioBuffer<float> buffer (p->getTotalNumOutputChannels(), block);
                 juce::MidiBuffer midi;
@@ -146,7 +291,8 @@ int compareRenders (const char* fileA, const char* fileB)
         std::fprintf (stderr, "cannot read the renders\n");
         return 1;
     }
-    double worst = 0.0;
+    double worst = 0.0, worstRms = 0.0;
+    const auto dbfs = [] (double v) { return v > 0.0 ? 20.0 * std::log10 (v) : -999.0; };
     std::string nameA, nameB;
     while (std::getline (a, nameA) && std::getline (b, nameB))
     {
@@ -161,7 +307,7 @@ int compareRenders (const char* fileA, const char* fileB)
         std::vector<float> sa ((size_t) na), sb ((size_t) nb);
         a.read (reinterpret_cast<char*> (sa.data()), (std::streamsize) (na * (long long) sizeof (float)));
         b.read (reinterpret_cast<char*> (sb.data()), (std::streamsize) (nb * (long long) sizeof (float)));
-        double maxDiff = 0.0, peak = 0.0;
+        double maxDiff = 0.0, peak = 0.0, squares = 0.0;
         long long firstDiff = -1;
         for (size_t i = 0; i < sa.size(); ++i)
         {
@@ -169,13 +315,17 @@ int compareRenders (const char* fileA, const char* fileB)
             if (d > 0.0 && firstDiff < 0)
                 firstDiff = (long long) i / 2;
             maxDiff = std::max (maxDiff, d);
+            squares += d * d;
             peak = std::max (peak, (double) std::fabs (sa[i]));
         }
+        const double rms = sa.empty() ? 0.0 : std::sqrt (squares / (double) sa.size());
         worst = std::max (worst, maxDiff);
-        std::printf ("%-40s peak %8.5f  max diff %10.3g  first differing frame %lld\n", nameA.c_str(), peak, maxDiff,
-                     firstDiff);
+        worstRms = std::max (worstRms, rms);
+        std::printf ("%-40s peak %8.5f  max diff %10.3g (%7.1f dBFS)  rms diff %7.1f dBFS  first differing frame %lld\n",
+                     nameA.c_str(), peak, maxDiff, dbfs (maxDiff), dbfs (rms), firstDiff);
     }
-    std::printf ("largest difference: %.3g\n", worst);
+    std::printf ("largest difference: %.3g (%.1f dBFS peak), largest rms difference %.1f dBFS\n", worst, dbfs (worst),
+                 dbfs (worstRms));
     return 0;
 }
 } // namespace
@@ -185,8 +335,10 @@ int main (int argc, char** argv)
     double seconds = 20.0;
     bool quick = false;
     const char* dumpFile = nullptr;
+    const char* onceMode = nullptr;
     double onlyRate = 0.0;
     int onlyBlock = 0;
+    int runs = 3;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--seconds") == 0 && i + 1 < argc)
@@ -197,6 +349,10 @@ int main (int argc, char** argv)
             onlyRate = std::atof (argv[++i]);
         else if (std::strcmp (argv[i], "--block") == 0 && i + 1 < argc)
             onlyBlock = std::atoi (argv[++i]);
+        else if (std::strcmp (argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max (1, std::atoi (argv[++i]));
+        else if (std::strcmp (argv[i], "--once") == 0 && i + 1 < argc)
+            onceMode = argv[++i];
         else if (std::strcmp (argv[i], "--dump") == 0 && i + 1 < argc)
             dumpFile = argv[++i];
         else if (std::strcmp (argv[i], "--compare") == 0 && i + 2 < argc)
@@ -209,6 +365,13 @@ int main (int argc, char** argv)
 
     if (dumpFile != nullptr)
         return dumpRenders (dumpFile, seconds);
+    if (onceMode != nullptr)
+        return renderOnce (std::strcmp (onceMode, "live") == 0, onlyRate > 0.0 ? onlyRate : 48000.0,
+                           onlyBlock > 0 ? onlyBlock : 512, seconds);
+
+    const double reference = referenceRealTimeFactor();
+    if (reference > 0.0)
+        std::printf ("h2cli renders its TR808 demo song at %.1f x real time (CPU time, best of 3)\n", reference);
 
     const auto presets = bv::presets::listFactoryPresets();
     std::vector<double> rates = quick ? std::vector<double> { 48000.0 } : std::vector<double> { 44100.0, 48000.0, 96000.0 };
@@ -217,21 +380,49 @@ int main (int argc, char** argv)
         rates = { onlyRate };
     if (onlyBlock > 0)
         blocks = { onlyBlock };
+    if (quick)
+        runs = std::min (runs, 2);
 
-    std::printf ("%-24s %-5s %7s %6s %10s %10s %10s\n", "preset", "mode", "rate", "block", "x realtime", "mean %", "worst %");
+    std::printf ("%-20s %-4s %6s %5s %8s %6s %7s %7s %7s %7s %7s %7s\n", "preset", "mode", "rate", "block", "x rt",
+                 "x h2", "mean%", "worst%", "p99.9%", "first%", "load%", "start%");
+    struct Sum
+    {
+        double factor = 0.0;
+        int count = 0;
+    };
+    std::map<std::string, Sum> sums;
     for (int index = 0; index < (quick ? std::min<int> (2, (int) presets.size()) : (int) presets.size()); ++index)
     {
+        const auto tree = bv::presets::loadListedPreset (presets[(size_t) index]);
         for (const bool live : { false, true })
             for (double rate : rates)
                 for (int block : blocks)
                 {
-                    auto p = makeWithPreset (presets[(size_t) index]);
-                    const auto r = run (*p, rate, block, quick ? juce::jmin (seconds, 2.0) : seconds, live);
-                    std::printf ("%-24s %-5s %7.0f %6d %10.1f %10.3f %10.3f\n",
-                                 presets[(size_t) index].name.toRawUTF8(), live ? "live" : "deck",
-                                 rate, block, r.realTimeFactor, 100.0 * r.meanShare, 100.0 * r.worstShare);
+                    const auto r = run (tree, rate, block, quick ? juce::jmin (seconds, 2.0) : seconds, live, runs);
+                    char start[16] = "-";
+                    if (r.startShare >= 0.0)
+                        std::snprintf (start, sizeof (start), "%7.3f", 100.0 * r.startShare);
+                    char ratio[16] = "-";
+                    if (reference > 0.0)
+                        std::snprintf (ratio, sizeof (ratio), "%6.2f", r.realTimeFactor / reference);
+                    std::printf ("%-20.20s %-4s %6.0f %5d %8.1f %6s %7.3f %7.3f %7.3f %7.3f %7.3f %7s\n",
+                                 presets[(size_t) index].name.toRawUTF8(), live ? "live" : "deck", rate, block,
+                                 r.realTimeFactor, ratio, 100.0 * r.meanShare, 100.0 * r.worstShare,
+                                 100.0 * r.p999Share, 100.0 * r.firstShare, 100.0 * r.loadShare, start);
                     std::fflush (stdout);
+                    auto& sum = sums[std::string (live ? "live " : "deck ") + std::to_string ((int) rate) + "/"
+                                     + std::to_string (block)];
+                    sum.factor += r.realTimeFactor;
+                    ++sum.count;
                 }
+    }
+    for (const auto& [name, sum] : sums)
+    {
+        const double mean = sum.factor / sum.count;
+        if (reference > 0.0)
+            std::printf ("mean %-14s %8.1f x real time, %.2f x h2cli\n", name.c_str(), mean, mean / reference);
+        else
+            std::printf ("mean %-14s %8.1f x real time\n", name.c_str(), mean);
     }
     std::printf ("peak memory: %ld KiB\n", peakMemoryKb());
     return 0;

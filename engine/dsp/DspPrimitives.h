@@ -4,6 +4,8 @@
 // filter, the 60 dB envelope coefficient, xorshift noise, polyBLEP oscillators,
 // the normalised soft drive, note-to-frequency and the re-trigger de-click.
 
+#include "engine/dsp/FastMath.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -160,7 +162,7 @@ inline float polyBlepPulse (float phase, float increment, float width) noexcept
 /** Normalised soft drive: tanh(k x) / tanh(k), so full scale stays full scale. */
 inline float softDrive (float x, float k) noexcept
 {
-    return std::tanh (k * x) / std::tanh (k);
+    return fastTanh (k * x) / fastTanh (k);
 }
 
 /** Frequency of a (fractional) MIDI note. */

@@ -6,6 +6,8 @@
 #include "engine/dsp/DspPrimitives.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace bv::dsp
 {
@@ -32,5 +34,18 @@ inline double clampDesignFrequency (double hz, double sampleRate) noexcept
     if (hz < 10.0)
         return 10.0;
     return hz;
+}
+
+/** True when every sample is zero (of either sign). */
+inline bool isSilentBuffer (const float* x, int n) noexcept
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        uint32_t b;
+        std::memcpy (&b, x + i, sizeof (b));
+        bits |= b;
+    }
+    return (bits & 0x7fffffffu) == 0;
 }
 } // namespace bv::dsp

@@ -1,6 +1,7 @@
 #include "engine/effects/CueMix.h"
 
 #include "engine/dsp/EffectMath.h"
+#include "engine/dsp/FastMath.h"
 #include "engine/effects/TubeCompressor.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ float softClip (float x) noexcept
     if (a <= 0.9f)
         return x;
     // In single precision tanh reaches 1 near 2.0; keep the result just below full scale.
-    const float y = std::min (0.9f + 0.1f * std::tanh ((a - 0.9f) / 0.1f), 0.99999994f);
+    const float y = std::min (0.9f + 0.1f * fastTanh ((a - 0.9f) / 0.1f), 0.99999994f);
     return x < 0.0f ? -y : y;
 }
 

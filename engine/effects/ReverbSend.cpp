@@ -51,6 +51,7 @@ void ReverbSend::clear() noexcept
     std::fill (lineL.begin(), lineL.end(), 0.0f);
     std::fill (lineR.begin(), lineR.end(), 0.0f);
     writeIndex = 0;
+    quietSamples = length;
     s1[0] = s1[1] = s2[0] = s2[1] = 0.0f;
 }
 
@@ -82,6 +83,23 @@ void ReverbSend::process (float* left, float* right, int numSamples, const Rever
         designHighPass (s.lowCutHz);
 
     const int mask = length - 1;
+
+    // Silence in, with nothing left in the pre-delay, the low cut or the tank, is
+    // silence out: only the positions and the tank's smoothers move on.
+    const bool quietInput = isSilentBuffer (left, numSamples) && isSilentBuffer (right, numSamples);
+    const bool settled = quietInput && quietSamples >= length && s1[0] == 0.0f && s1[1] == 0.0f && s2[0] == 0.0f
+                         && s2[1] == 0.0f && reverb.settle();
+    quietSamples = quietInput ? std::min (quietSamples + numSamples, length) : 0;
+    if (settled)
+    {
+        writeIndex = (writeIndex + numSamples) & mask;
+        reverb.skipSilence (numSamples);
+        const float zero = 0.0f * s.returnGain;
+        std::fill (left, left + numSamples, zero);
+        std::fill (right, right + numSamples, zero);
+        return;
+    }
+
     const int d = std::clamp ((int) (s.preDelayMs * 0.001 * sampleRate), 0, length - 1);
     float* lines[2] = { lineL.data(), lineR.data() };
     float* io[2] = { left, right };

@@ -46,6 +46,7 @@ private:
     std::vector<float> lineL, lineR;
     int length = 0;
     int writeIndex = 0;
+    int quietSamples = 0; // zeros written to the pre-delay in a row, up to its length
     HighPass hp;
     float s1[2] = { 0.0f, 0.0f };
     float s2[2] = { 0.0f, 0.0f };

@@ -1,5 +1,7 @@
 #include "engine/effects/ReverbTank.h"
 
+#include "engine/dsp/EffectMath.h"
+
 #include <algorithm>
 
 namespace bv::dsp
@@ -125,6 +127,8 @@ void ReverbTank::setSampleRate (double sampleRate)
         allPass[1][i].setSize ((intSampleRate * (allPassTunings[i] + stereoSpread)) / 44100);
     }
 
+    silent = true;
+
     const double smoothTime = 0.01;
     damping.reset (sampleRate, smoothTime);
     feedback.reset (sampleRate, smoothTime);
@@ -142,10 +146,45 @@ void ReverbTank::reset() noexcept
         for (auto& a : allPass[ch])
             a.clear();
     }
+    silent = true;
+}
+
+bool ReverbTank::settle() noexcept
+{
+    if (silent || sinceScan < scanInterval)
+        return silent;
+    sinceScan = 0;
+    bool quiet = true;
+    for (int ch = 0; ch < 2 && quiet; ++ch)
+    {
+        for (const auto& c : comb[ch])
+            quiet = quiet && c.last == 0.0f && isSilentBuffer (c.buffer.data(), (int) c.buffer.size());
+        for (const auto& a : allPass[ch])
+            quiet = quiet && isSilentBuffer (a.buffer.data(), (int) a.buffer.size());
+    }
+    silent = quiet;
+    return silent;
+}
+
+void ReverbTank::skipSilence (int numSamples) noexcept
+{
+    for (auto* v : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+        if (v->isSmoothing())
+            for (int i = 0; i < numSamples; ++i)
+                v->getNextValue();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (auto& c : comb[ch])
+            c.index = (int) ((c.index + (int64_t) numSamples) % (int64_t) c.buffer.size());
+        for (auto& a : allPass[ch])
+            a.index = (int) ((a.index + (int64_t) numSamples) % (int64_t) a.buffer.size());
+    }
 }
 
 void ReverbTank::processStereo (float* left, float* right, int numSamples) noexcept
 {
+    silent = false;
+    sinceScan = (int) std::min<int64_t> ((int64_t) sinceScan + numSamples, scanInterval);
     for (int start = 0; start < numSamples; start += chunk)
         processChunk (left + start, right + start, std::min (chunk, numSamples - start));
 }

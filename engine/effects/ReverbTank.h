@@ -25,6 +25,16 @@ public:
 
     void processStereo (float* left, float* right, int numSamples) noexcept;
 
+    /** True when every filter holds zeros, so a silent input gives a silent output.
+        After the tank was fed, looks at the filters at most once per scanInterval
+        samples passed to skipSilence or processStereo. */
+    bool settle() noexcept;
+
+    /** What processStereo does over numSamples of zeros while settled: the smoothers
+        and filter positions move on; the output is zero (with dry level and width
+        gains applied to zeros, +0). */
+    void skipSilence (int numSamples) noexcept;
+
 private:
     static constexpr int numCombs = 8, numAllPasses = 4, chunk = 256;
 
@@ -43,5 +53,8 @@ private:
     Delay comb[2][numCombs], allPass[2][numAllPasses];
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
     float gain = 0.015f;
+    bool silent = true;
+    int sinceScan = 0;
+    static constexpr int scanInterval = 4096;
 };
 } // namespace bv::dsp

@@ -22,6 +22,7 @@ void TempoDelay::clear() noexcept
     std::fill (lineB.begin(), lineB.end(), 0.0f);
     writeIndex = 0;
     toneA = toneB = 0.0f;
+    quietWrites = length;
     smoothedDelay = -1.0;
 }
 
@@ -47,6 +48,21 @@ void TempoDelay::process (float* left, float* right, int numSamples, const Delay
     const float fb = std::clamp (s.feedback, 0.0f, 0.95f);
     const int mask = length - 1;
 
+    // With silence in and only zeros in the lines and the tone filters, the output
+    // is silence: the delay time still glides and the write position moves on.
+    const bool quietInput = isSilentBuffer (left, numSamples) && isSilentBuffer (right, numSamples);
+    if (quietInput && quietWrites >= length && toneA == 0.0f && toneB == 0.0f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            smoothedDelay = (smoothedDelay - target) * glide + target;
+        writeIndex = (writeIndex + numSamples) & mask;
+        const float zero = 0.0f * s.returnGain;
+        std::fill (left, left + numSamples, zero);
+        std::fill (right, right + numSamples, zero);
+        return;
+    }
+
+    bool loud = false;
     for (int i = 0; i < numSamples; ++i)
     {
         smoothedDelay = (smoothedDelay - target) * glide + target;
@@ -63,20 +79,16 @@ void TempoDelay::process (float* left, float* right, int numSamples, const Delay
         toneA += (ya - toneA) * toneMove;
         toneB += (yb - toneB) * toneMove;
 
-        if (s.pingPong)
-        {
-            lineA[(size_t) writeIndex] = (left[i] + right[i]) * 0.5f + toneB * fb;
-            lineB[(size_t) writeIndex] = toneA * fb;
-        }
-        else
-        {
-            lineA[(size_t) writeIndex] = toneA * fb + left[i];
-            lineB[(size_t) writeIndex] = toneB * fb + right[i];
-        }
+        const float wa = s.pingPong ? (left[i] + right[i]) * 0.5f + toneB * fb : toneA * fb + left[i];
+        const float wb = s.pingPong ? toneA * fb : toneB * fb + right[i];
+        lineA[(size_t) writeIndex] = wa;
+        lineB[(size_t) writeIndex] = wb;
+        loud |= (wa != 0.0f) | (wb != 0.0f);
 
         writeIndex = (writeIndex + 1) & mask;
         left[i] = ya * s.returnGain;
         right[i] = yb * s.returnGain;
     }
+    quietWrites = loud ? 0 : std::min (quietWrites + numSamples, length);
 }
 } // namespace bv::dsp

@@ -29,6 +29,7 @@ private:
     int length = 0;
     std::vector<float> lineA, lineB;
     int writeIndex = 0;
+    int quietWrites = 0; // zeros written to both lines in a row, up to their length
     float toneA = 0.0f, toneB = 0.0f;
     double smoothedDelay = -1.0;
 };

@@ -1,6 +1,7 @@
 #include "engine/effects/TubeCompressor.h"
 
 #include "engine/dsp/EffectMath.h"
+#include "engine/dsp/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,59 +121,140 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     }
 
     const float tubeAmount = 1.5f * s.tube;
+
+    // Worked in runs: the pre-stage, the level in dB, the gain and the tube stage are
+    // passes four samples wide; only the recursions (detector, followers, filters,
+    // smoothing) run sample by sample. Each lane does the scalar operations in the
+    // scalar order, so the result is the same as one sample at a time.
+    constexpr int run = 64;
+    alignas (16) float pre[2][run], level[run], gain[run], lin[run], norm[run];
     float* io[2] = { l, r };
+    const __m128 halfDrive = _mm_set1_ps (0.5f * dg), preA = _mm_set1_ps (preAsym), two = _mm_set1_ps (2.0f),
+                 preNorm = _mm_set1_ps (ng), tubeA = _mm_set1_ps (tubeAsym);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += run)
     {
-        const float x[2] = { l[i], r[i] };
-        float p[2];
+        const int n = std::min (run, numSamples - start);
+        const int wide = n & ~3;
+
+        // Pre-stage per channel: u = tanh(0.5 dg x); p = (u + preAsym u^2) x 2 x ng.
         for (int ch = 0; ch < 2; ++ch)
         {
-            const float u = std::tanh (0.5f * dg * x[ch]);
-            p[ch] = (u + preAsym * u * u) * 2.0f * ng;
+            const float* x = io[ch] + start;
+            int i = 0;
+            for (; i < wide; i += 4)
+            {
+                const __m128 u = fastTanh (_mm_mul_ps (halfDrive, _mm_loadu_ps (x + i)));
+                const __m128 shaped = _mm_add_ps (u, _mm_mul_ps (_mm_mul_ps (preA, u), u));
+                _mm_store_ps (pre[ch] + i, _mm_mul_ps (_mm_mul_ps (shaped, two), preNorm));
+            }
+            for (; i < n; ++i)
+            {
+                const float u = fastTanh (0.5f * dg * x[i]);
+                pre[ch][i] = (u + preAsym * u * u) * 2.0f * ng;
+            }
         }
 
-        float d;
-        if (sideChain != nullptr)
+        // Detector power, then its level in dB.
+        for (int i = 0; i < n; ++i)
         {
-            const float k = dg * sideChain[i / 2] * ng;
-            d = k * k;
+            float d;
+            if (sideChain != nullptr)
+            {
+                const float k = dg * sideChain[(start + i) / 2] * ng;
+                d = k * k;
+            }
+            else
+            {
+                d = std::max (pre[0][i] * pre[0][i], pre[1][i] * pre[1][i]);
+            }
+            power = (power - d) * detectorCoef + d;
+            level[i] = power + 1.0e-12f;
         }
-        else
         {
-            d = std::max (p[0] * p[0], p[1] * p[1]);
+            int i = 0;
+            for (; i < wide; i += 4)
+                _mm_store_ps (level + i, _mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), fastLog2 (_mm_load_ps (level + i))),
+                                                     _mm_set1_ps (3.0f)));
+            for (; i < n; ++i)
+                level[i] = fastPowerToDb (level[i]) + 3.0f;
         }
 
-        power = (power - d) * detectorCoef + d;
-        const float level = 10.0f * std::log10 (power + 1.0e-12f) + 3.0f;
+        // Gain computer and the fast and slow followers.
+        for (int i = 0; i < n; ++i)
+        {
+            const float over = level[i] - s.threshold;
+            float gr = 0.0f;
+            if (over > 6.0f)
+                gr = over * slope;
+            else if (over > -6.0f)
+                gr = (over + 6.0f) * (over + 6.0f) * slope / 24.0f;
 
-        const float over = level - s.threshold;
-        float gr = 0.0f;
-        if (over > 6.0f)
-            gr = over * slope;
-        else if (over > -6.0f)
-            gr = (over + 6.0f) * (over + 6.0f) * slope / 24.0f;
+            fastDb = gr + (fastDb - gr) * (gr > fastDb ? attackCoef : releaseCoef);
+            slowDb = gr + (slowDb - gr) * (gr > slowDb ? slowAttackCoef : slowReleaseCoef);
+            const float g = std::max (0.8f * slowDb, fastDb);
+            blockReduction = std::max (blockReduction, g);
+            gain[i] = g;
+        }
 
-        fastDb = gr + (fastDb - gr) * (gr > fastDb ? attackCoef : releaseCoef);
-        slowDb = gr + (slowDb - gr) * (gr > slowDb ? slowAttackCoef : slowReleaseCoef);
-        const float g = std::max (0.8f * slowDb, fastDb);
-        blockReduction = std::max (blockReduction, g);
+        // lin = 10^(-g / 20) (0 at -96 dB and below); M (kept in gain) and 2 / sqrt(M).
+        {
+            int i = 0;
+            for (; i < wide; i += 4)
+            {
+                const __m128 g = _mm_load_ps (gain + i);
+                const __m128 minusG = _mm_xor_ps (g, _mm_set1_ps (-0.0f));
+                const __m128 silenced = _mm_cmple_ps (minusG, _mm_set1_ps (-96.0f));
+                _mm_store_ps (lin + i, _mm_andnot_ps (silenced, fastExp2 (_mm_mul_ps (_mm_set1_ps (0.166096404f), minusG))));
+                const __m128 m = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_div_ps (g, _mm_set1_ps (18.0f)), _mm_set1_ps (1.0f)),
+                                                         _mm_set1_ps (tubeAmount)),
+                                             _mm_set1_ps (1.0f));
+                _mm_store_ps (gain + i, m);
+                _mm_store_ps (norm + i, _mm_div_ps (two, _mm_sqrt_ps (m)));
+            }
+            for (; i < n; ++i)
+            {
+                const float g = gain[i];
+                lin[i] = -g <= -96.0f ? 0.0f : fastDbToGain (-g);
+                const float M = (g / 18.0f + 1.0f) * tubeAmount + 1.0f;
+                gain[i] = M;
+                norm[i] = 2.0f / std::sqrt (M);
+            }
+        }
 
-        const float lin = -g <= -96.0f ? 0.0f : std::pow (10.0f, -g / 20.0f);
-        const float M = (g / 18.0f + 1.0f) * tubeAmount + 1.0f;
-        const float tubeNorm = 2.0f / std::sqrt (M);
-
-        smoothedMakeup = makeupTarget + (smoothedMakeup - makeupTarget) * smoothCoef;
-        smoothedMix = wetTarget + (smoothedMix - wetTarget) * smoothCoef;
-
+        // Tube per channel: v = tanh(lin x p x M x 0.5); t = (v + tubeAsym v^2) x 2 / sqrt(M).
         for (int ch = 0; ch < 2; ++ch)
         {
-            const float v = std::tanh (lin * p[ch] * M * 0.5f);
-            const float t = (v + tubeAsym * v * v) * tubeNorm;
-            lowPass[ch] = (lowPass[ch] - t) * lpCoef + t;
-            dcBlock[ch].tick (lowPass[ch]);
-            const float filtered = dcBlock[ch].high;
-            io[ch][i] = (smoothedMakeup * filtered - x[ch]) * smoothedMix + x[ch];
+            float* p = pre[ch];
+            int i = 0;
+            for (; i < wide; i += 4)
+            {
+                const __m128 v = fastTanh (_mm_mul_ps (
+                    _mm_mul_ps (_mm_mul_ps (_mm_load_ps (lin + i), _mm_load_ps (p + i)), _mm_load_ps (gain + i)),
+                    _mm_set1_ps (0.5f)));
+                const __m128 shaped = _mm_add_ps (v, _mm_mul_ps (_mm_mul_ps (tubeA, v), v));
+                _mm_store_ps (p + i, _mm_mul_ps (shaped, _mm_load_ps (norm + i)));
+            }
+            for (; i < n; ++i)
+            {
+                const float v = fastTanh (lin[i] * p[i] * gain[i] * 0.5f);
+                p[i] = (v + tubeAsym * v * v) * norm[i];
+            }
+        }
+
+        // Low-pass, DC blocker, make-up and the dry/wet mix.
+        for (int i = 0; i < n; ++i)
+        {
+            smoothedMakeup = makeupTarget + (smoothedMakeup - makeupTarget) * smoothCoef;
+            smoothedMix = wetTarget + (smoothedMix - wetTarget) * smoothCoef;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float t = pre[ch][i];
+                lowPass[ch] = (lowPass[ch] - t) * lpCoef + t;
+                dcBlock[ch].tick (lowPass[ch]);
+                const float x = io[ch][start + i];
+                io[ch][start + i] = (smoothedMakeup * dcBlock[ch].high - x) * smoothedMix + x;
+            }
         }
     }
 }

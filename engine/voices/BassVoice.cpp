@@ -1,5 +1,7 @@
 #include "engine/voices/BassVoice.h"
 
+#include "engine/dsp/FastMath.h"
+
 #include <algorithm>
 
 namespace bv::dsp
@@ -255,7 +257,7 @@ void BassVoice::render (float* left, float* right, int numSamples, const BassSet
     const float subDivisor = std::exp2 ((float) std::clamp (s.subOctave, 0, 2));
     const float driveAmount = 0.25f * h + s.drive;
     const float kd = 5.0f * driveAmount + 1.0f;
-    const float driveNorm = 1.0f / std::tanh (kd);
+    const float driveNorm = 1.0f / fastTanh (kd);
     const float envOctaves = (1.0f + 0.6f * h) * 6.0f * s.envAmount;
     const float velocityGain = (0.65f * velocity + 0.35f) * (1.0f + 0.35f * h);
     dcBlockL.setParameters (25.0f, 0.707f, fs);
@@ -290,7 +292,7 @@ void BassVoice::render (float* left, float* right, int numSamples, const BassSet
         {
             wobblePhase = wrapPhase (wobblePhase + wobbleIncrement);
             const float kw = 8.0f * s.sawMix + 1.0f;
-            wob = (std::tanh (std::sin (twoPi * wobblePhase) * kw) / std::tanh (kw) * 0.5f + 0.5f) * 7.0f * s.sawDetune;
+            wob = (fastTanh (std::sin (twoPi * wobblePhase) * kw) / fastTanh (kw) * 0.5f + 0.5f) * 7.0f * s.sawDetune;
         }
 
         if ((i & 7) == 0)
@@ -314,8 +316,8 @@ void BassVoice::render (float* left, float* right, int numSamples, const BassSet
         float r = (sub + s.sawLevel * filterR.low) * a;
         if (driveAmount > 0.001f)
         {
-            l = std::tanh (kd * l) * driveNorm;
-            r = std::tanh (kd * r) * driveNorm;
+            l = fastTanh (kd * l) * driveNorm;
+            r = fastTanh (kd * r) * driveNorm;
         }
 
         dcBlockL.tick (l);

@@ -1,5 +1,7 @@
 #include "engine/voices/KickVoice.h"
 
+#include "engine/dsp/FastMath.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -70,7 +72,7 @@ void KickLayer::renderOscillator (float* w, int n, const KickLayerSettings& p, c
     const float fs = (float) sampleRate;
     const float base = 45.0f * semitoneRatio (p.tune);
     const float kd = 1.0f + 9.0f * p.character;
-    const float norm = 1.0f / std::tanh (kd);
+    const float norm = 1.0f / fastTanh (kd);
     toneFilter.setParameters (60.0f * std::exp2 (8.4f * p.tone), 0.707f, sampleRate);
     const float hold = fs * 0.012f;
 
@@ -89,7 +91,7 @@ void KickLayer::renderOscillator (float* w, int n, const KickLayerSettings& p, c
         if (active)
         {
             const float sine = sweepSine (base, sweep, fs);
-            body = std::tanh (kd * sine) * norm * stepSweepEnvelope (hold, c);
+            body = fastTanh (kd * sine) * norm * stepSweepEnvelope (hold, c);
         }
 
         toneFilter.tick (body);
@@ -211,10 +213,10 @@ void KickLayerShaper::process (Svf& filter, float* w, int n, const KickLayerSett
     if (d > 0.001f)
     {
         const float kd = 1.0f + 6.0f * d;
-        const float norm = (1.0f - 0.25f * d) / std::tanh (kd);
+        const float norm = (1.0f - 0.25f * d) / fastTanh (kd);
         for (int i = 0; i < n; ++i)
             if (w[i] != 0.0f) // tanh keeps a zero (and its sign) as it is
-                w[i] = std::tanh (kd * w[i]) * norm;
+                w[i] = fastTanh (kd * w[i]) * norm;
     }
 
     const float r = std::clamp (p.resonance, 0.0f, 1.0f);

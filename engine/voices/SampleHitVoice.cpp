@@ -1,5 +1,7 @@
 #include "engine/voices/SampleHitVoice.h"
 
+#include "engine/dsp/FastMath.h"
+
 #include <cmath>
 
 namespace bv::dsp
@@ -56,7 +58,7 @@ void SampleHitVoice::render (float* out, int numSamples, const SampleHitSettings
     const float decay = s.fullLength ? 1.0f : decayCoef (s.decay, fs);
     const float chokeCoef = decayCoef (0.012, fs);
     const float kd = 5.0f * s.drive + 1.0f;
-    const float norm = 1.0f / std::tanh (kd);
+    const float norm = 1.0f / fastTanh (kd);
     const bool driven = s.drive > 0.001f;
 
     for (int i = 0; i < numSamples; ++i)
@@ -84,7 +86,7 @@ void SampleHitVoice::render (float* out, int numSamples, const SampleHitSettings
         }
 
         if (driven)
-            x = std::tanh (kd * x) * norm;
+            x = fastTanh (kd * x) * norm;
 
         tail.write (out[i], x * s.gain);
     }

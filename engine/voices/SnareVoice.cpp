@@ -1,5 +1,7 @@
 #include "engine/voices/SnareVoice.h"
 
+#include "engine/dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,7 +103,7 @@ void SnareVoice::render (float* out, int numSamples, const SnareSettings& s) noe
     noiseLowPass.setParameters (noiseFreq, 0.8f, fs);
 
     const float kd = 5.0f * s.drive + 1.0f;
-    const float norm = 1.0f / std::tanh (kd);
+    const float norm = 1.0f / fastTanh (kd);
     const float noiseLevel = (1.1f * s.snappy + 0.25f) * accentGain;
     const float bodyLevel = 1.0f - 0.55f * s.snappy;
     const float ramp = std::max (1.0f, 0.0004f * fsf);
@@ -149,7 +151,7 @@ void SnareVoice::render (float* out, int numSamples, const SnareSettings& s) noe
         bodyEnv *= bodyCoef;
         noiseEnv *= noiseCoef;
 
-        tail.write (out[i], std::tanh (signal * velocityGain * kd) * outGain);
+        tail.write (out[i], fastTanh (signal * velocityGain * kd) * outGain);
     }
 }
 } // namespace bv::dsp

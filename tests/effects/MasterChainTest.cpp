@@ -189,6 +189,38 @@ TEST (TubeCompressor, KickKeyReducesGainOnHitsOnly)
     EXPECT_EQ (quiet.gainReductionDb.load(), 0.0f);
 }
 
+// The oversampled stage works four samples at a time with a sample-by-sample rest:
+// the block size must not change a single sample, keyed or not, driven and coloured.
+TEST (TubeCompressor, OutputIsTheSameForEveryBlockSize)
+{
+    const double fs = 48000.0;
+    const int n = 9600;
+    const auto in = noise (n, 0.9f, 21);
+    std::vector<float> key ((size_t) n, 0.0f);
+    for (int i = 0; i < n; ++i)
+        key[(size_t) i] = i % 4800 < 1200 ? 0.8f * (float) std::sin (2.0 * pi * 60.0 * i / fs) : 0.0f;
+
+    for (const bool keyed : { false, true })
+    {
+        std::vector<float> reference;
+        for (const int block : { 512, 37, 6, 1 })
+        {
+            bv::dsp::TubeCompressor c;
+            c.prepare (fs, block);
+            auto s = cleanCompressor (-30.0f, 4.0f);
+            s.drive = 0.7f;
+            s.tube = 0.8f;
+            auto l = in, r = noise (n, 0.3f, 22);
+            inBlocks (l, r, block, [&] (float* a, float* b, int m, int start) {
+                c.process (a, b, m, s, keyed ? key.data() + start : nullptr);
+            });
+            if (reference.empty())
+                reference = l;
+            EXPECT_EQ (l, reference) << "blocks of " << block << (keyed ? ", keyed" : "");
+        }
+    }
+}
+
 TEST (TubeCompressor, OversamplingLatencyIsSmallAndStable)
 {
     for (double fs : { 44100.0, 96000.0 })

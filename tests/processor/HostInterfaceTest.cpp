@@ -136,3 +136,16 @@ TEST (HostInterface, BlocksLongerThanPreparedRenderInEveryLayout)
         EXPECT_GT (peak, 0.0f) << main.size();
     }
 }
+
+// The oversampling filters and the limiter's look-ahead make the reported latency;
+// hosts compensate by it, so it must stay exactly this at every common rate.
+TEST (HostInterface, ReportedLatencyAtEveryRate)
+{
+    const std::pair<double, int> cases[] = { { 44100.0, 69 }, { 48000.0, 75 }, { 96000.0, 147 }, { 192000.0, 291 } };
+    for (const auto& [rate, latency] : cases)
+    {
+        auto p = bvtest::makePlugin();
+        p->prepareToPlay (rate, 512);
+        EXPECT_EQ (p->getLatencySamples(), latency) << rate << " Hz";
+    }
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+// Cheap forms of the transcendental functions on the hot paths, each within
+// 1e-6 relative of the exact function over its whole input range (the tests walk
+// every float of it). Every function has a scalar form and a four-lane SSE2 form
+// that runs the same operations in the same order, so a block worked four samples
+// at a time gives the same bits as one worked sample by sample. No fused
+// multiply-add: the engine is built with contraction off.
+
+#include <cstdint>
+#include <cstring>
+
+#include <emmintrin.h>
+
+namespace bv::dsp
+{
+namespace fastmath
+{
+// tanh(x) ~ x P(x^2) / Q(x^2) on |x| <= 9, a minimax fit of relative error; past 9
+// tanh is 1 to within 3e-8 and the input is held there.
+constexpr float tanhClamp = 9.0f;
+constexpr float tanhP1 = 0.133421779f, tanhP2 = 0.00345020206f, tanhP3 = 1.98969465e-05f, tanhP4 = 1.24394512e-08f;
+constexpr float tanhQ1 = 0.466754735f, tanhQ2 = 0.0257023014f, tanhQ3 = 0.000321286032f, tanhQ4 = 7.38656297e-07f;
+
+// log2 of a mantissa m in [sqrt(1/2), sqrt(2)) as t C(t^2) with t = (m - 1) / (m + 1).
+constexpr float log2C0 = 2.88539004f, log2C1 = 0.961796999f, log2C2 = 0.576878905f, log2C3 = 0.428286314f;
+
+// 2^f for f in [-1/2, 1/2], a minimax polynomial of relative error.
+constexpr float exp2C1 = 0.693147182f, exp2C2 = 0.240226507f, exp2C3 = 0.0555037595f, exp2C4 = 0.00961786043f,
+                exp2C5 = 0.00133832265f, exp2C6 = 0.000155939299f;
+
+// Adding and taking away 1.5 x 2^23 rounds a float of magnitude below 2^22 to the
+// nearest integer (ties to even) in float arithmetic alone.
+constexpr float roundingShift = 12582912.0f;
+} // namespace fastmath
+
+/** tanh for every float: odd, a NaN stays NaN, +-infinity gives +-1 (to within 3e-8). */
+inline float fastTanh (float x) noexcept
+{
+    using namespace fastmath;
+    // Written as min(c, x) and max(-c, x) so a NaN passes, as the SSE form does.
+    x = tanhClamp < x ? tanhClamp : x;
+    x = -tanhClamp > x ? -tanhClamp : x;
+    const float s = x * x;
+    const float p = (((tanhP4 * s + tanhP3) * s + tanhP2) * s + tanhP1) * s + 1.0f;
+    const float q = (((tanhQ4 * s + tanhQ3) * s + tanhQ2) * s + tanhQ1) * s + 1.0f;
+    return x * p / q;
+}
+
+inline __m128 fastTanh (__m128 x) noexcept
+{
+    using namespace fastmath;
+    x = _mm_min_ps (_mm_set1_ps (tanhClamp), x);
+    x = _mm_max_ps (_mm_set1_ps (-tanhClamp), x);
+    const __m128 s = _mm_mul_ps (x, x);
+    __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tanhP4), s), _mm_set1_ps (tanhP3));
+    p = _mm_add_ps (_mm_mul_ps (p, s), _mm_set1_ps (tanhP2));
+    p = _mm_add_ps (_mm_mul_ps (p, s), _mm_set1_ps (tanhP1));
+    p = _mm_add_ps (_mm_mul_ps (p, s), _mm_set1_ps (1.0f));
+    __m128 q = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tanhQ4), s), _mm_set1_ps (tanhQ3));
+    q = _mm_add_ps (_mm_mul_ps (q, s), _mm_set1_ps (tanhQ2));
+    q = _mm_add_ps (_mm_mul_ps (q, s), _mm_set1_ps (tanhQ1));
+    q = _mm_add_ps (_mm_mul_ps (q, s), _mm_set1_ps (1.0f));
+    return _mm_div_ps (_mm_mul_ps (x, p), q);
+}
+
+/** log2 of a positive normal float (the detector's power plus its 1e-12 floor);
+    zero, negative and subnormal inputs are outside its range. */
+inline float fastLog2 (float x) noexcept
+{
+    using namespace fastmath;
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const int biased = (int) (bits >> 23) - 127;
+    bits = (bits & 0x007fffffu) | 0x3f800000u;
+    float m;
+    std::memcpy (&m, &bits, sizeof (m));
+    const bool upper = m > 1.41421354f;
+    m = upper ? 0.5f * m : m;
+    const float e = (float) (upper ? biased + 1 : biased);
+    const float t = (m - 1.0f) / (m + 1.0f);
+    const float t2 = t * t;
+    const float c = ((log2C3 * t2 + log2C2) * t2 + log2C1) * t2 + log2C0;
+    return e + t * c;
+}
+
+inline __m128 fastLog2 (__m128 x) noexcept
+{
+    using namespace fastmath;
+    const __m128i bits = _mm_castps_si128 (x);
+    const __m128i biased = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
+    __m128 m = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)),
+                                               _mm_set1_epi32 (0x3f800000)));
+    const __m128 upper = _mm_cmpgt_ps (m, _mm_set1_ps (1.41421354f));
+    m = _mm_or_ps (_mm_and_ps (upper, _mm_mul_ps (_mm_set1_ps (0.5f), m)), _mm_andnot_ps (upper, m));
+    const __m128 e = _mm_cvtepi32_ps (_mm_sub_epi32 (biased, _mm_castps_si128 (upper))); // true is -1
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 t = _mm_div_ps (_mm_sub_ps (m, one), _mm_add_ps (m, one));
+    const __m128 t2 = _mm_mul_ps (t, t);
+    __m128 c = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (log2C3), t2), _mm_set1_ps (log2C2));
+    c = _mm_add_ps (_mm_mul_ps (c, t2), _mm_set1_ps (log2C1));
+    c = _mm_add_ps (_mm_mul_ps (c, t2), _mm_set1_ps (log2C0));
+    return _mm_add_ps (e, _mm_mul_ps (t, c));
+}
+
+/** 2^x for x in [-126, 126] (a normal result). */
+inline float fastExp2 (float x) noexcept
+{
+    using namespace fastmath;
+    const float r = (x + roundingShift) - roundingShift;
+    const float f = x - r;
+    const float p = (((((exp2C6 * f + exp2C5) * f + exp2C4) * f + exp2C3) * f + exp2C2) * f + exp2C1) * f + 1.0f;
+    const uint32_t bits = (uint32_t) ((int) r + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &bits, sizeof (scale));
+    return p * scale;
+}
+
+inline __m128 fastExp2 (__m128 x) noexcept
+{
+    using namespace fastmath;
+    const __m128 shift = _mm_set1_ps (roundingShift);
+    const __m128 r = _mm_sub_ps (_mm_add_ps (x, shift), shift);
+    const __m128 f = _mm_sub_ps (x, r);
+    __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (exp2C6), f), _mm_set1_ps (exp2C5));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (exp2C4));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (exp2C3));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (exp2C2));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (exp2C1));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.0f));
+    const __m128i scale = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (r), _mm_set1_epi32 (127)), 23);
+    return _mm_mul_ps (p, _mm_castsi128_ps (scale));
+}
+
+/** 10 log10(power) for a positive normal power (the detector's level in dB). */
+inline float fastPowerToDb (float power) noexcept
+{
+    return 3.01029996f * fastLog2 (power);
+}
+
+/** 10^(db / 20) for db in [-96, 96]. */
+inline float fastDbToGain (float db) noexcept
+{
+    return fastExp2 (0.166096404f * db);
+}
+} // namespace bv::dsp

@@ -1,0 +1,225 @@
+// The cheap tanh, log2 and exp2 against the exact functions over every float of
+// their ranges, and their four-lane forms against the scalar ones bit for bit.
+#include "engine/dsp/FastMath.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace
+{
+float fromBits (uint32_t bits)
+{
+    float f;
+    std::memcpy (&f, &bits, sizeof (f));
+    return f;
+}
+
+uint32_t toBits (float f)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &f, sizeof (bits));
+    return bits;
+}
+
+struct Walk
+{
+    double worstRelative = 0.0;
+    float worstInput = 0.0f;
+    uint64_t laneMismatches = 0;
+};
+
+// Visits every float whose bit pattern lies in [first, last] (one sign), four at a
+// time, on several threads. check returns the relative error of one scalar result.
+template <typename Scalar, typename Vector, typename Check>
+Walk walkFloats (uint32_t first, uint32_t last, Scalar scalar, Vector vector, Check check)
+{
+    const unsigned threads = std::max (1u, std::min (4u, std::thread::hardware_concurrency()));
+    std::vector<Walk> parts (threads);
+    std::vector<std::thread> pool;
+    const uint64_t count = (uint64_t) last - first + 1;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back ([&, t]
+        {
+            Walk& w = parts[t];
+            const uint64_t begin = first + count * t / threads, end = first + count * (t + 1) / threads;
+            alignas (16) float in[4], out[4];
+            for (uint64_t b = begin; b < end; b += 4)
+            {
+                for (int k = 0; k < 4; ++k)
+                    in[k] = fromBits ((uint32_t) std::min<uint64_t> (b + (uint64_t) k, end - 1));
+                _mm_store_ps (out, vector (_mm_load_ps (in)));
+                for (int k = 0; k < 4; ++k)
+                {
+                    const float y = scalar (in[k]);
+                    if (toBits (y) != toBits (out[k]))
+                        ++w.laneMismatches;
+                    const double e = check (in[k], y);
+                    if (! (e <= w.worstRelative))
+                    {
+                        w.worstRelative = std::isnan (e) ? std::numeric_limits<double>::infinity() : e;
+                        w.worstInput = in[k];
+                    }
+                }
+            }
+        });
+    for (auto& t : pool)
+        t.join();
+    Walk all;
+    for (const auto& w : parts)
+    {
+        all.laneMismatches += w.laneMismatches;
+        if (w.worstRelative > all.worstRelative)
+        {
+            all.worstRelative = w.worstRelative;
+            all.worstInput = w.worstInput;
+        }
+    }
+    return all;
+}
+
+double relative (double value, double exact)
+{
+    return exact == value ? 0.0 : std::fabs (value - exact) / std::fabs (exact);
+}
+
+const auto scalarTanh = [] (float x) { return bv::dsp::fastTanh (x); };
+const auto vectorTanh = [] (__m128 x) { return bv::dsp::fastTanh (x); };
+
+// Reference: tanhf itself where it is not plainly 1 or x. Below 2^-12 tanh(x) is
+// x - x^3/3 + 2x^5/15 to double precision (tanhf rounds it to x); from 9.1 up tanhf
+// is exactly 1, as the walk confirms at the edge.
+double tanhError (float x, float y)
+{
+    const double ax = std::fabs ((double) x);
+    double exact;
+    if (ax < 0x1p-12)
+        exact = (double) x * (1.0 - ax * ax / 3.0 + 2.0 * ax * ax * ax * ax / 15.0);
+    else if (ax >= 9.1)
+        exact = x > 0.0f ? 1.0 : -1.0;
+    else
+        exact = std::tanh (x);
+    return x == 0.0f ? (y == 0.0f ? 0.0 : 1.0) : relative (y, exact);
+}
+} // namespace
+
+TEST (FastMath, TanhWithinOneMillionthOfTanhfOverEveryFloat)
+{
+    EXPECT_EQ (std::tanh (9.1f), 1.0f);
+    EXPECT_EQ (std::tanh (-9.1f), -1.0f);
+
+    const uint32_t lastFinite = 0x7f7fffffu;
+    for (const uint32_t sign : { 0u, 0x80000000u })
+    {
+        const auto w = walkFloats (sign, sign | lastFinite, scalarTanh, vectorTanh, tanhError);
+        EXPECT_LE (w.worstRelative, 1.0e-6) << "at " << w.worstInput;
+        EXPECT_EQ (w.laneMismatches, 0u);
+    }
+
+    EXPECT_EQ (bv::dsp::fastTanh (std::numeric_limits<float>::infinity()), bv::dsp::fastTanh (9.0f));
+    EXPECT_EQ (bv::dsp::fastTanh (-std::numeric_limits<float>::infinity()), -bv::dsp::fastTanh (9.0f));
+    EXPECT_LE (bv::dsp::fastTanh (9.0f), 1.0f);
+    EXPECT_TRUE (std::isnan (bv::dsp::fastTanh (std::numeric_limits<float>::quiet_NaN())));
+    alignas (16) float out[4];
+    _mm_store_ps (out, bv::dsp::fastTanh (_mm_set1_ps (std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_TRUE (std::isnan (out[0]));
+    for (const float x : { 0.3f, 1.7f, 5.0f, 1.0e-30f })
+        EXPECT_EQ (bv::dsp::fastTanh (-x), -bv::dsp::fastTanh (x));
+}
+
+// log2(m 2^e) = e + log2(m): the walk takes each mantissa once and runs it through
+// every exponent, so the exact value costs one double log2 per mantissa.
+TEST (FastMath, Log2WithinOneMillionthOverEveryPositiveNormalFloat)
+{
+    const unsigned threads = std::max (1u, std::min (4u, std::thread::hardware_concurrency()));
+    std::vector<Walk> parts (threads);
+    std::vector<std::thread> pool;
+    constexpr uint32_t mantissas = 1u << 23;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back ([&, t]
+        {
+            Walk& w = parts[t];
+            alignas (16) float in[4], out[4];
+            for (uint32_t m = mantissas * t / threads; m < mantissas * (t + 1) / threads; ++m)
+            {
+                const double log2Mantissa = std::log2 ((double) fromBits (0x3f800000u | m));
+                for (uint32_t e = 1; e < 255; e += 4)
+                {
+                    for (uint32_t k = 0; k < 4; ++k)
+                        in[k] = fromBits ((std::min (e + k, 254u) << 23) | m);
+                    _mm_store_ps (out, bv::dsp::fastLog2 (_mm_load_ps (in)));
+                    for (uint32_t k = 0; k < 4; ++k)
+                    {
+                        const float y = bv::dsp::fastLog2 (in[k]);
+                        if (toBits (y) != toBits (out[k]))
+                            ++w.laneMismatches;
+                        const double exact = (double) (int) (std::min (e + k, 254u) - 127) + log2Mantissa;
+                        const double err = relative (y, exact);
+                        if (! (err <= w.worstRelative))
+                        {
+                            w.worstRelative = err;
+                            w.worstInput = in[k];
+                        }
+                    }
+                }
+            }
+        });
+    for (auto& t : pool)
+        t.join();
+    for (const auto& w : parts)
+    {
+        EXPECT_LE (w.worstRelative, 1.0e-6) << "at " << w.worstInput;
+        EXPECT_EQ (w.laneMismatches, 0u);
+    }
+    EXPECT_EQ (bv::dsp::fastLog2 (1.0f), 0.0f);
+    EXPECT_EQ (bv::dsp::fastLog2 (0.25f), -2.0f);
+}
+
+TEST (FastMath, Exp2WithinOneMillionthOverEveryFloatFromMinus126To126)
+{
+    const auto scalar = [] (float x) { return bv::dsp::fastExp2 (x); };
+    const auto vector = [] (__m128 x) { return bv::dsp::fastExp2 (x); };
+    // Below 2^-10 the exact value is its cubic series to double precision.
+    const auto check = [] (float x, float y)
+    {
+        const double u = (double) x * 0.69314718055994531;
+        return relative (y, std::fabs (x) < 0x1p-10f ? 1.0 + u * (1.0 + u * (0.5 + u / 6.0)) : std::exp2 ((double) x));
+    };
+    for (const uint32_t last : { toBits (126.0f), toBits (-126.0f) })
+    {
+        const auto w = walkFloats (last & 0x80000000u, last, scalar, vector, check);
+        EXPECT_LE (w.worstRelative, 1.0e-6) << "at " << w.worstInput;
+        EXPECT_EQ (w.laneMismatches, 0u);
+    }
+    EXPECT_EQ (bv::dsp::fastExp2 (0.0f), 1.0f);
+    EXPECT_EQ (bv::dsp::fastExp2 (-3.0f), 0.125f);
+}
+
+// The compressor's detector level and gain, each over every float it can be given:
+// the power from its 1e-12 floor to well past the largest driven level, the gain
+// reduction over the whole range that is not silenced.
+TEST (FastMath, DecibelFormsWithinOneMillionthOverTheirRanges)
+{
+    const auto toDb = [] (float x) { return bv::dsp::fastPowerToDb (x); };
+    const auto toDbLanes = [] (__m128 x) { return _mm_mul_ps (_mm_set1_ps (3.01029996f), bv::dsp::fastLog2 (x)); };
+    const auto dbCheck = [] (float x, float y) { return relative (y, 10.0 * std::log10 ((double) x)); };
+    auto w = walkFloats (toBits (1.0e-12f), toBits (1.0e6f), toDb, toDbLanes, dbCheck);
+    EXPECT_LE (w.worstRelative, 1.0e-6) << "at " << w.worstInput;
+    EXPECT_EQ (w.laneMismatches, 0u);
+
+    const auto toGain = [] (float db) { return bv::dsp::fastDbToGain (db); };
+    const auto toGainLanes = [] (__m128 db) { return bv::dsp::fastExp2 (_mm_mul_ps (_mm_set1_ps (0.166096404f), db)); };
+    const auto gainCheck = [] (float db, float y) { return relative (y, std::pow (10.0, (double) db / 20.0)); };
+    for (const uint32_t last : { toBits (96.0f), toBits (-96.0f) })
+    {
+        w = walkFloats (last & 0x80000000u, last, toGain, toGainLanes, gainCheck);
+        EXPECT_LE (w.worstRelative, 1.0e-6) << "at " << w.worstInput;
+        EXPECT_EQ (w.laneMismatches, 0u);
+    }
+}
