@@ -39,7 +39,7 @@ void BrumvelAudioProcessor::updateBuildUp (int n, const bv::TransportPosition& p
     buildUp.update (n, currentSampleRate, position.playing, position.ppqPosition, position.bpm,
                     bv::dsp::roundIndex (params (ids::liveBuildBars)));
     // Deck A's sequencer reads the roll from here; renderLiveMix hands it on to deck B.
-    buildUpRoll = buildUp.roll;
+    engine.buildUpRoll = buildUp.roll;
 }
 
 float BrumvelAudioProcessor::updateAutoMix (int n, const bv::TransportPosition& position) noexcept
@@ -62,13 +62,13 @@ const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, in
     {
         deckASilent.store (false);
         if (! on)
-            return kickSideChainBus.getReadPointer (0);
+            return engine.getKickKey();
         liveRunning = true;
         liveRunningShared.store (true);
         deckB->sequencer.restartSequencer.store (true);
         // Deck B was not rendered while Live was off: what it held then (voices,
         // echo and reverb tails) must not come back now.
-        deckB->silenceEngine();
+        deckB->engine.silenceEngine();
         deckStrips[0].reset();
         deckStrips[1].reset();
     }
@@ -82,8 +82,8 @@ const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, in
     float* dryR = liveMixBuffer.getWritePointer (3);
     float* side = liveMixBuffer.getWritePointer (4);
 
-    deckB->buildUpRoll = buildUpRoll;
-    deckB->renderEngine (bL, bR, n, nullptr, position);
+    deckB->engine.buildUpRoll = engine.buildUpRoll;
+    deckB->engine.renderEngine (bL, bR, n, nullptr, position);
 
     const bool fading = liveFade.isSmoothing() || ! on;
     if (fading)
@@ -118,8 +118,8 @@ const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, in
     if (target == 2)
         processXYPad (left, right, n, position);
 
-    const float* kickA = kickSideChainBus.getReadPointer (0);
-    const float* kickB = deckB->kickSideChainBus.getReadPointer (0);
+    const float* kickA = engine.getKickKey();
+    const float* kickB = deckB->engine.getKickKey();
     for (int i = 0; i < n; ++i)
         side[i] = kickA[i] * levelA + kickB[i] * levelB;
 

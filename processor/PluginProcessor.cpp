@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "netsync/NetworkSync.h"
 #include "netsync/SyncNode.h"
+#include "processor/PlayHeadReader.h"
 #include "processor/Settings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -34,13 +35,9 @@ BrumvelAudioProcessor::BrumvelAudioProcessor (DeckOnly)
     // Every per-block settings builder reads once through the checking reader: an
     // id the layout does not have throws here, before any block is rendered.
     const auto checked = [this] (const char* id) { return params.checked (id); };
-    updateVoiceSettings (checked);
+    engine.updateVoiceSettings (checked);
     juce::ignoreUnused (bv::dsp::makeDeckStripSettings (checked, 0), bv::dsp::makeDeckStripSettings (checked, 1),
                         bv::dsp::makeXYPadSettings (checked, 120.0));
-
-    reserveEvents (512);
-    for (auto& list : heldNotes)
-        list.reserve (128);
 }
 
 BrumvelAudioProcessor::BrumvelAudioProcessor()
@@ -108,32 +105,9 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
     const int bs = preparedBlockSize;
 
-    kickVoice.prepare (sampleRate, bs); // the other voices are prepared by silenceEngine below
-
+    engine.prepare (sampleRate, bs);
     compressor.prepare (sampleRate, bs);
-
-    auto sizeBuffer = [bs] (juce::AudioBuffer<float>& b, int channels)
-    {
-        if (b.getNumChannels() != channels || b.getNumSamples() != bs)
-            b.setSize (channels, bs, false, true, false);
-        b.clear();
-    };
-    sizeBuffer (trackBuses, 2 * bv::numTracks);
-    sizeBuffer (sendBuses, 4);
-
-    for (auto& eq : channelEqs)
-        eq.prepare (sampleRate);
-    reverbSend.prepare (sampleRate);
-    delaySend.prepare (sampleRate);
-    for (auto* v : { &sliceVoice, &slicePreviewVoice })
-    {
-        v->setSampleRate (sampleRate);
-        v->stop();
-    }
-    sizeBuffer (slicePreviewBus, 2);
     limiter.prepare (sampleRate);
-    sizeBuffer (kickSideChainBus, 1);
-    reserveEvents (bs);
 
     const int latency = (int) std::lround (compressor.getLatencyInSamples()) + limiter.getLatencySamples();
     if (latency != getLatencySamples())
@@ -145,10 +119,6 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     monoScratch.allocate ((size_t) bs, true);
     monoScratchSize = bs;
 
-    sequencer.restartSequencer.store (false);
-    sequencer.reset();
-    silenceEngine();
-
     loadMeasurer.reset (sampleRate, maximumBlockSize);
 
     if (deckB == nullptr)
@@ -159,7 +129,7 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     for (auto& strip : deckStrips)
         strip.prepare (sampleRate);
-    sizeBuffer (liveMixBuffer, 5);
+    bv::sizeBus (liveMixBuffer, 5, bs);
     xyPad.prepare (sampleRate, bs);
     buildUpFilter.prepare (sampleRate);
 
@@ -172,49 +142,46 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     liveRunningShared.store (liveOn);
 }
 
-void BrumvelAudioProcessor::silenceEngine() noexcept
-{
-    // As a freshly prepared deck starts: no voice sounding or holding a note,
-    // and no tail left in the filters and send effects.
-    kickVoice.silence();
-    bassVoice.prepare (currentSampleRate);
-    snareVoice.prepare (currentSampleRate);
-    for (auto& h : hatVoices)
-        h.prepare (currentSampleRate);
-    for (auto& v : sampleHitVoices)
-        v.prepare (currentSampleRate);
-    fmVoice.prepare (currentSampleRate);
-    sliceVoice.stop();
-    slicePreviewVoice.stop();
-    for (auto& eq : channelEqs)
-        eq.clear();
-    reverbSend.clear();
-    delaySend.clear();
-
-    for (auto& list : heldNotes)
-        list.clear();
-    noteOffCountdown[0] = noteOffCountdown[1] = -1;
-    melodicHeld[0] = melodicHeld[1] = false;
-}
-
-void BrumvelAudioProcessor::reserveEvents (int blockLength)
-{
-    // Room for every event the sequencer can queue at the highest tempo, kept
-    // free of MIDI so that a flood of notes never crowds out a step; the
-    // auditions; and the MIDI input, one event a sample (at least 512).
-    sequencerEventRoom = (size_t) bv::SequencerClock::maxEventsPerBlock (blockLength, currentSampleRate);
-    const size_t needed = sequencerEventRoom + bv::numTracks + (size_t) std::max (512, blockLength);
-    if (voiceEvents.capacity() < needed)
-        voiceEvents.reserve (needed);
-    eventBlockSize = blockLength;
-}
-
 void BrumvelAudioProcessor::releaseResources()
 {
     recorder.requestStopRecording();
 }
 
 //==============================================================================
+bv::TransportPosition BrumvelAudioProcessor::getTransportPosition (int numSamples) noexcept
+{
+    bv::PositionSourceInput in;
+    in.numSamples = numSamples;
+    in.sampleRate = currentSampleRate;
+    in.run = params (ids::run);
+    in.hostSync = params (ids::hostSync);
+    in.bpm = params (ids::bpm);
+    in.sequencerRunning = sequencer.isRunning();
+
+    bv::NetworkClockInput net;
+    if (networkSync != nullptr && networkSync->enabled.load() && networkSync->node != nullptr)
+    {
+        net = networkSync->clockInputForAudio (bv::kov::nowMicros(), preparedBlockSize, outputLatencySeconds.load());
+        in.network = &net;
+    }
+    else if (! isStandalone())
+    {
+        in.host = bv::readPlayHead (getPlayHead());
+    }
+
+    auto position = positionSource.getPosition (in);
+    // A host may report a position that is no number: nothing can be placed on
+    // it (the build-up would even pick its roll step from a NaN progress), so
+    // the block plays as stopped.
+    if (! std::isfinite (position.ppqPosition))
+    {
+        position.playing = false;
+        position.internalClock = false;
+        position.ppqPosition = 0.0;
+    }
+    return position;
+}
+
 void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -277,11 +244,11 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         updateBuildUp (n, position);
     }
 
-    renderEngine (left, right, n, &midi, position);
+    engine.renderEngine (left, right, n, &midi, position);
 
     positionSource.advance (position, n, currentSampleRate);
 
-    const float* sideChain = kickSideChainBus.getReadPointer (0);
+    const float* sideChain = engine.getKickKey();
     if (deckB != nullptr)
     {
         crossfaderValue = updateAutoMix (n, position);
@@ -298,7 +265,7 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                                buildUp.blockProgress[0], buildUp.blockProgress[1]);
     }
 
-    compressor.process (left, right, n, compressorSettings, params (ids::compScKick) > 0.5f ? sideChain : nullptr);
+    compressor.process (left, right, n, engine.getCompressorSettings(), params (ids::compScKick) > 0.5f ? sideChain : nullptr);
 
     // Master gain.
     const float target = masterGainTarget();
@@ -320,7 +287,7 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         juce::FloatVectorOperations::multiply (right, g, n);
     }
 
-    limiter.process (left, right, n, limiterSettings);
+    limiter.process (left, right, n, engine.getLimiterSettings());
 
     if (m == 1)
     {

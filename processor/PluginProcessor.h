@@ -4,29 +4,14 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "engine/voices/BassVoice.h"
+#include "engine/deck/DeckEngine.h"
 #include "engine/effects/BuildUpFilter.h"
-#include "engine/effects/ChannelEq.h"
 #include "engine/effects/CueMix.h"
 #include "engine/live/DeckStrip.h"
-#include "engine/voices/DrumSettings.h"
 #include "engine/effects/EffectSettings.h"
-#include "engine/voices/FmVoice.h"
-#include "engine/voices/HatVoice.h"
-#include "engine/voices/KickVoice.h"
 #include "engine/effects/Limiter.h"
 #include "engine/live/LiveControl.h"
-#include "engine/sequencing/PatternStore.h"
-#include "engine/effects/ReverbSend.h"
-#include "engine/voices/SampleHitVoice.h"
-#include "engine/samples/SampleSlots.h"
-#include "engine/sequencing/Sequencer.h"
-#include "engine/voices/SliceVoice.h"
-#include "engine/voices/SnareVoice.h"
-#include "engine/effects/TempoDelay.h"
 #include "engine/effects/TubeCompressor.h"
-#include "engine/voices/VoiceEvent.h"
-#include "engine/voices/VoiceSettings.h"
 #include "engine/live/XYEffectPad.h"
 #include "processor/MidiLearn.h"
 #include "processor/ParamTable.h"
@@ -188,17 +173,30 @@ public:
     bv::ParamTable params;
     bv::PatternStore patterns;
 
+private:
+    juce::AudioFormatManager formatManager;
+    bv::SampleBank samples { formatManager };
+    bv::DeckEngine engine { params, patterns, samples };
+
+public:
+    /** This deck's engine: voices, buses, MIDI routing, sequencer, track mix and sends. */
+    bv::DeckEngine& getDeckEngine() noexcept { return engine; }
+    const bv::DeckEngine& getDeckEngine() const noexcept { return engine; }
+
+    // The engine's requests and published state, under the names the editor uses.
+    std::atomic<int>& auditionRequest = engine.auditionRequest;
+    std::atomic<int>& previewSliceRequest = engine.previewSliceRequest;
+    std::atomic<int>& playingSlice = engine.playingSlice;
+    std::atomic<int>& playingSlicePosition = engine.playingSlicePosition;
+    bv::SequencerClock& sequencer = engine.sequencer;
+
     double currentSampleRate = 44100.0;
     int preparedBlockSize = 0;
 
     /** Set when the standalone app's first editor has rolled the sound; false at construction. */
     bool initialSoundRandomised = false;
 
-    std::atomic<int> auditionRequest { 0 };
-    std::atomic<int> previewSliceRequest { -1 };
     std::atomic<double> outputLatencySeconds { 0.0 };
-    std::atomic<int> playingSlice { -1 };
-    std::atomic<int> playingSlicePosition { -1 };
 
     std::atomic<bool> cueBeforeMain { false };
     std::atomic<bool> cueOutputActive { false };
@@ -206,7 +204,6 @@ public:
     std::atomic<float> deckPeaks[2] = { 0.0f, 0.0f };
 
     bv::PositionSource positionSource;
-    bv::SequencerClock sequencer;
 
     bv::dsp::TubeCompressor compressor;
     bv::dsp::Limiter limiter;
@@ -217,25 +214,10 @@ public:
     std::unique_ptr<BrumvelAudioProcessor> deckB;
 
 private:
-    friend class BrumvelAudioProcessorTestAccess;
-
     static BusesProperties makeBuses();
     static bv::presets::PresetDeck makePresetDeckFor (BrumvelAudioProcessor&);
 
-    // Per-deck render --------------------------------------------------------------
     bv::TransportPosition getTransportPosition (int numSamples) noexcept;
-    void renderEngine (float* left, float* right, int n, juce::MidiBuffer* midi, const bv::TransportPosition& position) noexcept;
-    /** Fills the voice, drum and effect settings of this block from `read`. */
-    void updateVoiceSettings (bv::dsp::ParamReader read);
-    void routeMidi (juce::MidiBuffer& midi, int n) noexcept;
-    void runSequencer (int n, const bv::TransportPosition& position) noexcept;
-    void handleVoiceEvent (const bv::dsp::VoiceEvent& e) noexcept;
-    void renderVoices (int start, int end) noexcept;
-    void mixTracks (float* left, float* right, int n, double bpm) noexcept;
-    void releaseMelodic (int which) noexcept;
-    void ensureBusCapacity (int n) noexcept;
-    void reserveEvents (int blockLength);
-    void silenceEngine() noexcept;
 
     // Live mixing (outer processor) --------------------------------------------------
     void updateBuildUp (int n, const bv::TransportPosition& position) noexcept;
@@ -252,52 +234,10 @@ private:
 
 
     //==============================================================================
-    // Voices and their settings.
-    bv::dsp::KickVoice kickVoice;
-    bv::dsp::BassVoice bassVoice;
-    bv::dsp::SnareVoice snareVoice;
-    bv::dsp::HatVoice hatVoices[2];             // closed, open
-    bv::dsp::SampleHitVoice sampleHitVoices[3]; // snare, closed hat, open hat
-    bv::dsp::FmVoice fmVoice;
-    bv::dsp::SliceVoice sliceVoice, slicePreviewVoice;
-
-    bv::dsp::KickSettings kickSettings;
-    bv::dsp::BassSettings bassSettings;
-    bv::dsp::DrumVoiceSettings drumSettings;
-    bv::dsp::FmSettings fmSettings;
-    bv::dsp::CompressorSettings compressorSettings;
-    bv::dsp::DelaySettings delaySettings;
-    bv::dsp::ReverbSettings reverbSettings;
-    bv::dsp::LimiterSettings limiterSettings;
-
-    // Buses of the deck.
-    juce::AudioBuffer<float> trackBuses;   // 14 channels: track t on 2t, 2t + 1
-    juce::AudioBuffer<float> sendBuses;    // reverb L/R, delay L/R
-    juce::AudioBuffer<float> kickSideChainBus;
-    juce::AudioBuffer<float> slicePreviewBus;
-    bv::dsp::ChannelEq channelEqs[bv::numTracks];
-    bv::dsp::ReverbSend reverbSend;
-    bv::dsp::TempoDelay delaySend;
-
-    // Samples.
-    juce::AudioFormatManager formatManager;
-    bv::SampleBank samples { formatManager };
-    bv::BlockSamples blockSamples;
-
-    // Event dispatch.
-    std::vector<bv::dsp::VoiceEvent> voiceEvents;
-    size_t sequencerEventRoom = 0; // the part of the list's capacity kept for the sequencer
-    int eventBlockSize = 0;        // the block length the list is reserved for
-    std::vector<int> heldNotes[2];  // bass, FM
-    int noteOffCountdown[2] = { -1, -1 };
-    bool melodicHeld[2] = { false, false };
-    bv::BuildUpRoll buildUpRoll;
-
     // Master stage.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterGainRamp;
     juce::HeapBlock<float> monoScratch;
     int monoScratchSize = 0;
-    double lastNetworkBeat = std::numeric_limits<double>::quiet_NaN();
 
     // Undo and presets.
     std::vector<bv::UndoSnapshot> undoStack;
