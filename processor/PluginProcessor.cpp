@@ -1,6 +1,5 @@
 #include "PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "netsync/NetworkSync.h"
 #include "netsync/SyncNode.h"
 #include "processor/PlayHeadReader.h"
@@ -10,71 +9,6 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace ids = bv::params::ids;
-
-//==============================================================================
-BrumvelAudioProcessor::BusesProperties BrumvelAudioProcessor::makeBuses()
-{
-    // The client kind is recorded by the wrapper before the processor is made.
-    const bool standalone = juce::PluginHostType::getPluginLoadedAs() == wrapperType_Standalone;
-    return BusesProperties()
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
-        .withOutput ("Cue", juce::AudioChannelSet::stereo(), standalone);
-}
-
-BrumvelAudioProcessor::BrumvelAudioProcessor (DeckOnly)
-    : juce::AudioProcessor (makeBuses()),
-      parameters (*this, nullptr, "BrumvelState", bv::params::createParameterLayout()),
-      params (*this),
-      presetDeck (makePresetDeckFor (*this))
-{
-    formatManager.registerBasicFormats();
-
-    for (int slot = 0; slot < bv::numSampleSlots; ++slot)
-        samples.resetSampleSlot (slot);
-
-    // Every per-block settings builder reads once through the checking reader: an
-    // id the layout does not have throws here, before any block is rendered.
-    const auto checked = [this] (const char* id) { return params.checked (id); };
-    engine.updateVoiceSettings (checked);
-    juce::ignoreUnused (bv::dsp::makeDeckStripSettings (checked, 0), bv::dsp::makeDeckStripSettings (checked, 1),
-                        bv::dsp::makeXYPadSettings (checked, 120.0));
-}
-
-BrumvelAudioProcessor::BrumvelAudioProcessor()
-    : BrumvelAudioProcessor (DeckOnly {})
-{
-    deckB = std::make_unique<BrumvelAudioProcessor> (DeckOnly {});
-
-    const auto factory = bv::presets::listFactoryPresets();
-    if (factory.size() >= 2)
-    {
-        const auto tree = bv::presets::loadListedPreset (factory[1]);
-        if (tree.isValid())
-            deckB->loadPreset (tree, false);
-    }
-    deckB->clearUndo();
-
-    // The MIDI-learn lookup starts empty but must know deck B for "B:" targets.
-    rebuildMidiLookup();
-
-    if (isStandalone())
-    {
-        networkSync = std::make_unique<bv::NetworkSync>();
-        networkSync->offsetMs.store (bv::settings::readKovOffsetMs());
-        cueBeforeMain.store (bv::settings::getBool ("cueBeforeMain", false));
-        if (bv::settings::getBool ("kovEnabled", false) && ! networkSync->enabled.load())
-            networkSync->setEnabled (true, (double) paramValue (ids::bpm));
-    }
-
-    startTimer (33);
-}
-
-BrumvelAudioProcessor::~BrumvelAudioProcessor()
-{
-    stopTimer();
-    recorder.stopRecording();
-    networkSync.reset();
-}
 
 float BrumvelAudioProcessor::paramValue (const char* id) const noexcept
 {
@@ -317,7 +251,6 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 double BrumvelAudioProcessor::getTailLengthSeconds() const { return 3.0; }
 bool BrumvelAudioProcessor::acceptsMidi() const { return true; }
 bool BrumvelAudioProcessor::producesMidi() const { return false; }
-juce::AudioProcessorEditor* BrumvelAudioProcessor::createEditor() { return new BrumvelAudioProcessorEditor (*this); }
 bool BrumvelAudioProcessor::hasEditor() const { return true; }
 int BrumvelAudioProcessor::getNumPrograms() { return 1; }
 int BrumvelAudioProcessor::getCurrentProgram() { return 0; }
@@ -404,10 +337,4 @@ void BrumvelAudioProcessor::setCueBeforeMain (bool on)
     // Only the standalone reads the order back; a plug-in keeps it in memory.
     if (isStandalone())
         bv::settings::setBool ("cueBeforeMain", on);
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new BrumvelAudioProcessor();
 }
