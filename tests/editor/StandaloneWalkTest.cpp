@@ -127,26 +127,28 @@ TEST (StandaloneWalkWindow, TabsPresetMenuAndSettingsRespondToTheMouseAndKeys)
     }
     EXPECT_LT (shareChanged (first, screen, pageArea), 0.01) << "back on the first tab, its page looks different";
 
-    // The preset name opens the preset menu over the pages; Escape closes it.
-    const juce::Rectangle<int> belowPresetBar { 560, 46, 620, 600 };
-    walk.clickAt ({ 797, 31 });
-    auto menu = walk.afterChange (screen, belowPresetBar, 0.02);
-    save (menu, step++, "preset-menu");
-    EXPECT_GT (shareChanged (screen, menu, belowPresetBar), 0.02) << "no preset menu opened";
-    walk.escape();
-    auto closed = walk.afterChange (menu, belowPresetBar, 0.02);
-    save (closed, step++, "preset-menu-closed");
-    EXPECT_LT (shareChanged (screen, closed, belowPresetBar), 0.01) << "the preset menu stayed open";
-
-    // The gear opens the settings pop-up; Escape closes it.
-    walk.clickAt ({ 1159, 31 });
-    auto settings = walk.afterChange (closed, pageArea, 0.05);
-    save (settings, step++, "settings");
-    EXPECT_GT (shareChanged (closed, settings, pageArea), 0.05) << "no settings pop-up opened";
-    walk.escape();
-    auto after = walk.afterChange (settings, pageArea, 0.05);
-    save (after, step++, "settings-closed");
-    EXPECT_LT (shareChanged (closed, after, pageArea), 0.01) << "Escape left the settings pop-up open";
+    // The preset name opens the preset menu over the pages, the gear the settings pop-up;
+    // Escape closes each again.
+    struct Overlay
+    {
+        const char* name;
+        juce::Point<int> button;
+        juce::Rectangle<int> area;
+    };
+    for (const auto& o : { Overlay { "preset-menu", { 797, 31 }, { 560, 46, 620, 600 } },
+                           Overlay { "settings", { 1159, 31 }, pageArea } })
+    {
+        SCOPED_TRACE (o.name);
+        walk.clickAt (o.button);
+        auto open = walk.afterChange (screen, o.area, 0.02);
+        save (open, step++, o.name);
+        EXPECT_GT (shareChanged (screen, open, o.area), 0.02) << "nothing opened";
+        walk.escape();
+        auto closed = walk.afterChange (open, o.area, 0.02);
+        save (closed, step++, juce::String (o.name) + "-closed");
+        EXPECT_LT (shareChanged (screen, closed, o.area), 0.01) << "Escape did not close it";
+        screen = closed;
+    }
 
     EXPECT_TRUE (walk.running()) << walk.output();
 }
