@@ -92,7 +92,7 @@ TEST (ValidationEditor, ReopensAtItsFixedSizeWhileTheAudioThreadNeitherAllocates
     // number, and no block while the editor opens, resizes and closes may take more.
     std::atomic<bool> stop { false }, editorPhase { false };
     std::atomic<int> blocks { 0 };
-    std::atomic<size_t> quietLocks { 0 }, mostEditorLocks { 0 };
+    std::atomic<size_t> quietLocks { 0 }, mostEditorLocks { 0 }, editorAllocations { 0 };
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), block);
@@ -105,18 +105,22 @@ TEST (ValidationEditor, ReopensAtItsFixedSizeWhileTheAudioThreadNeitherAllocates
             midi.addEvent (juce::MidiMessage::noteOn (2, 60 + b % 12, (juce::uint8) 90), 0);
             const bool counted = b >= 50; // warm-up: the first blocks may size what they keep
             const auto locksBefore = bvtest::AudioThreadGuard::locks();
+            const auto allocationsBefore = bvtest::AudioThreadGuard::allocations();
             {
                 std::optional<bvtest::AudioThreadGuard> guard;
                 if (counted)
                     guard.emplace();
                 plugin->processBlock (buffer, midi);
             }
+            // Only this thread counts once the state check above is done, so the differences hold.
             const auto locks = bvtest::AudioThreadGuard::locks() - locksBefore;
+            const auto allocations = bvtest::AudioThreadGuard::allocations() - allocationsBefore;
             if (counted && ! editorPhase.load())
                 quietLocks = locks;
             if (counted && editorPhase.load())
             {
                 mostEditorLocks = std::max (mostEditorLocks.load(), locks);
+                editorAllocations += allocations;
                 blocks.fetch_add (1);
             }
             std::this_thread::sleep_for (std::chrono::microseconds (500));
@@ -125,7 +129,6 @@ TEST (ValidationEditor, ReopensAtItsFixedSizeWhileTheAudioThreadNeitherAllocates
 
     for (int i = 0; i < 100 && quietLocks.load() == 0; ++i)
         bvtest::pumpMessages (50);
-    bvtest::AudioThreadGuard::reset();
     editorPhase = true;
     for (int round = 0; round < 2; ++round)
     {
@@ -151,7 +154,7 @@ TEST (ValidationEditor, ReopensAtItsFixedSizeWhileTheAudioThreadNeitherAllocates
     audio.join();
 
     EXPECT_GT (blocks.load(), 50);
-    EXPECT_EQ (bvtest::AudioThreadGuard::allocations(), 0u);
+    EXPECT_EQ (editorAllocations.load(), 0u);
     EXPECT_GT (quietLocks.load(), 0u) << "the hosting's own locks were not seen";
     EXPECT_LE (mostEditorLocks.load(), quietLocks.load()) << "a block took a lock of the editor's";
     plugin->releaseResources();
