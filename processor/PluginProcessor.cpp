@@ -61,19 +61,8 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     deckB->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
     deckB->prepareToPlay (sampleRate, maximumBlockSize);
 
-    for (auto& strip : deckStrips)
-        strip.prepare (sampleRate);
-    bv::sizeBus (liveMixBuffer, 5, bs);
-    xyPad.prepare (sampleRate, bs);
-    buildUpFilter.prepare (sampleRate);
-
+    liveMixer.prepare (sampleRate, bs);
     cueMix.prepare (sampleRate, bs, limiter.getLatencySamples(), params (ids::liveCueMix), params (ids::liveCueLevel));
-
-    const bool liveOn = (params (ids::liveOn) > 0.5f);
-    liveFade.reset ((int) std::floor (0.03 * sampleRate));
-    liveFade.setCurrentAndTargetValue (liveOn ? 1.0f : 0.0f);
-    liveRunning = liveOn;
-    liveRunningShared.store (liveOn);
 }
 
 void BrumvelAudioProcessor::releaseResources()
@@ -175,7 +164,7 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (deckB != nullptr)
     {
         midiLearn.process (midi, *this);
-        updateBuildUp (n, position);
+        liveMixer.updateBuildUp (n, position, engine);
     }
 
     engine.renderEngine (left, right, n, &midi, position);
@@ -184,20 +173,8 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const float* sideChain = engine.getKickKey();
     if (deckB != nullptr)
-    {
-        crossfaderValue = updateAutoMix (n, position);
-        const bool liveWasRunning = liveRunning;
-        sideChain = renderLiveMix (left, right, n, position);
-        // Outside the Live mix the pad acts only in blocks where the mix ran in
-        // neither part of the block, and never on deck B.
-        if (! liveWasRunning && ! liveRunning && bv::dsp::roundIndex (params (ids::liveFxTarget)) != 1)
-            processXYPad (left, right, n, position);
-
-        liveBeat = (position.playing ? position.ppqPosition : liveBeat) + n * position.bpm / 60.0 / currentSampleRate;
-
-        buildUpFilter.process (left, right, n, buildUp.state.load() == bv::buildUpRunning,
-                               buildUp.blockProgress[0], buildUp.blockProgress[1]);
-    }
+        sideChain = liveMixer.process (left, right, n, position, engine, deckB->engine, cueActive ? cueMix.getCueLeft() : nullptr,
+                                       cueActive ? cueMix.getCueRight() : nullptr);
 
     compressor.process (left, right, n, engine.getCompressorSettings(), params (ids::compScKick) > 0.5f ? sideChain : nullptr);
 
@@ -274,6 +251,58 @@ bool BrumvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
             return false;
     }
     return true;
+}
+
+void BrumvelAudioProcessor::updateCrossfaderGesture()
+{
+    auto* p = parameters.getParameter (ids::liveXfade);
+    if (p == nullptr)
+        return;
+
+    // A cancel the audio thread has not taken yet counts as idle: reopening the
+    // gesture now would write the auto mix over the crossfader the user just moved.
+    const int state = liveMixer.autoMix.state.load();
+    if (state == bv::autoMixIdle || liveMixer.autoMix.request.load() == 2)
+    {
+        if (xfadeGestureActive)
+        {
+            p->endChangeGesture();
+            xfadeGestureActive = false;
+        }
+        return;
+    }
+
+    if (! xfadeGestureActive)
+    {
+        p->beginChangeGesture();
+        xfadeGestureActive = true;
+        xfadeLastSent = p->getValue();
+    }
+    else if (std::abs (p->getValue() - xfadeLastSent) > 0.005f)
+    {
+        // The user or the host moved the crossfader: the auto mix gives way.
+        liveMixer.autoMix.request.store (2);
+        int done = bv::autoMixDone;
+        liveMixer.autoMix.state.compare_exchange_strong (done, bv::autoMixIdle);
+        p->endChangeGesture();
+        xfadeGestureActive = false;
+        return;
+    }
+
+    if (state == bv::autoMixArmed)
+        return;
+
+    const float value = state == bv::autoMixDone ? liveMixer.autoMix.target.load() : liveMixer.autoMix.value.load();
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+    xfadeLastSent = p->getValue();
+
+    if (state == bv::autoMixDone)
+    {
+        int done = bv::autoMixDone;
+        liveMixer.autoMix.state.compare_exchange_strong (done, bv::autoMixIdle);
+        p->endChangeGesture();
+        xfadeGestureActive = false;
+    }
 }
 
 //==============================================================================

@@ -5,14 +5,11 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/deck/DeckEngine.h"
-#include "engine/effects/BuildUpFilter.h"
+#include "engine/deck/LiveMixer.h"
 #include "engine/effects/CueMix.h"
-#include "engine/live/DeckStrip.h"
 #include "engine/effects/EffectSettings.h"
 #include "engine/effects/Limiter.h"
-#include "engine/live/LiveControl.h"
 #include "engine/effects/TubeCompressor.h"
-#include "engine/live/XYEffectPad.h"
 #include "processor/MidiLearn.h"
 #include "processor/ParamTable.h"
 #include "processor/Parameters.h"
@@ -145,16 +142,16 @@ public:
     double getRecordingSampleRate() const noexcept { return recorder.recordingSampleRate; }
 
     // Live -------------------------------------------------------------------------
-    bv::dsp::DeckStripSettings getDeckStripSettings (int deck) const;
-    bool isDeckSilent (int deck) const;
-    void requestAutoMix() { autoMix.toggle(); }
-    void requestBuildUp() { buildUp.toggle(); }
-    int getAutoMixState() const noexcept { return autoMix.state.load(); }
-    int getBuildUpState() const noexcept { return buildUp.state.load(); }
-    float getAutoMixProgress() const noexcept { return autoMix.progressValue.load(); }
-    float getBuildUpProgress() const noexcept { return buildUp.progress.load(); }
-    float getAutoMixTarget() const noexcept { return autoMix.target.load(); }
-    bool isLiveRunning() const noexcept { return liveRunningShared.load(); }
+    bv::dsp::DeckStripSettings getDeckStripSettings (int deck) const { return liveMixer.getDeckStripSettings (deck); }
+    bool isDeckSilent (int deck) const { return liveMixer.isDeckSilent (deck); }
+    void requestAutoMix() { liveMixer.autoMix.toggle(); }
+    void requestBuildUp() { liveMixer.buildUp.toggle(); }
+    int getAutoMixState() const noexcept { return liveMixer.autoMix.state.load(); }
+    int getBuildUpState() const noexcept { return liveMixer.buildUp.state.load(); }
+    float getAutoMixProgress() const noexcept { return liveMixer.autoMix.progressValue.load(); }
+    float getBuildUpProgress() const noexcept { return liveMixer.buildUp.progress.load(); }
+    float getAutoMixTarget() const noexcept { return liveMixer.autoMix.target.load(); }
+    bool isLiveRunning() const noexcept { return liveMixer.liveRunningShared.load(); }
 
     // Network sync (standalone only) ---------------------------------------------
     bv::NetworkSync* getNetworkSync() noexcept { return networkSync.get(); }
@@ -177,6 +174,7 @@ private:
     juce::AudioFormatManager formatManager;
     bv::SampleBank samples { formatManager };
     bv::DeckEngine engine { params, patterns, samples };
+    bv::LiveMixer liveMixer { params }; // mixes deck B in; idle inside deck B
 
 public:
     /** This deck's engine: voices, buses, MIDI routing, sequencer, track mix and sends. */
@@ -200,8 +198,8 @@ public:
 
     std::atomic<bool> cueBeforeMain { false };
     std::atomic<bool> cueOutputActive { false };
-    std::atomic<bool> deckASilent { false };
-    std::atomic<float> deckPeaks[2] = { 0.0f, 0.0f };
+    std::atomic<bool>& deckASilent = liveMixer.deckASilent;
+    std::atomic<float> (&deckPeaks)[2] = liveMixer.deckPeaks;
 
     bv::PositionSource positionSource;
 
@@ -219,17 +217,12 @@ private:
 
     bv::TransportPosition getTransportPosition (int numSamples) noexcept;
 
-    // Live mixing (outer processor) --------------------------------------------------
-    void updateBuildUp (int n, const bv::TransportPosition& position) noexcept;
-    float updateAutoMix (int n, const bv::TransportPosition& position) noexcept;
-    const float* renderLiveMix (float* left, float* right, int n, const bv::TransportPosition& position) noexcept;
-    void processXYPad (float* left, float* right, int n, const bv::TransportPosition& position) noexcept;
     void updateCrossfaderGesture();
     float masterGainTarget() const noexcept;
 
     // MIDI-learn actions (audio thread).
-    void autoMixAction() noexcept override { autoMix.toggle(); }
-    void buildUpAction() noexcept override { buildUp.toggle(); }
+    void autoMixAction() noexcept override { liveMixer.autoMix.toggle(); }
+    void buildUpAction() noexcept override { liveMixer.buildUp.toggle(); }
     void recordAction() noexcept override { recorder.recordToggleRequested.store (true); }
 
 
@@ -244,20 +237,9 @@ private:
     juce::String presetName, savedPresetText;
     juce::File presetFile;
 
-    // Live (outer processor).
-    bv::dsp::DeckStrip deckStrips[2];
-    juce::AudioBuffer<float> liveMixBuffer;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> liveFade;
-    bool liveRunning = false;
-    std::atomic<bool> liveRunningShared { false };
-    bv::dsp::XYEffectPad xyPad;
-    double liveBeat = 0.0;
-    bv::AutoMixControl autoMix;
-    bv::BuildUpControl buildUp;
+    // Live (outer processor): the crossfader gesture of the auto mix.
     bool xfadeGestureActive = false;
     float xfadeLastSent = 0.0f;
-    float crossfaderValue = 0.0f;
-    bv::dsp::BuildUpFilter buildUpFilter;
 
     // MIDI learn, cue bus and recorder.
     bv::MidiLearn midiLearn;

@@ -2,18 +2,22 @@
 // strips and the crossfader, the auto mix, the XY pad and the 30 ms fade
 // between the plain deck-A output and the Live mix.
 
-#include "PluginProcessor.h"
+#include "engine/deck/LiveMixer.h"
 
+#include "engine/ParameterIds.h"
+
+namespace bv
+{
 namespace ids = bv::params::ids;
 
 namespace
 {
 bool bandOff (float db, bool killed) noexcept
 {
-    return bv::dsp::killableGain (db, killed) == 0.0f;
+    return dsp::killableGain (db, killed) == 0.0f;
 }
 
-bool allBandsOff (const bv::dsp::DeckStripSettings& s) noexcept
+bool allBandsOff (const dsp::DeckStripSettings& s) noexcept
 {
     return bandOff (s.low, s.killLow) && bandOff (s.mid, s.killMid) && bandOff (s.high, s.killHigh);
 }
@@ -34,26 +38,64 @@ float blockPeak (const float* l, const float* r, int n) noexcept
 }
 } // namespace
 
-void BrumvelAudioProcessor::updateBuildUp (int n, const bv::TransportPosition& position) noexcept
+LiveMixer::LiveMixer (dsp::ParamReader paramReader) : params (paramReader) {}
+
+void LiveMixer::prepare (double rate, int blockSize)
 {
-    buildUp.update (n, currentSampleRate, position.playing, position.ppqPosition, position.bpm,
-                    bv::dsp::roundIndex (params (ids::liveBuildBars)));
+    sampleRate = rate;
+    const int bs = juce::jmax (1, blockSize);
+    for (auto& strip : deckStrips)
+        strip.prepare (sampleRate);
+    sizeBus (liveMixBuffer, 5, bs);
+    xyPad.prepare (sampleRate, bs);
+    buildUpFilter.prepare (sampleRate);
+
+    const bool liveOn = (params (ids::liveOn) > 0.5f);
+    liveFade.reset ((int) std::floor (0.03 * sampleRate));
+    liveFade.setCurrentAndTargetValue (liveOn ? 1.0f : 0.0f);
+    liveRunning = liveOn;
+    liveRunningShared.store (liveOn);
+}
+
+const float* LiveMixer::process (float* left, float* right, int n, const TransportPosition& position, DeckEngine& deckA,
+                                DeckEngine& deckB, float* cueLeft, float* cueRight) noexcept
+{
+    crossfaderValue = updateAutoMix (n, position);
+    const bool liveWasRunning = liveRunning;
+    const float* sideChain = renderLiveMix (left, right, n, position, deckA, deckB, cueLeft, cueRight);
+    // Outside the Live mix the pad acts only in blocks where the mix ran in
+    // neither part of the block, and never on deck B.
+    if (! liveWasRunning && ! liveRunning && dsp::roundIndex (params (ids::liveFxTarget)) != 1)
+        processXYPad (left, right, n, position);
+
+    liveBeat = (position.playing ? position.ppqPosition : liveBeat) + n * position.bpm / 60.0 / sampleRate;
+
+    buildUpFilter.process (left, right, n, buildUp.state.load() == buildUpRunning,
+                           buildUp.blockProgress[0], buildUp.blockProgress[1]);
+    return sideChain;
+}
+
+void LiveMixer::updateBuildUp (int n, const TransportPosition& position, DeckEngine& deckA) noexcept
+{
+    buildUp.update (n, sampleRate, position.playing, position.ppqPosition, position.bpm,
+                    dsp::roundIndex (params (ids::liveBuildBars)));
     // Deck A's sequencer reads the roll from here; renderLiveMix hands it on to deck B.
-    engine.buildUpRoll = buildUp.roll;
+    deckA.buildUpRoll = buildUp.roll;
 }
 
-float BrumvelAudioProcessor::updateAutoMix (int n, const bv::TransportPosition& position) noexcept
+float LiveMixer::updateAutoMix (int n, const TransportPosition& position) noexcept
 {
-    return autoMix.update (n, currentSampleRate, position.playing, position.ppqPosition, position.bpm,
-                           params (ids::liveXfade), bv::dsp::roundIndex (params (ids::liveAutoBars)));
+    return autoMix.update (n, sampleRate, position.playing, position.ppqPosition, position.bpm,
+                           params (ids::liveXfade), dsp::roundIndex (params (ids::liveAutoBars)));
 }
 
-bv::dsp::DeckStripSettings BrumvelAudioProcessor::getDeckStripSettings (int deck) const
+dsp::DeckStripSettings LiveMixer::getDeckStripSettings (int deck) const
 {
-    return bv::dsp::makeDeckStripSettings (params, deck);
+    return dsp::makeDeckStripSettings (params, deck);
 }
 
-const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, int n, const bv::TransportPosition& position) noexcept
+const float* LiveMixer::renderLiveMix (float* left, float* right, int n, const TransportPosition& position,
+                                      DeckEngine& deckA, DeckEngine& deckB, float* cueLeft, float* cueRight) noexcept
 {
     const bool on = (params (ids::liveOn) > 0.5f);
     liveFade.setTargetValue (on ? 1.0f : 0.0f);
@@ -62,13 +104,13 @@ const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, in
     {
         deckASilent.store (false);
         if (! on)
-            return engine.getKickKey();
+            return deckA.getKickKey();
         liveRunning = true;
         liveRunningShared.store (true);
-        deckB->sequencer.restartSequencer.store (true);
+        deckB.sequencer.restartSequencer.store (true);
         // Deck B was not rendered while Live was off: what it held then (voices,
         // echo and reverb tails) must not come back now.
-        deckB->engine.silenceEngine();
+        deckB.silenceEngine();
         deckStrips[0].reset();
         deckStrips[1].reset();
     }
@@ -82,8 +124,8 @@ const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, in
     float* dryR = liveMixBuffer.getWritePointer (3);
     float* side = liveMixBuffer.getWritePointer (4);
 
-    deckB->engine.buildUpRoll = engine.buildUpRoll;
-    deckB->engine.renderEngine (bL, bR, n, nullptr, position);
+    deckB.buildUpRoll = deckA.buildUpRoll;
+    deckB.renderEngine (bL, bR, n, nullptr, position);
 
     const bool fading = liveFade.isSmoothing() || ! on;
     if (fading)
@@ -93,18 +135,15 @@ const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, in
     }
 
     float gA = 1.0f, gB = 0.0f;
-    bv::dsp::crossfaderGains (crossfaderValue, bv::dsp::roundIndex (params (ids::liveXfCurve)), gA, gB);
-
-    float* cueL = cueActive ? cueMix.getCueLeft() : nullptr;
-    float* cueR = cueActive ? cueMix.getCueRight() : nullptr;
+    dsp::crossfaderGains (crossfaderValue, dsp::roundIndex (params (ids::liveXfCurve)), gA, gB);
 
     const auto settingsA = getDeckStripSettings (0);
     const auto settingsB = getDeckStripSettings (1);
-    const float levelA = deckStrips[0].process (left, right, n, settingsA, gA, cueL, cueR, (params (bv::params::deckCueIds[0]) > 0.5f));
+    const float levelA = deckStrips[0].process (left, right, n, settingsA, gA, cueLeft, cueRight, (params (bv::params::deckCueIds[0]) > 0.5f));
     deckASilent.store (on && (levelA < 0.01f || allBandsOff (settingsA)));
-    const float levelB = deckStrips[1].process (bL, bR, n, settingsB, gB, cueL, cueR, (params (bv::params::deckCueIds[1]) > 0.5f));
+    const float levelB = deckStrips[1].process (bL, bR, n, settingsB, gB, cueLeft, cueRight, (params (bv::params::deckCueIds[1]) > 0.5f));
 
-    const int target = bv::dsp::roundIndex (params (ids::liveFxTarget));
+    const int target = dsp::roundIndex (params (ids::liveFxTarget));
     if (target == 0)
         processXYPad (left, right, n, position);
     else if (target == 1)
@@ -118,8 +157,8 @@ const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, in
     if (target == 2)
         processXYPad (left, right, n, position);
 
-    const float* kickA = engine.getKickKey();
-    const float* kickB = deckB->engine.getKickKey();
+    const float* kickA = deckA.getKickKey();
+    const float* kickB = deckB.getKickKey();
     for (int i = 0; i < n; ++i)
         side[i] = kickA[i] * levelA + kickB[i] * levelB;
 
@@ -142,65 +181,13 @@ const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, in
     return side;
 }
 
-void BrumvelAudioProcessor::processXYPad (float* left, float* right, int n, const bv::TransportPosition& position) noexcept
+void LiveMixer::processXYPad (float* left, float* right, int n, const TransportPosition& position) noexcept
 {
-    const auto settings = bv::dsp::makeXYPadSettings (params, position.bpm);
+    const auto settings = dsp::makeXYPadSettings (params, position.bpm);
     xyPad.process (left, right, n, settings, position.playing ? position.ppqPosition : liveBeat);
 }
 
-void BrumvelAudioProcessor::updateCrossfaderGesture()
-{
-    auto* p = parameters.getParameter (ids::liveXfade);
-    if (p == nullptr)
-        return;
-
-    // A cancel the audio thread has not taken yet counts as idle: reopening the
-    // gesture now would write the auto mix over the crossfader the user just moved.
-    const int state = autoMix.state.load();
-    if (state == bv::autoMixIdle || autoMix.request.load() == 2)
-    {
-        if (xfadeGestureActive)
-        {
-            p->endChangeGesture();
-            xfadeGestureActive = false;
-        }
-        return;
-    }
-
-    if (! xfadeGestureActive)
-    {
-        p->beginChangeGesture();
-        xfadeGestureActive = true;
-        xfadeLastSent = p->getValue();
-    }
-    else if (std::abs (p->getValue() - xfadeLastSent) > 0.005f)
-    {
-        // The user or the host moved the crossfader: the auto mix gives way.
-        autoMix.request.store (2);
-        int done = bv::autoMixDone;
-        autoMix.state.compare_exchange_strong (done, bv::autoMixIdle);
-        p->endChangeGesture();
-        xfadeGestureActive = false;
-        return;
-    }
-
-    if (state == bv::autoMixArmed)
-        return;
-
-    const float value = state == bv::autoMixDone ? autoMix.target.load() : autoMix.value.load();
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-    xfadeLastSent = p->getValue();
-
-    if (state == bv::autoMixDone)
-    {
-        int done = bv::autoMixDone;
-        autoMix.state.compare_exchange_strong (done, bv::autoMixIdle);
-        p->endChangeGesture();
-        xfadeGestureActive = false;
-    }
-}
-
-bool BrumvelAudioProcessor::isDeckSilent (int deck) const
+bool LiveMixer::isDeckSilent (int deck) const
 {
     if (params (ids::liveOn) <= 0.5f)
         return deck != 0;
@@ -212,9 +199,10 @@ bool BrumvelAudioProcessor::isDeckSilent (int deck) const
         return true;
 
     float gA = 1.0f, gB = 0.0f;
-    bv::dsp::crossfaderGains (x, bv::dsp::roundIndex (params (ids::liveXfCurve)), gA, gB);
+    dsp::crossfaderGains (x, dsp::roundIndex (params (ids::liveXfCurve)), gA, gB);
     const auto s = getDeckStripSettings (deck == 0 ? 0 : 1);
     const float fader = juce::jlimit (0.0f, 1.0f, s.fader);
     const float level = fader * fader * (deck == 0 ? gA : gB);
     return level < 0.01f || allBandsOff (s);
 }
+} // namespace bv
