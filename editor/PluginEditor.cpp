@@ -40,29 +40,6 @@ juce::String stepLengthText (int steps)
 const juce::Colour titleShadowColour = bv::theme::accentLight.withAlpha ((juce::uint8) 0x8c);
 } // namespace
 
-BrumvelAudioProcessorEditor::FadedOutBadge::FadedOutBadge()
-{
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-}
-
-void BrumvelAudioProcessorEditor::FadedOutBadge::paint (juce::Graphics& g)
-{
-    const auto area = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (bv::theme::accent.withAlpha (0.18f));
-    g.fillRoundedRectangle (area, area.getHeight() / 2.0f);
-    g.setColour (bv::theme::accent);
-    g.drawRoundedRectangle (area, area.getHeight() / 2.0f, 1.0f);
-    g.setColour (bv::theme::accentPale);
-    g.setFont (bv::makeUiFont (10.5f, juce::Font::bold));
-    g.drawText (text, getLocalBounds().reduced (8, 0), juce::Justification::centred, true);
-}
-
-void BrumvelAudioProcessorEditor::FadedOutBadge::mouseUp (const juce::MouseEvent& e)
-{
-    if (onClick && getLocalBounds().contains (e.getPosition()))
-        onClick();
-}
-
 BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p), sequencer (p.patterns)
 {
@@ -86,6 +63,9 @@ BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor&
 BrumvelAudioProcessorEditor::~BrumvelAudioProcessorEditor()
 {
     stopTimer();
+    if (learnOverlay != nullptr)
+        processor.cancelMidiLearn();
+    learnOverlay.reset();
     settingsPopup.reset();
     setLookAndFeel (nullptr);
 }
@@ -172,7 +152,11 @@ void BrumvelAudioProcessorEditor::buildPages()
     livePanel = std::make_unique<bv::LivePanel> (processor);
     pages[7].addAndMakeVisible (*livePanel);
     livePanel->onDeckPresetLoaded = [this] { editing.refreshAfterSoundChange(); };
-    livePanel->onDeckPatternChanged = [this] (int deck) { editing.deckPatternChanged (deck); };
+    livePanel->onDeckPatternChanged = [this] (int deck)
+    {
+        editing.deckPatternChanged (deck);
+        refreshLearnTargets();
+    };
 }
 
 void BrumvelAudioProcessorEditor::buildSequencerToolbar()
@@ -256,7 +240,12 @@ void BrumvelAudioProcessorEditor::showTab (int tab)
 
 void BrumvelAudioProcessorEditor::connectActions()
 {
-    editing.onTabShown = [this] { applyTabLook(); };
+    editing.onTabShown = [this]
+    {
+        applyTabLook();
+        updateFadedOutBadge();
+        refreshLearnTargets();
+    };
     editing.onDeckEditingChanged = [this] { applyCardLook(); };
 
     randomizeAllButton.onClick = [this] { header.randomizeAll (genreBox.getSelectedItemIndex()); };
@@ -279,7 +268,11 @@ void BrumvelAudioProcessorEditor::connectActions()
     generateAllButton.onClick = [generate] { generate (true); };
 
     for (int d = 0; d < 2; ++d)
-        deckButtons[(size_t) d].onClick = [this, d] { editing.setEditedDeck (d); };
+        deckButtons[(size_t) d].onClick = [this, d]
+        {
+            editing.setEditedDeck (d);
+            refreshLearnTargets();
+        };
 }
 
 void BrumvelAudioProcessorEditor::selectNoteLength (int steps)
@@ -342,55 +335,6 @@ void BrumvelAudioProcessorEditor::setTooltipsEnabled (bool on, bool store)
         bv::settings::setBool ("showTooltips", on);
 }
 
-void BrumvelAudioProcessorEditor::toggleSettingsPopup()
-{
-    if (settingsPopup != nullptr)
-    {
-        closeSettingsPopup();
-        return;
-    }
-
-    auto panel = std::make_unique<bv::SettingsPanel> (processor);
-    panel->getTooltipsShown = [this] { return areTooltipsEnabled(); };
-    panel->onShowTooltipsChanged = [this] (bool on) { setTooltipsEnabled (on, true); };
-    panel->tooltipsToggle.setToggleState (areTooltipsEnabled(), juce::dontSendNotification);
-
-    // Closing is posted: the callbacks run inside the pop-up that closing destroys.
-    juce::Component::SafePointer<BrumvelAudioProcessorEditor> safeThis (this);
-    panel->onMidiLearn = [safeThis]
-    {
-        juce::MessageManager::callAsync ([safeThis]
-                                         {
-                                             if (safeThis != nullptr)
-                                                 safeThis->closeSettingsPopup();
-                                         });
-    };
-
-    settingsPopup = std::make_unique<bv::SettingsPopup> (std::move (panel), gearButton.getBounds());
-    settingsPopup->onDismiss = [safeThis]
-    {
-        juce::MessageManager::callAsync ([safeThis]
-                                         {
-                                             if (safeThis != nullptr)
-                                                 safeThis->closeSettingsPopup();
-                                         });
-    };
-    addAndMakeVisible (*settingsPopup);
-    settingsPopup->toFront (false);
-    settingsPopup->setBounds (getLocalBounds());
-
-    gearButton.setToggleState (true, juce::dontSendNotification);
-    gearButton.toFront (false);
-    if (isShowing())
-        settingsPopup->grabKeyboardFocus();
-}
-
-void BrumvelAudioProcessorEditor::closeSettingsPopup()
-{
-    settingsPopup.reset();
-    gearButton.setToggleState (false, juce::dontSendNotification);
-}
-
 void BrumvelAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (bv::theme::windowBackground);
@@ -425,6 +369,7 @@ void BrumvelAudioProcessorEditor::resized()
     gearButton.setBounds (w - 32, 20, 22, 22);
     if (settingsPopup != nullptr)
         settingsPopup->setBounds (getLocalBounds());
+    layoutLearnOverlay();
     cpuMeter.setBounds (gearButton.getX() - 62, 6, 54, 52);
     const int cx = cpuMeter.getX();
     for (int i = 0; i < (int) headerKnobs.size(); ++i)
@@ -509,7 +454,9 @@ void BrumvelAudioProcessorEditor::timerCallback()
             tempoKnob->showExternalValue (std::nullopt, {});
     }
 
-    fadedOutBadge.setVisible (feed.deckASilent && currentTab != 7);
+    if (learnOverlay != nullptr)
+        learnOverlay->refresh();
+    updateFadedOutBadge();
     refreshSoundPages (deckA.hostBpm);
     updateSlicerView (feed);
     updateGainReductionText (deckA.gainReductionDb);

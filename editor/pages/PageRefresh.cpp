@@ -54,6 +54,7 @@ void BrumvelAudioProcessorEditor::refreshSnareMode()
     auto& row = pc.sampleRows[0];
     row.loadButton->setVisible (sample);
     row.nameLabel.setVisible (sample);
+    refreshLearnTargets(); // other controls show now
 }
 
 void BrumvelAudioProcessorEditor::refreshHatModes()
@@ -77,6 +78,7 @@ void BrumvelAudioProcessorEditor::refreshHatModes()
         row.loadButton->setVisible (sample);
         row.nameLabel.setVisible (sample);
     }
+    refreshLearnTargets(); // other controls show now
 }
 
 void BrumvelAudioProcessorEditor::feedVoiceDisplays (double hostBpm)
