@@ -40,6 +40,9 @@ juce::String stepLengthText (int steps)
 const juce::Colour titleShadowColour = bv::theme::accentLight.withAlpha ((juce::uint8) 0x8c);
 } // namespace
 
+// The processor's editor is made here, so the processor does not include the editor.
+juce::AudioProcessorEditor* BrumvelAudioProcessor::createEditor() { return new BrumvelAudioProcessorEditor (*this); }
+
 BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p), sequencer (p.patterns)
 {

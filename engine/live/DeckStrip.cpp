@@ -89,30 +89,14 @@ void Isolator::clear() noexcept
 
 namespace
 {
-inline float isolate (Svf* s, float x, float lowGain, float midGain, float highGain) noexcept
+// The three bands' filter chain, for one Svf (float) or a left/right pair (__m128): the
+// all-pass and the mix come from the overloads for the value type, in the same order.
+inline float allpass (float band, float k, float bp) noexcept { return band - 2.0f * k * bp; }
+inline float mixBands (float low, float lowGain, float mid, float midGain, float high, float highGain) noexcept
 {
-    s[0].tick (x);
-    s[1].tick (s[0].low);
-    const float lowBand = s[1].low;
-
-    s[2].tick (x);
-    s[3].tick (s[2].high);
-    const float upper = s[3].high;
-
-    s[4].tick (upper);
-    s[5].tick (s[4].low);
-    const float mid = s[5].low;
-
-    s[6].tick (upper);
-    s[7].tick (s[6].high);
-    const float high = s[7].high;
-
-    // The low band passes an all-pass at the upper crossover so its phase matches the split there.
-    s[8].tick (lowBand);
-    const float allpassedLow = lowBand - 2.0f * s[8].k * s[8].band;
-
-    return allpassedLow * lowGain + mid * midGain + high * highGain;
+    return low * lowGain + mid * midGain + high * highGain;
 }
+
 #if BV_STEREO_SSE
 /** Two state-variable filters, left and right, in the first two lanes of SSE
     registers: every lane does the same float operations as Svf::tick. */
@@ -165,31 +149,42 @@ struct SvfPair
     }
 };
 
-inline __m128 isolatePair (SvfPair* s, __m128 x, __m128 lowGain, __m128 midGain, __m128 highGain) noexcept
+inline __m128 allpass (__m128 band, __m128 k, __m128 bp) noexcept
+{
+    return _mm_sub_ps (band, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), k), bp));
+}
+
+inline __m128 mixBands (__m128 low, __m128 lowGain, __m128 mid, __m128 midGain, __m128 high, __m128 highGain) noexcept
+{
+    return _mm_add_ps (_mm_add_ps (_mm_mul_ps (low, lowGain), _mm_mul_ps (mid, midGain)), _mm_mul_ps (high, highGain));
+}
+#endif
+
+template <typename Filter, typename Value>
+inline Value isolate (Filter* s, Value x, Value lowGain, Value midGain, Value highGain) noexcept
 {
     s[0].tick (x);
     s[1].tick (s[0].low);
-    const __m128 lowBand = s[1].low;
+    const Value lowBand = s[1].low;
 
     s[2].tick (x);
     s[3].tick (s[2].high);
-    const __m128 upper = s[3].high;
+    const Value upper = s[3].high;
 
     s[4].tick (upper);
     s[5].tick (s[4].low);
-    const __m128 mid = s[5].low;
+    const Value mid = s[5].low;
 
     s[6].tick (upper);
     s[7].tick (s[6].high);
-    const __m128 high = s[7].high;
+    const Value high = s[7].high;
 
+    // The low band passes an all-pass at the upper crossover so its phase matches the split there.
     s[8].tick (lowBand);
-    const __m128 allpassedLow = _mm_sub_ps (lowBand, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), s[8].k), s[8].band));
+    const Value allpassedLow = allpass (lowBand, s[8].k, s[8].band);
 
-    return _mm_add_ps (_mm_add_ps (_mm_mul_ps (allpassedLow, lowGain), _mm_mul_ps (mid, midGain)),
-                       _mm_mul_ps (high, highGain));
+    return mixBands (allpassedLow, lowGain, mid, midGain, high, highGain);
 }
-#endif
 } // namespace
 
 float Isolator::processSample (float x, float lowGain, float midGain, float highGain) noexcept
@@ -306,7 +301,7 @@ float DeckStrip::process (float* left, float* right, int numSamples, const DeckS
             g1 = targets[1] + coef * (g1 - targets[1]);
             g2 = targets[2] + coef * (g2 - targets[2]);
             const __m128 x = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i));
-            const __m128 y = isolatePair (pairs, x, _mm_set1_ps (g0), _mm_set1_ps (g1), _mm_set1_ps (g2));
+            const __m128 y = isolate (pairs, x, _mm_set1_ps (g0), _mm_set1_ps (g1), _mm_set1_ps (g2));
             _mm_store_ss (left + i, y);
             _mm_store_ss (right + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
         }
