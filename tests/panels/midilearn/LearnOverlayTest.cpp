@@ -1,6 +1,7 @@
 // The MIDI-learn overlay on its own: the walk that finds tagged controls, which target a
 // click hits, arming, disarming and removing by clicks, the banner, the pass-through areas,
 // the XY pad's three mappings and the two menus.
+#include "editor/look/Theme.h"
 #include "panels/midilearn/LearnOverlay.h"
 #include "processor/PluginProcessor.h"
 #include "support/EditorHarness.h"
@@ -268,4 +269,69 @@ TEST (LearnOverlay, RemoveAllIsDisabledWithAnEmptyMapAndLateActionsDoNothing)
     it.getItem().action();
     EXPECT_EQ (processor->getMidiMap().size(), 1u);
     EXPECT_FALSE (processor->isMidiLearnArmed());
+}
+
+TEST (LearnOverlay, AMappingLabelFitsItsTextButNeverOutgrowsTheWiderOfFortyAndTheFrame)
+{
+    Fixture f;
+    juce::Component narrow, wide, narrowLong;
+    for (auto* c : { &narrow, &wide, &narrowLong })
+        f.root.addAndMakeVisible (*c);
+    narrow.setBounds (60, 40, 10, 30);
+    wide.setBounds (100, 100, 200, 30);
+    narrowLong.setBounds (60, 160, 10, 30);
+    f.overlay.toFront (false);
+    f.overlay.setTargets ({ { &narrow, "fmIndex", Mode::Absolute, 0.0f, false },
+                            { &wide, "swing", Mode::Absolute, 0.0f, false },
+                            { &narrowLong, "bpm", Mode::Absolute, 0.0f, false } });
+    f.map ("fmIndex", Mode::Absolute, 0.0f, 20);
+    int note = 1; // one source for each control: a shared one moves to the later control
+    for (const char* id : { "swing", "bpm" })
+    {
+        f.p->armMidiLearn (id, Mode::Absolute, 0.0f);
+        juce::AudioBuffer<float> buffer (juce::jmax (2, f.p->getTotalNumOutputChannels()), 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (16, note++, (juce::uint8) 100), 0);
+        f.p->processBlock (buffer, midi);
+        f.p->timerCallback();
+    }
+    const auto longText = f.overlay.getMappingText (f.overlay.getTargets()[1]);
+    ASSERT_EQ (longText, "Note C#-2 ch16");
+    ASSERT_EQ (f.overlay.getMappingText (f.overlay.getTargets()[2]), "Note D-2 ch16");
+
+    juce::Image image (juce::Image::ARGB, f.root.getWidth(), f.root.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        f.overlay.paintEntireComponent (g, false);
+    }
+    bvtest::saveImage (image, "learn-overlay-labels");
+
+    const auto font = bv::makeUiFont (9.5f, juce::Font::bold);
+    const auto textWidth = [&] (const juce::String& t) { return (int) std::ceil (font.getStringWidthFloat (t)) + 8; };
+    const struct
+    {
+        juce::Component* control;
+        int expectedWidth;
+    } cases[] = {
+        { &narrow, textWidth ("CC 20") },     // wider than its 12-pixel frame
+        { &wide, textWidth (longText) },      // as wide as its text
+        { &narrowLong, 40 },                  // capped at 40 beside a narrow frame
+    };
+    ASSERT_LT (textWidth ("CC 20"), 40);
+    ASSERT_GT (textWidth (longText), 40);
+    for (const auto& c : cases)
+    {
+        // A row of the label above the frame's top edge: the first and last lit pixels.
+        const int y = c.control->getY() - 1 - 4;
+        int first = -1, last = -1;
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getBlue() > 8)
+            {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        EXPECT_NEAR (last + 1, c.control->getRight() + 1, 1) << c.expectedWidth;
+        EXPECT_NEAR (last + 1 - first, c.expectedWidth, 2) << c.expectedWidth;
+    }
 }
