@@ -143,27 +143,6 @@ void BrumvelAudioProcessorEditor::refreshLearnTargets()
     learnOverlay->setTargets (std::move (targets));
 }
 
-bool BrumvelAudioProcessorEditor::closeOverlays()
-{
-    if (learnOverlay != nullptr)
-    {
-        // A pending learn goes first; the next Escape ends MIDI learn.
-        const bool armed = processor.isMidiLearnArmed();
-        processor.cancelMidiLearn();
-        if (armed)
-            learnOverlay->refresh();
-        else
-            learnOverlay.reset();
-        return true;
-    }
-    if (settingsPopup != nullptr)
-    {
-        closeSettingsPopup();
-        return true;
-    }
-    return false;
-}
-
 //==============================================================================
 void BrumvelAudioProcessorEditor::toggleSettingsPopup()
 {

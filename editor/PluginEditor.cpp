@@ -250,6 +250,12 @@ void BrumvelAudioProcessorEditor::connectActions()
         refreshLearnTargets();
     };
     editing.onDeckEditingChanged = [this] { applyCardLook(); };
+    editing.onSoundControlsChanged = [this]
+    {
+        updateKickLayerControls();
+        updateBassControls();
+    };
+    header.onLinkChanged = [this] { updateLinkTooltip(); };
 
     randomizeAllButton.onClick = [this] { header.randomizeAll (genreBox.getSelectedItemIndex()); };
     undoButton.onClick = [this] { editing.undo(); };
@@ -293,10 +299,7 @@ void BrumvelAudioProcessorEditor::applyTabLook()
         pages[(size_t) i].setVisible (i == currentTab);
         tabButtons[(size_t) i].setToggleState (i == currentTab, juce::dontSendNotification);
     }
-    const auto look = header.getRandomizeAllLook();
-    randomizeAllButton.setButtonText (look.text);
-    randomizeAllButton.setTooltip (look.tooltip);
-    randomizeAllButton.setEnabled (look.enabled);
+    updateRandomizeAllTooltip();
     applyCardLook();
 }
 
@@ -314,28 +317,6 @@ void BrumvelAudioProcessorEditor::applyCardLook()
     for (auto& slot : patternSlotButtons)
         if (slot.findColour (juce::TextButton::buttonOnColourId) != look.accent)
             slot.setColour (juce::TextButton::buttonOnColourId, look.accent);
-}
-
-bool BrumvelAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
-{
-    if (editing.handlePatternKey (key))
-        return true;
-    if (key == juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0))
-    {
-        editing.undo();
-        return true;
-    }
-    return false;
-}
-
-void BrumvelAudioProcessorEditor::setTooltipsEnabled (bool on, bool store)
-{
-    if (on && tooltipWindow == nullptr)
-        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 600);
-    else if (! on)
-        tooltipWindow.reset();
-    if (store)
-        bv::settings::setBool ("showTooltips", on);
 }
 
 void BrumvelAudioProcessorEditor::paint (juce::Graphics& g)
@@ -427,40 +408,4 @@ void BrumvelAudioProcessorEditor::layoutSequencerCard()
     generateButton.setBounds (sw - 192, sh - 28, 96, 24);
     genreTempoToggle.setBounds (generateButton.getX() - 90, sh - 28, 84, 24);
     genreBox.setBounds (genreTempoToggle.getX() - 122, sh - 28, 116, 24);
-}
-
-void BrumvelAudioProcessorEditor::timerCallback()
-{
-    editing.updateDeckEditing();
-    // The one read of the audio side per tick; everything below draws from `feed`.
-    bv::readEditorSnapshot (processor, feed);
-    const auto& edited = feed.decks[editing.isEditingDeckB() ? 1 : 0];
-    const auto& deckA = feed.decks[0];
-
-    const int slot = editing.getPatternSlot();
-    sequencer.setEditedPattern (slot);
-    sequencer.setPlayPosition (edited.currentStep, edited.playingPattern);
-    sequencer.refreshIfStoreChanged();
-    for (int i = 0; i < (int) patternSlotButtons.size(); ++i)
-        patternSlotButtons[(size_t) i].setToggleState (i == slot, juce::dontSendNotification);
-    undoButton.setEnabled (editing.getEditedDeck().getUndoDepth() > 0);
-
-    cpuMeter.setLevel (feed.load);
-
-    updateCompressorMeters (deckA.gainReductionDb);
-
-    if (tempoKnob != nullptr)
-    {
-        if (deckA.hostBpm > 0.0)
-            tempoKnob->showExternalValue (deckA.hostBpm, "DAW Tempo");
-        else if (! tempoKnob->isAttached())
-            tempoKnob->showExternalValue (std::nullopt, {});
-    }
-
-    if (learnOverlay != nullptr)
-        learnOverlay->refresh();
-    updateFadedOutBadge();
-    refreshSoundPages (deckA.hostBpm);
-    updateSlicerView (feed);
-    updateGainReductionText (deckA.gainReductionDb);
 }

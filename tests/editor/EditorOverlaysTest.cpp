@@ -132,7 +132,10 @@ TEST (EditorMidiLearn, TargetsFollowTabAndDeckAndEndWithThePatternSlots)
     EXPECT_EQ (o.overlay(), overlay);
     EXPECT_EQ (overlay->getBounds(), ed.getLocalBounds());
     EXPECT_EQ (overlay->bannerBounds, juce::Rectangle<int> (200, 46, 620, 22));
-    EXPECT_EQ (ed.getChildren().getLast(), overlay);
+    // Above everything but the tool-tip window.
+    const int at = ed.getIndexOfChildComponent (overlay);
+    for (int i = at + 1; i < ed.getNumChildComponents(); ++i)
+        EXPECT_NE (dynamic_cast<juce::TooltipWindow*> (ed.getChildComponent (i)), nullptr) << i;
 
     // The Kick tab: the header's and the Kick page's controls, shown ones only.
     ASSERT_NE (findTarget (*overlay, "run"), nullptr);
@@ -221,20 +224,21 @@ TEST (EditorMidiLearn, EscapeCancelsAPendingLearnFirstThenEndsLearnThenClosesSet
 {
     Opened o;
     auto& ed = *o.editor;
-    EXPECT_FALSE (ed.closeOverlays());
+    const auto escape = [&] { return ed.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); };
+    EXPECT_FALSE (escape());
 
     ed.setMidiLearnMode (true);
     o.p().armMidiLearn ("bpm", 0, 0.0f);
-    EXPECT_TRUE (ed.closeOverlays());
+    EXPECT_TRUE (escape());
     EXPECT_NE (o.overlay(), nullptr);
     EXPECT_FALSE (o.p().isMidiLearnArmed());
-    EXPECT_TRUE (ed.closeOverlays());
+    EXPECT_TRUE (escape());
     EXPECT_EQ (o.overlay(), nullptr);
 
     ed.toggleSettingsPopup();
-    EXPECT_TRUE (ed.closeOverlays());
+    EXPECT_TRUE (escape());
     EXPECT_FALSE (ed.isSettingsPopupOpen());
-    EXPECT_FALSE (ed.closeOverlays());
+    EXPECT_FALSE (escape());
 
     // Closing by the mode call cancels too.
     ed.setMidiLearnMode (true);
