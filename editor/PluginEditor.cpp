@@ -40,28 +40,8 @@ juce::String stepLengthText (int steps)
 const juce::Colour titleShadowColour = bv::theme::accentLight.withAlpha ((juce::uint8) 0x8c);
 } // namespace
 
-BrumvelAudioProcessorEditor::FadedOutBadge::FadedOutBadge()
-{
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-}
-
-void BrumvelAudioProcessorEditor::FadedOutBadge::paint (juce::Graphics& g)
-{
-    const auto area = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (bv::theme::accent.withAlpha (0.18f));
-    g.fillRoundedRectangle (area, area.getHeight() / 2.0f);
-    g.setColour (bv::theme::accent);
-    g.drawRoundedRectangle (area, area.getHeight() / 2.0f, 1.0f);
-    g.setColour (bv::theme::accentPale);
-    g.setFont (bv::makeUiFont (10.5f, juce::Font::bold));
-    g.drawText (text, getLocalBounds().reduced (8, 0), juce::Justification::centred, true);
-}
-
-void BrumvelAudioProcessorEditor::FadedOutBadge::mouseUp (const juce::MouseEvent& e)
-{
-    if (onClick && getLocalBounds().contains (e.getPosition()))
-        onClick();
-}
+// The processor's editor is made here, so the processor does not include the editor.
+juce::AudioProcessorEditor* BrumvelAudioProcessor::createEditor() { return new BrumvelAudioProcessorEditor (*this); }
 
 BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p), sequencer (p.patterns)
@@ -86,6 +66,9 @@ BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor&
 BrumvelAudioProcessorEditor::~BrumvelAudioProcessorEditor()
 {
     stopTimer();
+    if (learnOverlay != nullptr)
+        processor.cancelMidiLearn();
+    learnOverlay.reset();
     settingsPopup.reset();
     setLookAndFeel (nullptr);
 }
@@ -172,7 +155,11 @@ void BrumvelAudioProcessorEditor::buildPages()
     livePanel = std::make_unique<bv::LivePanel> (processor);
     pages[7].addAndMakeVisible (*livePanel);
     livePanel->onDeckPresetLoaded = [this] { editing.refreshAfterSoundChange(); };
-    livePanel->onDeckPatternChanged = [this] (int deck) { editing.deckPatternChanged (deck); };
+    livePanel->onDeckPatternChanged = [this] (int deck)
+    {
+        editing.deckPatternChanged (deck);
+        refreshLearnTargets();
+    };
 }
 
 void BrumvelAudioProcessorEditor::buildSequencerToolbar()
@@ -256,8 +243,19 @@ void BrumvelAudioProcessorEditor::showTab (int tab)
 
 void BrumvelAudioProcessorEditor::connectActions()
 {
-    editing.onTabShown = [this] { applyTabLook(); };
+    editing.onTabShown = [this]
+    {
+        applyTabLook();
+        updateFadedOutBadge();
+        refreshLearnTargets();
+    };
     editing.onDeckEditingChanged = [this] { applyCardLook(); };
+    editing.onSoundControlsChanged = [this]
+    {
+        updateKickLayerControls();
+        updateBassControls();
+    };
+    header.onLinkChanged = [this] { updateLinkTooltip(); };
 
     randomizeAllButton.onClick = [this] { header.randomizeAll (genreBox.getSelectedItemIndex()); };
     undoButton.onClick = [this] { editing.undo(); };
@@ -279,7 +277,11 @@ void BrumvelAudioProcessorEditor::connectActions()
     generateAllButton.onClick = [generate] { generate (true); };
 
     for (int d = 0; d < 2; ++d)
-        deckButtons[(size_t) d].onClick = [this, d] { editing.setEditedDeck (d); };
+        deckButtons[(size_t) d].onClick = [this, d]
+        {
+            editing.setEditedDeck (d);
+            refreshLearnTargets();
+        };
 }
 
 void BrumvelAudioProcessorEditor::selectNoteLength (int steps)
@@ -297,10 +299,7 @@ void BrumvelAudioProcessorEditor::applyTabLook()
         pages[(size_t) i].setVisible (i == currentTab);
         tabButtons[(size_t) i].setToggleState (i == currentTab, juce::dontSendNotification);
     }
-    const auto look = header.getRandomizeAllLook();
-    randomizeAllButton.setButtonText (look.text);
-    randomizeAllButton.setTooltip (look.tooltip);
-    randomizeAllButton.setEnabled (look.enabled);
+    updateRandomizeAllTooltip();
     applyCardLook();
 }
 
@@ -318,77 +317,6 @@ void BrumvelAudioProcessorEditor::applyCardLook()
     for (auto& slot : patternSlotButtons)
         if (slot.findColour (juce::TextButton::buttonOnColourId) != look.accent)
             slot.setColour (juce::TextButton::buttonOnColourId, look.accent);
-}
-
-bool BrumvelAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
-{
-    if (editing.handlePatternKey (key))
-        return true;
-    if (key == juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0))
-    {
-        editing.undo();
-        return true;
-    }
-    return false;
-}
-
-void BrumvelAudioProcessorEditor::setTooltipsEnabled (bool on, bool store)
-{
-    if (on && tooltipWindow == nullptr)
-        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 600);
-    else if (! on)
-        tooltipWindow.reset();
-    if (store)
-        bv::settings::setBool ("showTooltips", on);
-}
-
-void BrumvelAudioProcessorEditor::toggleSettingsPopup()
-{
-    if (settingsPopup != nullptr)
-    {
-        closeSettingsPopup();
-        return;
-    }
-
-    auto panel = std::make_unique<bv::SettingsPanel> (processor);
-    panel->getTooltipsShown = [this] { return areTooltipsEnabled(); };
-    panel->onShowTooltipsChanged = [this] (bool on) { setTooltipsEnabled (on, true); };
-    panel->tooltipsToggle.setToggleState (areTooltipsEnabled(), juce::dontSendNotification);
-
-    // Closing is posted: the callbacks run inside the pop-up that closing destroys.
-    juce::Component::SafePointer<BrumvelAudioProcessorEditor> safeThis (this);
-    panel->onMidiLearn = [safeThis]
-    {
-        juce::MessageManager::callAsync ([safeThis]
-                                         {
-                                             if (safeThis != nullptr)
-                                                 safeThis->closeSettingsPopup();
-                                         });
-    };
-
-    settingsPopup = std::make_unique<bv::SettingsPopup> (std::move (panel), gearButton.getBounds());
-    settingsPopup->onDismiss = [safeThis]
-    {
-        juce::MessageManager::callAsync ([safeThis]
-                                         {
-                                             if (safeThis != nullptr)
-                                                 safeThis->closeSettingsPopup();
-                                         });
-    };
-    addAndMakeVisible (*settingsPopup);
-    settingsPopup->toFront (false);
-    settingsPopup->setBounds (getLocalBounds());
-
-    gearButton.setToggleState (true, juce::dontSendNotification);
-    gearButton.toFront (false);
-    if (isShowing())
-        settingsPopup->grabKeyboardFocus();
-}
-
-void BrumvelAudioProcessorEditor::closeSettingsPopup()
-{
-    settingsPopup.reset();
-    gearButton.setToggleState (false, juce::dontSendNotification);
 }
 
 void BrumvelAudioProcessorEditor::paint (juce::Graphics& g)
@@ -425,6 +353,7 @@ void BrumvelAudioProcessorEditor::resized()
     gearButton.setBounds (w - 32, 20, 22, 22);
     if (settingsPopup != nullptr)
         settingsPopup->setBounds (getLocalBounds());
+    layoutLearnOverlay();
     cpuMeter.setBounds (gearButton.getX() - 62, 6, 54, 52);
     const int cx = cpuMeter.getX();
     for (int i = 0; i < (int) headerKnobs.size(); ++i)
@@ -479,38 +408,4 @@ void BrumvelAudioProcessorEditor::layoutSequencerCard()
     generateButton.setBounds (sw - 192, sh - 28, 96, 24);
     genreTempoToggle.setBounds (generateButton.getX() - 90, sh - 28, 84, 24);
     genreBox.setBounds (genreTempoToggle.getX() - 122, sh - 28, 116, 24);
-}
-
-void BrumvelAudioProcessorEditor::timerCallback()
-{
-    editing.updateDeckEditing();
-    // The one read of the audio side per tick; everything below draws from `feed`.
-    bv::readEditorSnapshot (processor, feed);
-    const auto& edited = feed.decks[editing.isEditingDeckB() ? 1 : 0];
-    const auto& deckA = feed.decks[0];
-
-    const int slot = editing.getPatternSlot();
-    sequencer.setEditedPattern (slot);
-    sequencer.setPlayPosition (edited.currentStep, edited.playingPattern);
-    sequencer.refreshIfStoreChanged();
-    for (int i = 0; i < (int) patternSlotButtons.size(); ++i)
-        patternSlotButtons[(size_t) i].setToggleState (i == slot, juce::dontSendNotification);
-    undoButton.setEnabled (editing.getEditedDeck().getUndoDepth() > 0);
-
-    cpuMeter.setLevel (feed.load);
-
-    updateCompressorMeters (deckA.gainReductionDb);
-
-    if (tempoKnob != nullptr)
-    {
-        if (deckA.hostBpm > 0.0)
-            tempoKnob->showExternalValue (deckA.hostBpm, "DAW Tempo");
-        else if (! tempoKnob->isAttached())
-            tempoKnob->showExternalValue (std::nullopt, {});
-    }
-
-    fadedOutBadge.setVisible (feed.deckASilent && currentTab != 7);
-    refreshSoundPages (deckA.hostBpm);
-    updateSlicerView (feed);
-    updateGainReductionText (deckA.gainReductionDb);
 }

@@ -7,6 +7,7 @@
 #include "editor/EditorActions.h"
 #include "editor/EditorRandom.h"
 #include "editor/HeaderActions.h"
+#include "editor/TipWindow.h"
 #include "editor/look/BvLookAndFeel.h"
 #include "editor/pages/EffectsPage.h"
 #include "editor/pages/MasterPage.h"
@@ -17,6 +18,7 @@
 #include "editor/widgets/Knob.h"
 #include "editor/widgets/Section.h"
 #include "editor/widgets/ValveView.h"
+#include "panels/midilearn/LearnOverlay.h"
 #include "panels/presets/PresetBar.h"
 #include "panels/sequencer/SequencerComponent.h"
 #include "panels/settings/GearButton.h"
@@ -51,20 +53,47 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** Follows the processor: every shown value is compared with the last one drawn and
+        only a change repaints or relabels. Runs every 33 ms. */
     void timerCallback() override;
-    /** Keys 1..8 pick the pattern slot; ctrl+Z undoes. */
+    /** Escape closes an overlay; 1..8 (main keys or number pad, no modifier) pick the pattern
+        slot; in the standalone app space starts / stops and ctrl+Z undoes. Anything else
+        (in the plug-in: everything but Escape and 1..8) goes to the host. */
     bool keyPressed (const juce::KeyPress&) override;
+    /** After an undo: the sound controls relabel and the grid repaints when its store changed. */
+    void refreshAfterUndo();
 
     /** Opens the settings pop-up under the gear button, or closes it when open. */
     void toggleSettingsPopup();
     bool isSettingsPopupOpen() const noexcept { return settingsPopup != nullptr; }
+
+    // MIDI learn: the overlay over the whole window while learning is open.
+    /** Opens or closes MIDI learn; whether the overlay existed before the call. */
+    bool setMidiLearnMode (bool on);
+    /** Gives the overlay the controls it can map now (nothing while learning is closed). */
+    void refreshLearnTargets();
+    void layoutLearnOverlay();
+    bv::LearnOverlay* getLearnOverlay() const noexcept { return learnOverlay.get(); }
+    /** What Escape closes: a pending learn first, then MIDI learn, then the settings pop-up.
+        True when it closed something. */
+    bool closeOverlays();
+
+    /** Shows or hides the silent-deck badge and tints the Live tab after the processor. */
+    void updateFadedOutBadge();
 
     /** Shows one tab's page with its button lit and hides the others. */
     void showTab (int tab);
 
     /** Turns the hover tool tips on or off; store writes the choice to the settings file. */
     void setTooltipsEnabled (bool on, bool store);
-    bool areTooltipsEnabled() const noexcept { return tooltipWindow != nullptr; }
+    bool areTooltipsEnabled() const noexcept { return tooltipsEnabled; }
+    using TipWindow = bv::TipWindow;
+    TipWindow* getTipWindow() const noexcept { return tipWindow.get(); }
+
+    /** The Link button's text, toggle, colour, "alwaysTip" and tooltip after the group. */
+    void updateLinkTooltip();
+    /** Randomize All's text, tooltip and enabled state for the current tab and silent deck. */
+    void updateRandomizeAllTooltip();
 
     /** Makes a knob on the page bound to the parameter, owned by the editor, at the bounds. */
     bv::Knob* addKnob (juce::Component& page, const juce::String& paramId, const juce::String& caption,
@@ -146,10 +175,16 @@ private:
     void triggerTrack (int track);
     /** The sound pages' share of the timer tick: relabelling, snare and hat modes, sample
         names and the voice displays (the bass display's tempo is the host's when it has one). */
-    void refreshSoundPages (double hostBpm);
+    void refreshSoundPages();
     void refreshSnareMode();
     void refreshHatModes();
     void feedVoiceDisplays (double hostBpm);
+    void updateFmDisplay();
+
+    // Timer steps of the header and the sequencer card (EditorRefresh.cpp).
+    void updatePatternSlots (int editedSlot, int tintedSlot);
+    void updateMuteSolo();
+    void updateTempoKnob (double hostBpm);
 
     // Page builders and their timer refreshes (each page in its own file under pages/).
     void buildMasterPage();
@@ -160,6 +195,11 @@ private:
     void updateCompressorMeters (float gainReductionDb);
     void updateGainReductionText (float gainReductionDb);
     void closeSettingsPopup();
+    /** Runs the editor's own method on the next turn of the message loop, unless the editor
+        is gone by then (for closes asked for from inside the component they destroy). */
+    void post (void (BrumvelAudioProcessorEditor::*method)());
+    void closeLearnFromDone();
+    void closeSettingsAndLearn();
     void connectActions();
     void applyTabLook();
     void applyCardLook();
@@ -188,6 +228,7 @@ private:
     bv::CpuMeter cpuMeter;
     bv::GearButton gearButton;
     std::unique_ptr<bv::SettingsPopup> settingsPopup;
+    std::unique_ptr<bv::LearnOverlay> learnOverlay;
 
     // Pages and their cards.
     std::array<juce::Component, numTabs> pages;
@@ -237,7 +278,9 @@ private:
     bv::EditorActions editing { processor, sequencer, random };
     bv::HeaderActions header { processor, editing, random };
     bv::PresetBar presetBar { processor };
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<TipWindow> tipWindow;
+    bool tooltipsEnabled = false;
+    int shownMuteSolo = -1; // bit t: track t muted, bit 16 + t: soloed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrumvelAudioProcessorEditor)
 };

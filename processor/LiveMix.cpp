@@ -103,7 +103,7 @@ const float* BrumvelAudioProcessor::renderLiveMix (float* left, float* right, in
     {
         bv::dsp::DeckStrip* strips[2] = { &deckStrips[0], &deckStrips[1] };
         const bv::dsp::DeckStripSettings* settings[2] = { &settingsA, &settingsB };
-        bv::dsp::DeckStrip::isolate (strips, { left, right, bL, bR }, n, settings);
+        bv::dsp::DeckStrip::isolateBands (strips, { left, right, bL, bR }, n, settings);
     }
     const float levelA = deckStrips[0].finish (left, right, n, settingsA, gA, cueL, cueR, (params (bv::params::deckCueIds[0]) > 0.5f));
     deckASilent.store (on && (levelA < 0.01f || allBandsOff (settingsA)));

@@ -1,6 +1,5 @@
 #include "PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "netsync/NetworkSync.h"
 #include "netsync/SyncNode.h"
 #include "processor/Settings.h"
@@ -350,7 +349,6 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 double BrumvelAudioProcessor::getTailLengthSeconds() const { return 3.0; }
 bool BrumvelAudioProcessor::acceptsMidi() const { return true; }
 bool BrumvelAudioProcessor::producesMidi() const { return false; }
-juce::AudioProcessorEditor* BrumvelAudioProcessor::createEditor() { return new BrumvelAudioProcessorEditor (*this); }
 bool BrumvelAudioProcessor::hasEditor() const { return true; }
 int BrumvelAudioProcessor::getNumPrograms() { return 1; }
 int BrumvelAudioProcessor::getCurrentProgram() { return 0; }

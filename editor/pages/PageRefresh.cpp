@@ -6,7 +6,7 @@
 #include "engine/voices/VoiceSettings.h"
 #include "processor/PluginProcessor.h"
 
-void BrumvelAudioProcessorEditor::refreshSoundPages (double hostBpm)
+void BrumvelAudioProcessorEditor::refreshSoundPages()
 {
     updateKickLayerControls();
     updateBassControls();
@@ -19,7 +19,6 @@ void BrumvelAudioProcessorEditor::refreshSoundPages (double hostBpm)
         row.nameLabel.setText (name.isEmpty() ? "(no file: synth plays)" : name, juce::dontSendNotification);
         row.nameLabel.setTooltip (name);
     }
-    feedVoiceDisplays (hostBpm);
 }
 
 void BrumvelAudioProcessorEditor::refreshSnareMode()
@@ -54,6 +53,7 @@ void BrumvelAudioProcessorEditor::refreshSnareMode()
     auto& row = pc.sampleRows[0];
     row.loadButton->setVisible (sample);
     row.nameLabel.setVisible (sample);
+    refreshLearnTargets(); // other controls show now
 }
 
 void BrumvelAudioProcessorEditor::refreshHatModes()
@@ -77,6 +77,7 @@ void BrumvelAudioProcessorEditor::refreshHatModes()
         row.loadButton->setVisible (sample);
         row.nameLabel.setVisible (sample);
     }
+    refreshLearnTargets(); // other controls show now
 }
 
 void BrumvelAudioProcessorEditor::feedVoiceDisplays (double hostBpm)
@@ -107,8 +108,12 @@ void BrumvelAudioProcessorEditor::feedVoiceDisplays (double hostBpm)
         bass.bpm = hostBpm > 0.0 ? (float) hostBpm : read ("bpm");
         pc.bassDisplay.setSettings (bass, juce::roundToInt (read ("bassRoot")));
     }
+}
 
+void BrumvelAudioProcessorEditor::updateFmDisplay()
+{
+    const auto read = [this] (const char* id) { return processor.paramValue (id); };
     const int ratioIndex = juce::jlimit (0, 9, juce::roundToInt (read ("fmRatio")));
     const float ratio = bv::params::fmRatios()[(size_t) ratioIndex] * std::pow (2.0f, read ("fmFine") / 1200.0f);
-    pc.fmDisplay.setParams (ratio, read ("fmIndex") + 0.5f * read ("fmEnvAmt"), read ("fmFeedback"));
+    pageControls.fmDisplay.setParams (ratio, read ("fmIndex") + 0.5f * read ("fmEnvAmt"), read ("fmFeedback"));
 }

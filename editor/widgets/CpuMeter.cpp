@@ -20,6 +20,12 @@ void CpuMeter::setLevel (float newLevel)
     }
 }
 
+void CpuMeter::follow (float load)
+{
+    load = juce::jlimit (0.0f, 1.5f, std::isfinite (load) ? load : 0.0f);
+    setLevel (load > level ? load : level + (load - level) * 0.08f);
+}
+
 void CpuMeter::paint (juce::Graphics& g)
 {
     drawPlate (g, getLocalBounds(), theme::controlBackground, theme::controlOutline, 4.0f);

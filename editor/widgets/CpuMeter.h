@@ -20,6 +20,9 @@ public:
 
     /** Sets the level (clamped to 0..1.5) and repaints when its whole percent changes. */
     void setLevel (float newLevel);
+    /** One timer tick with the measured load: a higher load shows at once, a lower one is
+        approached by 8 % of the gap; repaints when the whole percent changes. */
+    void follow (float load);
 
     void paint (juce::Graphics&) override;
 

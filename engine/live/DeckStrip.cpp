@@ -89,30 +89,14 @@ void Isolator::clear() noexcept
 
 namespace
 {
-inline float isolate (Svf* s, float x, float lowGain, float midGain, float highGain) noexcept
+// The three bands' filter chain, for one Svf (float) or four in SSE lanes (__m128): the
+// all-pass and the mix come from the overloads for the value type, in the same order.
+inline float allpass (float band, float k, float bp) noexcept { return band - 2.0f * k * bp; }
+inline float mixBands (float low, float lowGain, float mid, float midGain, float high, float highGain) noexcept
 {
-    s[0].tick (x);
-    s[1].tick (s[0].low);
-    const float lowBand = s[1].low;
-
-    s[2].tick (x);
-    s[3].tick (s[2].high);
-    const float upper = s[3].high;
-
-    s[4].tick (upper);
-    s[5].tick (s[4].low);
-    const float mid = s[5].low;
-
-    s[6].tick (upper);
-    s[7].tick (s[6].high);
-    const float high = s[7].high;
-
-    // The low band passes an all-pass at the upper crossover so its phase matches the split there.
-    s[8].tick (lowBand);
-    const float allpassedLow = lowBand - 2.0f * s[8].k * s[8].band;
-
-    return allpassedLow * lowGain + mid * midGain + high * highGain;
+    return low * lowGain + mid * midGain + high * highGain;
 }
+
 #if BV_STEREO_SSE
 /** Four state-variable filters in the lanes of SSE registers (a deck's left and
     right, then the other deck's): every lane does the same float operations as Svf::tick. */
@@ -164,31 +148,42 @@ struct SvfLanes
     }
 };
 
-inline __m128 isolateLanes (SvfLanes* s, __m128 x, __m128 lowGain, __m128 midGain, __m128 highGain) noexcept
+inline __m128 allpass (__m128 band, __m128 k, __m128 bp) noexcept
+{
+    return _mm_sub_ps (band, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), k), bp));
+}
+
+inline __m128 mixBands (__m128 low, __m128 lowGain, __m128 mid, __m128 midGain, __m128 high, __m128 highGain) noexcept
+{
+    return _mm_add_ps (_mm_add_ps (_mm_mul_ps (low, lowGain), _mm_mul_ps (mid, midGain)), _mm_mul_ps (high, highGain));
+}
+#endif
+
+template <typename Filter, typename Value>
+inline Value isolate (Filter* s, Value x, Value lowGain, Value midGain, Value highGain) noexcept
 {
     s[0].tick (x);
     s[1].tick (s[0].low);
-    const __m128 lowBand = s[1].low;
+    const Value lowBand = s[1].low;
 
     s[2].tick (x);
     s[3].tick (s[2].high);
-    const __m128 upper = s[3].high;
+    const Value upper = s[3].high;
 
     s[4].tick (upper);
     s[5].tick (s[4].low);
-    const __m128 mid = s[5].low;
+    const Value mid = s[5].low;
 
     s[6].tick (upper);
     s[7].tick (s[6].high);
-    const __m128 high = s[7].high;
+    const Value high = s[7].high;
 
+    // The low band passes an all-pass at the upper crossover so its phase matches the split there.
     s[8].tick (lowBand);
-    const __m128 allpassedLow = _mm_sub_ps (lowBand, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), s[8].k), s[8].band));
+    const Value allpassedLow = allpass (lowBand, s[8].k, s[8].band);
 
-    return _mm_add_ps (_mm_add_ps (_mm_mul_ps (allpassedLow, lowGain), _mm_mul_ps (mid, midGain)),
-                       _mm_mul_ps (high, highGain));
+    return mixBands (allpassedLow, lowGain, mid, midGain, high, highGain);
 }
-#endif
 } // namespace
 
 float Isolator::processSample (float x, float lowGain, float midGain, float highGain) noexcept
@@ -292,7 +287,7 @@ void DeckStrip::beginBands (const DeckStripSettings& s, float* targets) noexcept
     }
 }
 
-void DeckStrip::isolate (DeckStrip* strips[2], float* const (&io)[4], int numSamples,
+void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int numSamples,
                          const DeckStripSettings* settings[2]) noexcept
 {
     const int count = strips[1] != nullptr ? 2 : 1;
@@ -334,7 +329,7 @@ void DeckStrip::isolate (DeckStrip* strips[2], float* const (&io)[4], int numSam
                 g[b] = _mm_setr_ps (gains[0][b], gains[0][b], gains[1][b], gains[1][b]);
             }
             const __m128 x = _mm_setr_ps (l0[i], r0[i], l1[i], r1[i]);
-            _mm_store_ps (y, isolateLanes (lanes, x, g[0], g[1], g[2]));
+            _mm_store_ps (y, isolate (lanes, x, g[0], g[1], g[2]));
             l0[i] = y[0];
             r0[i] = y[1];
             if (count == 2)
@@ -383,7 +378,7 @@ float DeckStrip::process (float* left, float* right, int numSamples, const DeckS
 {
     DeckStrip* strips[2] = { this, nullptr };
     const DeckStripSettings* settings[2] = { &s, nullptr };
-    isolate (strips, { left, right, nullptr, nullptr }, numSamples, settings);
+    isolateBands (strips, { left, right, nullptr, nullptr }, numSamples, settings);
     return finish (left, right, numSamples, s, crossfaderGain, cueLeft, cueRight, cueOn);
 }
 

@@ -74,10 +74,10 @@ public:
     /** The isolators of one strip (strips[1] null; io holds its left and right) or of
         two side by side (io: first left, right, second left, right), in place, the
         same as each strip's on its own. finish() then completes each strip in turn. */
-    static void isolate (DeckStrip* strips[2], float* const (&io)[4], int numSamples,
+    static void isolateBands (DeckStrip* strips[2], float* const (&io)[4], int numSamples,
                          const DeckStripSettings* settings[2]) noexcept;
 
-    /** The DJ filter, cue tap and fader after isolate(); returns as process() does. */
+    /** The DJ filter, cue tap and fader after isolateBands(); returns as process() does. */
     float finish (float* left, float* right, int numSamples, const DeckStripSettings& s, float crossfaderGain,
                   float* cueLeft, float* cueRight, bool cueOn) noexcept;
 

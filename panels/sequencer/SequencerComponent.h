@@ -66,6 +66,7 @@ public:
     int getNewNoteLength() const noexcept { return newNoteLength; }
 
     void setPlayPosition (int step, int pattern);
+    int getPlayStep() const noexcept { return playStep; }
     /** Repaints when the store's change counter moved since the last look. */
     void refreshIfStoreChanged();
 

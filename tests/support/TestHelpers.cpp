@@ -4,6 +4,17 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace bvtest
 {
+std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (double rate, int block)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, VELMORA_VST3_PATH);
+    if (found.isEmpty())
+        return nullptr;
+    juce::String error;
+    return format.createInstanceFromDescription (*found[0], rate, block, error);
+}
+
 std::unique_ptr<BrumvelAudioProcessor> makeProcessor (juce::AudioProcessor::WrapperType client)
 {
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = client;

@@ -8,6 +8,9 @@
 
 namespace bvtest
 {
+/** The built VST3 bundle loaded through JUCE's VST3 hosting; null when it is not there. */
+std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (double rate = 48000.0, int block = 512);
+
 /** Creates the processor as the given client would (standalone or VST3). */
 std::unique_ptr<BrumvelAudioProcessor> makeProcessor (juce::AudioProcessor::WrapperType client);
 

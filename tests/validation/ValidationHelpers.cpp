@@ -4,17 +4,6 @@
 
 namespace vtest
 {
-std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (double rate, int block)
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, VELMORA_VST3_PATH);
-    if (found.isEmpty())
-        return nullptr;
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], rate, block, error);
-}
-
 std::unique_ptr<juce::AudioPluginInstance> loadRunning (double rate, int block, bool cueBus)
 {
     auto plugin = loadBuiltPlugin (rate, block);

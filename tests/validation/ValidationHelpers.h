@@ -2,6 +2,8 @@
 // VST3 hosting, finding its parameters, random MIDI and checks on rendered output.
 #pragma once
 
+#include "support/TestHelpers.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -10,7 +12,7 @@
 namespace vtest
 {
 /** Loads the built Velmora.vst3 as a host would; null when it cannot be found or created. */
-std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (double rate = 48000.0, int block = 512);
+using bvtest::loadBuiltPlugin;
 
 /** Loads the built plug-in with its sequencer running on the internal clock, the cue bus on or
     off, and prepares it; null when any step fails. */

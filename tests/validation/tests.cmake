@@ -7,5 +7,10 @@ gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
 find_package(X11 REQUIRED)
 target_link_libraries(${target} PRIVATE X11::X11)
 
-# The editor needs a display.
+# The audio thread's allocations and locks are counted while the hosted editor opens and closes.
+target_sources(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/realtime/AudioThreadGuard.cpp)
+
+# The editor needs a display. A leak report of JUCE's leak detector (in a debug build) fails it.
 velmora_add_display_test(ValidationEditor.OpensAndClosesWhileAudioRenders ${target} ValidationEditor.*)
+set_tests_properties(ValidationEditor.OpensAndClosesWhileAudioRenders PROPERTIES
+    FAIL_REGULAR_EXPRESSION "Leaked objects detected")

@@ -1,0 +1,113 @@
+#include "XScreen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace xtest
+{
+XConnection::XConnection() : display (XOpenDisplay (nullptr)) {}
+
+XConnection::~XConnection()
+{
+    if (display != nullptr)
+        XCloseDisplay (display);
+}
+
+std::optional<juce::Rectangle<int>> findEditorWindow (::Display* d)
+{
+    ::Window root = DefaultRootWindow (d), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (d, root, &root, &parent, &children, &count) == 0)
+        return {};
+    std::optional<juce::Rectangle<int>> best;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes a {};
+        if (XGetWindowAttributes (d, children[i], &a) != 0 && a.map_state == IsViewable && a.width >= 1180
+            && a.height >= 912 && (! best || a.width * a.height > best->getWidth() * best->getHeight()))
+            best = juce::Rectangle<int> (a.x, a.y, a.width, a.height);
+    }
+    if (children != nullptr)
+        XFree (children);
+    return best;
+}
+
+juce::Image grabScreen (::Display* d, juce::Rectangle<int> area)
+{
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+    if (auto* x = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(), (unsigned) area.getWidth(),
+                             (unsigned) area.getHeight(), AllPlanes, ZPixmap))
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (int py = 0; py < area.getHeight(); ++py)
+            for (int px = 0; px < area.getWidth(); ++px)
+                pixels.setPixelColour (px, py, juce::Colour ((juce::uint32) (0xff000000 | (XGetPixel (x, px, py) & 0xffffff))));
+        XDestroyImage (x);
+    }
+    return image;
+}
+
+namespace
+{
+bool differ (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed() - b.getRed()) > tolerance || std::abs (a.getGreen() - b.getGreen()) > tolerance
+           || std::abs (a.getBlue() - b.getBlue()) > tolerance;
+}
+} // namespace
+
+double shareNear (const juce::Image& image, juce::Colour colour, int tolerance)
+{
+    int n = 0, all = 0;
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2, ++all)
+            if (! differ (image.getPixelAt (x, y), colour, tolerance))
+                ++n;
+    return all > 0 ? (double) n / all : 0.0;
+}
+
+double shareChanged (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance)
+{
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+    int n = 0, all = 0;
+    for (int y = area.getY(); y < area.getBottom(); y += 2)
+        for (int x = area.getX(); x < area.getRight(); x += 2, ++all)
+            if (differ (a.getPixelAt (x, y), b.getPixelAt (x, y), tolerance))
+                ++n;
+    return all > 0 ? (double) n / all : 0.0;
+}
+
+double detailIn (const juce::Image& image, juce::Rectangle<int> area, int tolerance)
+{
+    area = area.getIntersection (image.getBounds().withTrimmedRight (1));
+    int n = 0, all = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x, ++all)
+            if (differ (image.getPixelAt (x, y), image.getPixelAt (x + 1, y), tolerance))
+                ++n;
+    return all > 0 ? (double) n / all : 0.0;
+}
+
+void click (::Display* d, juce::Point<int> p)
+{
+    XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime);
+    XSync (d, False);
+    juce::Thread::sleep (30);
+    XTestFakeButtonEvent (d, 1, True, CurrentTime);
+    XSync (d, False);
+    juce::Thread::sleep (30);
+    XTestFakeButtonEvent (d, 1, False, CurrentTime);
+    XSync (d, False);
+}
+
+void pressKey (::Display* d, unsigned long keySymbol)
+{
+    const auto code = XKeysymToKeycode (d, (KeySym) keySymbol);
+    XTestFakeKeyEvent (d, code, True, CurrentTime);
+    XSync (d, False);
+    juce::Thread::sleep (20);
+    XTestFakeKeyEvent (d, code, False, CurrentTime);
+    XSync (d, False);
+}
+} // namespace xtest
