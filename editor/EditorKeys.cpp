@@ -40,10 +40,23 @@ bool BrumvelAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
 bool BrumvelAudioProcessorEditor::closeOverlays()
 {
-    if (settingsPopup == nullptr)
-        return false;
-    closeSettingsPopup();
-    return true;
+    if (learnOverlay != nullptr)
+    {
+        // A pending learn goes first; the next Escape ends MIDI learn.
+        const bool armed = processor.isMidiLearnArmed();
+        processor.cancelMidiLearn();
+        if (armed)
+            learnOverlay->refresh();
+        else
+            learnOverlay.reset();
+        return true;
+    }
+    if (settingsPopup != nullptr)
+    {
+        closeSettingsPopup();
+        return true;
+    }
+    return false;
 }
 
 void BrumvelAudioProcessorEditor::refreshAfterUndo()

@@ -26,6 +26,8 @@ void BrumvelAudioProcessorEditor::timerCallback()
     editing.updateDeckEditing();
     updateRandomizeAllTooltip();
     updateLinkTooltip();
+    if (learnOverlay != nullptr)
+        learnOverlay->refresh();
 
     const bool deckB = editing.isEditingDeckB();
     const auto& edited = feed.decks[deckB ? 1 : 0];
@@ -45,7 +47,7 @@ void BrumvelAudioProcessorEditor::timerCallback()
     refreshSoundPages();
     updateCompressorMeters (deckA.gainReductionDb);
     cpuMeter.follow (feed.load);
-    fadedOutBadge.setVisible (feed.deckASilent && currentTab != 7);
+    updateFadedOutBadge();
     updateSlicerView (feed);
     updateGainReductionText (deckA.gainReductionDb);
     feedVoiceDisplays (deckA.hostBpm);

@@ -43,29 +43,6 @@ const juce::Colour titleShadowColour = bv::theme::accentLight.withAlpha ((juce::
 // The processor's editor is made here, so the processor does not include the editor.
 juce::AudioProcessorEditor* BrumvelAudioProcessor::createEditor() { return new BrumvelAudioProcessorEditor (*this); }
 
-BrumvelAudioProcessorEditor::FadedOutBadge::FadedOutBadge()
-{
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-}
-
-void BrumvelAudioProcessorEditor::FadedOutBadge::paint (juce::Graphics& g)
-{
-    const auto area = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (bv::theme::accent.withAlpha (0.18f));
-    g.fillRoundedRectangle (area, area.getHeight() / 2.0f);
-    g.setColour (bv::theme::accent);
-    g.drawRoundedRectangle (area, area.getHeight() / 2.0f, 1.0f);
-    g.setColour (bv::theme::accentPale);
-    g.setFont (bv::makeUiFont (10.5f, juce::Font::bold));
-    g.drawText (text, getLocalBounds().reduced (8, 0), juce::Justification::centred, true);
-}
-
-void BrumvelAudioProcessorEditor::FadedOutBadge::mouseUp (const juce::MouseEvent& e)
-{
-    if (onClick && getLocalBounds().contains (e.getPosition()))
-        onClick();
-}
-
 BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p), sequencer (p.patterns)
 {
@@ -89,6 +66,9 @@ BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor&
 BrumvelAudioProcessorEditor::~BrumvelAudioProcessorEditor()
 {
     stopTimer();
+    if (learnOverlay != nullptr)
+        processor.cancelMidiLearn();
+    learnOverlay.reset();
     settingsPopup.reset();
     setLookAndFeel (nullptr);
 }
@@ -175,7 +155,11 @@ void BrumvelAudioProcessorEditor::buildPages()
     livePanel = std::make_unique<bv::LivePanel> (processor);
     pages[7].addAndMakeVisible (*livePanel);
     livePanel->onDeckPresetLoaded = [this] { editing.refreshAfterSoundChange(); };
-    livePanel->onDeckPatternChanged = [this] (int deck) { editing.deckPatternChanged (deck); };
+    livePanel->onDeckPatternChanged = [this] (int deck)
+    {
+        editing.deckPatternChanged (deck);
+        refreshLearnTargets();
+    };
 }
 
 void BrumvelAudioProcessorEditor::buildSequencerToolbar()
@@ -259,7 +243,12 @@ void BrumvelAudioProcessorEditor::showTab (int tab)
 
 void BrumvelAudioProcessorEditor::connectActions()
 {
-    editing.onTabShown = [this] { applyTabLook(); };
+    editing.onTabShown = [this]
+    {
+        applyTabLook();
+        updateFadedOutBadge();
+        refreshLearnTargets();
+    };
     editing.onDeckEditingChanged = [this] { applyCardLook(); };
     editing.onSoundControlsChanged = [this]
     {
@@ -288,7 +277,11 @@ void BrumvelAudioProcessorEditor::connectActions()
     generateAllButton.onClick = [generate] { generate (true); };
 
     for (int d = 0; d < 2; ++d)
-        deckButtons[(size_t) d].onClick = [this, d] { editing.setEditedDeck (d); };
+        deckButtons[(size_t) d].onClick = [this, d]
+        {
+            editing.setEditedDeck (d);
+            refreshLearnTargets();
+        };
 }
 
 void BrumvelAudioProcessorEditor::selectNoteLength (int steps)
@@ -326,55 +319,6 @@ void BrumvelAudioProcessorEditor::applyCardLook()
             slot.setColour (juce::TextButton::buttonOnColourId, look.accent);
 }
 
-void BrumvelAudioProcessorEditor::toggleSettingsPopup()
-{
-    if (settingsPopup != nullptr)
-    {
-        closeSettingsPopup();
-        return;
-    }
-
-    auto panel = std::make_unique<bv::SettingsPanel> (processor);
-    panel->getTooltipsShown = [this] { return areTooltipsEnabled(); };
-    panel->onShowTooltipsChanged = [this] (bool on) { setTooltipsEnabled (on, true); };
-    panel->tooltipsToggle.setToggleState (areTooltipsEnabled(), juce::dontSendNotification);
-
-    // Closing is posted: the callbacks run inside the pop-up that closing destroys.
-    juce::Component::SafePointer<BrumvelAudioProcessorEditor> safeThis (this);
-    panel->onMidiLearn = [safeThis]
-    {
-        juce::MessageManager::callAsync ([safeThis]
-                                         {
-                                             if (safeThis != nullptr)
-                                                 safeThis->closeSettingsPopup();
-                                         });
-    };
-
-    settingsPopup = std::make_unique<bv::SettingsPopup> (std::move (panel), gearButton.getBounds());
-    settingsPopup->onDismiss = [safeThis]
-    {
-        juce::MessageManager::callAsync ([safeThis]
-                                         {
-                                             if (safeThis != nullptr)
-                                                 safeThis->closeSettingsPopup();
-                                         });
-    };
-    addAndMakeVisible (*settingsPopup);
-    settingsPopup->toFront (false);
-    settingsPopup->setBounds (getLocalBounds());
-
-    gearButton.setToggleState (true, juce::dontSendNotification);
-    gearButton.toFront (false);
-    if (isShowing())
-        settingsPopup->grabKeyboardFocus();
-}
-
-void BrumvelAudioProcessorEditor::closeSettingsPopup()
-{
-    settingsPopup.reset();
-    gearButton.setToggleState (false, juce::dontSendNotification);
-}
-
 void BrumvelAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (bv::theme::windowBackground);
@@ -409,6 +353,7 @@ void BrumvelAudioProcessorEditor::resized()
     gearButton.setBounds (w - 32, 20, 22, 22);
     if (settingsPopup != nullptr)
         settingsPopup->setBounds (getLocalBounds());
+    layoutLearnOverlay();
     cpuMeter.setBounds (gearButton.getX() - 62, 6, 54, 52);
     const int cx = cpuMeter.getX();
     for (int i = 0; i < (int) headerKnobs.size(); ++i)

@@ -18,6 +18,7 @@
 #include "editor/widgets/Knob.h"
 #include "editor/widgets/Section.h"
 #include "editor/widgets/ValveView.h"
+#include "panels/midilearn/LearnOverlay.h"
 #include "panels/presets/PresetBar.h"
 #include "panels/sequencer/SequencerComponent.h"
 #include "panels/settings/GearButton.h"
@@ -59,14 +60,26 @@ public:
         slot; in the standalone app space starts / stops and ctrl+Z undoes. Anything else
         (in the plug-in: everything but Escape and 1..8) goes to the host. */
     bool keyPressed (const juce::KeyPress&) override;
-    /** Closes the open overlay (the settings pop-up); true when something was closed. */
-    bool closeOverlays();
     /** After an undo: the sound controls relabel and the grid repaints when its store changed. */
     void refreshAfterUndo();
 
     /** Opens the settings pop-up under the gear button, or closes it when open. */
     void toggleSettingsPopup();
     bool isSettingsPopupOpen() const noexcept { return settingsPopup != nullptr; }
+
+    // MIDI learn: the overlay over the whole window while learning is open.
+    /** Opens or closes MIDI learn; whether the overlay existed before the call. */
+    bool setMidiLearnMode (bool on);
+    /** Gives the overlay the controls it can map now (nothing while learning is closed). */
+    void refreshLearnTargets();
+    void layoutLearnOverlay();
+    bv::LearnOverlay* getLearnOverlay() const noexcept { return learnOverlay.get(); }
+    /** What Escape closes: a pending learn first, then MIDI learn, then the settings pop-up.
+        True when it closed something. */
+    bool closeOverlays();
+
+    /** Shows or hides the silent-deck badge and tints the Live tab after the processor. */
+    void updateFadedOutBadge();
 
     /** Shows one tab's page with its button lit and hides the others. */
     void showTab (int tab);
@@ -182,6 +195,11 @@ private:
     void updateCompressorMeters (float gainReductionDb);
     void updateGainReductionText (float gainReductionDb);
     void closeSettingsPopup();
+    /** Runs the editor's own method on the next turn of the message loop, unless the editor
+        is gone by then (for closes asked for from inside the component they destroy). */
+    void post (void (BrumvelAudioProcessorEditor::*method)());
+    void closeLearnFromDone();
+    void closeSettingsAndLearn();
     void connectActions();
     void applyTabLook();
     void applyCardLook();
@@ -210,6 +228,7 @@ private:
     bv::CpuMeter cpuMeter;
     bv::GearButton gearButton;
     std::unique_ptr<bv::SettingsPopup> settingsPopup;
+    std::unique_ptr<bv::LearnOverlay> learnOverlay;
 
     // Pages and their cards.
     std::array<juce::Component, numTabs> pages;

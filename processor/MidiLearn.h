@@ -17,7 +17,8 @@ struct MidiMapping
         Absolute = 0,
         Toggle = 1,
         SetValue = 2,
-        Momentary = 3
+        Momentary = 3,
+        Action = 4 // an "action:" target; the action fires on a press whatever the mode
     };
 
     bool isNote = false;
@@ -108,6 +109,8 @@ public:
     void flushNotifications();
 
     bool isArmed() const noexcept { return learnArmed.load(); }
+    /** Goes up by one whenever the map's compiled table is rebuilt (every change of the map). */
+    uint32_t getChangeCount() const noexcept { return rebuildCount.load(); }
     const MidiMapping& pending() const noexcept { return pendingLearn; }
 
     // Audio thread -------------------------------------------------------------

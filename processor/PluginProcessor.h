@@ -129,6 +129,10 @@ public:
     void setMidiMap (std::vector<bv::MidiMapping> map) { midiLearn.setMap (std::move (map), *this, deckB.get()); }
     void rebuildMidiLookup() { midiLearn.rebuild (*this, deckB.get()); }
     bool isMidiLearnArmed() const noexcept { return midiLearn.isArmed(); }
+    /** The armed target, mode and value (an empty target when nothing is armed). */
+    const bv::MidiMapping& getPendingMidiLearn() const noexcept { return midiLearn.pending(); }
+    /** Changes whenever the MIDI map changes. */
+    uint32_t getMidiMapChangeCount() const noexcept { return midiLearn.getChangeCount(); }
 
     // Recorder ---------------------------------------------------------------------
     bool startRecording (const juce::File& file) { return recorder.startRecording (file, currentSampleRate); }

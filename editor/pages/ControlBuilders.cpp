@@ -99,6 +99,7 @@ void BrumvelAudioProcessorEditor::updateKickLayerControls()
             layer.loadButton->setVisible (sample);
             layer.initButton->setVisible (sample);
             layer.sampleName.setVisible (sample);
+            refreshLearnTargets(); // other controls show now
         }
         if (layer.sampleName.isVisible())
             layer.sampleName.setText (processor.getSampleName (l), juce::dontSendNotification);
@@ -122,4 +123,5 @@ void BrumvelAudioProcessorEditor::updateBassControls()
         knob->setVisible (labels[i].visible);
     }
     pageControls.wobbleRateBox->setVisible (bv::bassShowsWobbleRate (osc));
+    refreshLearnTargets();
 }

@@ -53,6 +53,7 @@ void BrumvelAudioProcessorEditor::refreshSnareMode()
     auto& row = pc.sampleRows[0];
     row.loadButton->setVisible (sample);
     row.nameLabel.setVisible (sample);
+    refreshLearnTargets(); // other controls show now
 }
 
 void BrumvelAudioProcessorEditor::refreshHatModes()
@@ -76,6 +77,7 @@ void BrumvelAudioProcessorEditor::refreshHatModes()
         row.loadButton->setVisible (sample);
         row.nameLabel.setVisible (sample);
     }
+    refreshLearnTargets(); // other controls show now
 }
 
 void BrumvelAudioProcessorEditor::feedVoiceDisplays (double hostBpm)

@@ -139,9 +139,14 @@ const float* LiveMixer::renderLiveMix (float* left, float* right, int n, const T
 
     const auto settingsA = getDeckStripSettings (0);
     const auto settingsB = getDeckStripSettings (1);
-    const float levelA = deckStrips[0].process (left, right, n, settingsA, gA, cueLeft, cueRight, (params (bv::params::deckCueIds[0]) > 0.5f));
+    {
+        dsp::DeckStrip* strips[2] = { &deckStrips[0], &deckStrips[1] };
+        const dsp::DeckStripSettings* settings[2] = { &settingsA, &settingsB };
+        dsp::DeckStrip::isolateBands (strips, { left, right, bL, bR }, n, settings);
+    }
+    const float levelA = deckStrips[0].finish (left, right, n, settingsA, gA, cueLeft, cueRight, (params (bv::params::deckCueIds[0]) > 0.5f));
     deckASilent.store (on && (levelA < 0.01f || allBandsOff (settingsA)));
-    const float levelB = deckStrips[1].process (bL, bR, n, settingsB, gB, cueLeft, cueRight, (params (bv::params::deckCueIds[1]) > 0.5f));
+    const float levelB = deckStrips[1].finish (bL, bR, n, settingsB, gB, cueLeft, cueRight, (params (bv::params::deckCueIds[1]) > 0.5f));
 
     const int target = dsp::roundIndex (params (ids::liveFxTarget));
     if (target == 0)

@@ -29,6 +29,15 @@ constexpr float log2C0 = 2.88539004f, log2C1 = 0.961796999f, log2C2 = 0.57687890
 constexpr float exp2C1 = 0.693147182f, exp2C2 = 0.240226507f, exp2C3 = 0.0555037595f, exp2C4 = 0.00961786043f,
                 exp2C5 = 0.00133832265f, exp2C6 = 0.000155939299f;
 
+// sin and cos on |r| <= pi/4: odd and even polynomials in r^2, minimax in relative error.
+constexpr float sinS1 = -1.6666654611e-1f, sinS2 = 8.3321608736e-3f, sinS3 = -1.9515295891e-4f;
+constexpr float cosC1 = 4.166664568298827e-2f, cosC2 = -1.388731625493765e-3f, cosC3 = 2.443315711809948e-5f;
+// pi/2 in four parts, the first three short enough that k times them is exact for |k| < 2^11.
+constexpr float halfPi1 = 1.5703125f, halfPi2 = 4.837512969970703125e-4f, halfPi3 = 7.549533620476723e-08f,
+                halfPi4 = 2.5633440682570896e-12f;
+constexpr float twoOverPi = 0.636619772f;
+constexpr float sinRange = 32.0f;
+
 // Adding and taking away 1.5 x 2^23 rounds a float of magnitude below 2^22 to the
 // nearest integer (ties to even) in float arithmetic alone.
 constexpr float roundingShift = 12582912.0f;
@@ -130,6 +139,22 @@ inline __m128 fastExp2 (__m128 x) noexcept
     p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.0f));
     const __m128i scale = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (r), _mm_set1_epi32 (127)), 23);
     return _mm_mul_ps (p, _mm_castsi128_ps (scale));
+}
+
+/** sin(x) for |x| <= 32 (every oscillator's 2 pi phase, plus a fold or a phase offset):
+    the argument is reduced by the nearest multiple of pi/2, so the error stays
+    relative next to each zero crossing too. */
+inline float fastSin (float x) noexcept
+{
+    using namespace fastmath;
+    const float k = (x * twoOverPi + roundingShift) - roundingShift;
+    const float r = (((x - k * halfPi1) - k * halfPi2) - k * halfPi3) - k * halfPi4;
+    const float z = r * r;
+    const float sinR = ((sinS3 * z + sinS2) * z + sinS1) * z * r + r;
+    const float cosR = ((cosC3 * z + cosC2) * z + cosC1) * z * z - 0.5f * z + 1.0f;
+    const int quadrant = (int) k & 3;
+    const float v = (quadrant & 1) != 0 ? cosR : sinR;
+    return (quadrant & 2) != 0 ? -v : v;
 }
 
 /** 10 log10(power) for a positive normal power (the detector's level in dB). */

@@ -26,8 +26,7 @@ void CueMix::prepare (double sampleRate, int blockSize, int newDelayLength, floa
     cueBuffer.clear();
 
     oversampler = makeMasterOversampler();
-    oversampler->initProcessing ((size_t) maxBlockSize);
-    oversampler->reset();
+    oversampler->prepare (maxBlockSize);
 
     delayLength = std::max (0, newDelayLength);
     delayL.assign ((size_t) std::max (1, delayLength), 0.0f);
@@ -66,10 +65,8 @@ void CueMix::render (const float* mainLeft, const float* mainRight, float* outLe
         for (int start = 0; start < n; start += maxBlockSize)
         {
             const int len = std::min (n - start, maxBlockSize);
-            float* channels[2] = { cueL + start, cueR + start };
-            juce::dsp::AudioBlock<float> block (channels, 2, (size_t) len);
-            oversampler->processSamplesUp (block);
-            oversampler->processSamplesDown (block);
+            oversampler->up (cueL + start, cueR + start, len);
+            oversampler->down (cueL + start, cueR + start, len);
         }
     }
 

@@ -6,6 +6,8 @@
 // with the main mix, scales them by the cue level and soft-clips the result.
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include "engine/dsp/HalfBandOversampler.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <memory>
@@ -51,7 +53,7 @@ private:
     int delayLength = 0;
     int writePosition = 0;
     int maxBlockSize = 1;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<HalfBandOversampler> oversampler;
     float smoothedMix = 0.0f, smoothedLevel = 1.0f;
     float smoothingCoef = 0.0f;
 };

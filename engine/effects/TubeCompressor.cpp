@@ -8,13 +8,16 @@
 
 namespace bv::dsp
 {
-std::unique_ptr<juce::dsp::Oversampling<float>> makeMasterOversampler()
+std::unique_ptr<HalfBandOversampler> makeMasterOversampler()
 {
-    auto os = std::make_unique<juce::dsp::Oversampling<float>> (2);
-    os->clearOversamplingStages();
-    os->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                              0.05f, -90.0f, 0.06f, -75.0f);
-    return os;
+    // The sections of that design (direct branch, then delayed) and the pair's latency;
+    // the tests hold them to the framework's design of the same widths and stop bands.
+    return std::make_unique<HalfBandOversampler> (
+        std::vector<float> { 4.572814703e-02f, 3.325011134e-01f, 6.632020473e-01f, 9.338558316e-01f,
+                             1.680875421e-01f, 5.044857264e-01f, 8.037808537e-01f },
+        std::vector<float> { 5.421752483e-02f, 3.830873370e-01f, 7.487209439e-01f,
+                             1.967979670e-01f, 5.731363893e-01f, 9.142937064e-01f },
+        3.137320995e+00f);
 }
 
 namespace
@@ -33,8 +36,7 @@ void TubeCompressor::prepare (double sampleRate, int blockSize)
 {
     chunkSize = std::max (1, blockSize);
     oversampler = makeMasterOversampler();
-    oversampler->initProcessing ((size_t) chunkSize);
-    oversampler->reset();
+    oversampler->prepare (chunkSize);
     oversampledRate = 2.0 * sampleRate;
     power = 0.0f;
     fastDb = slowDb = 0.0f;
@@ -72,12 +74,10 @@ void TubeCompressor::process (float* left, float* right, int numSamples, const C
         for (int start = 0; start < numSamples; start += chunkSize)
         {
             const int n = std::min (chunkSize, numSamples - start);
-            float* channels[2] = { left + start, right + start };
-            juce::dsp::AudioBlock<float> block (channels, 2, (size_t) n);
-            auto up = oversampler->processSamplesUp (block);
-            processOversampled (up.getChannelPointer (0), up.getChannelPointer (1), (int) up.getNumSamples(), s,
+            oversampler->up (left + start, right + start, n);
+            processOversampled (oversampler->upLeft(), oversampler->upRight(), 2 * n, s,
                                 sideChain != nullptr ? sideChain + start : nullptr, blockReduction);
-            oversampler->processSamplesDown (block);
+            oversampler->down (left + start, right + start, n);
         }
     }
 

@@ -4,6 +4,7 @@
 // rate. The detector can be keyed by an external mono side-chain.
 
 #include "engine/dsp/DspPrimitives.h"
+#include "engine/dsp/HalfBandOversampler.h"
 #include "engine/effects/EffectSettings.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -16,7 +17,7 @@ namespace bv::dsp
 /** The 2x up/down filter pair of the master chain, for two channels: one polyphase
     IIR stage (transition widths 0.05 up and 0.06 down, stop bands -90 dB and -75 dB).
     The cue path uses the same design so it lines up with the main signal. */
-std::unique_ptr<juce::dsp::Oversampling<float>> makeMasterOversampler();
+std::unique_ptr<HalfBandOversampler> makeMasterOversampler();
 
 class TubeCompressor
 {
@@ -44,7 +45,7 @@ private:
     void processOversampled (float* l, float* r, int numSamples, const CompressorSettings& s,
                              const float* sideChain, float& blockReduction) noexcept;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<HalfBandOversampler> oversampler;
     int chunkSize = 512;
     double oversampledRate = 88200.0;
     float power = 0.0f;

@@ -89,7 +89,7 @@ void Isolator::clear() noexcept
 
 namespace
 {
-// The three bands' filter chain, for one Svf (float) or a left/right pair (__m128): the
+// The three bands' filter chain, for one Svf (float) or four in SSE lanes (__m128): the
 // all-pass and the mix come from the overloads for the value type, in the same order.
 inline float allpass (float band, float k, float bp) noexcept { return band - 2.0f * k * bp; }
 inline float mixBands (float low, float lowGain, float mid, float midGain, float high, float highGain) noexcept
@@ -98,41 +98,40 @@ inline float mixBands (float low, float lowGain, float mid, float midGain, float
 }
 
 #if BV_STEREO_SSE
-/** Two state-variable filters, left and right, in the first two lanes of SSE
-    registers: every lane does the same float operations as Svf::tick. */
-struct SvfPair
+/** Four state-variable filters in the lanes of SSE registers (a deck's left and
+    right, then the other deck's): every lane does the same float operations as Svf::tick. */
+struct SvfLanes
 {
     __m128 ic1, ic2, a1, a2, a3, k, low, band, high;
 
-    static __m128 pair (float l, float r) noexcept { return _mm_setr_ps (l, r, 0.0f, 0.0f); }
-
-    void load (const Svf& l, const Svf& r) noexcept
+    void load (Svf* const (&s)[4]) noexcept
     {
-        ic1 = pair (l.ic1eq, r.ic1eq);
-        ic2 = pair (l.ic2eq, r.ic2eq);
-        a1 = pair (l.a1, r.a1);
-        a2 = pair (l.a2, r.a2);
-        a3 = pair (l.a3, r.a3);
-        k = pair (l.k, r.k);
-        low = pair (l.low, r.low);
-        band = pair (l.band, r.band);
-        high = pair (l.high, r.high);
+        auto lanes = [&s] (float Svf::*m) { return _mm_setr_ps (s[0]->*m, s[1]->*m, s[2]->*m, s[3]->*m); };
+        ic1 = lanes (&Svf::ic1eq);
+        ic2 = lanes (&Svf::ic2eq);
+        a1 = lanes (&Svf::a1);
+        a2 = lanes (&Svf::a2);
+        a3 = lanes (&Svf::a3);
+        k = lanes (&Svf::k);
+        low = lanes (&Svf::low);
+        band = lanes (&Svf::band);
+        high = lanes (&Svf::high);
     }
 
-    void store (Svf& l, Svf& r) const noexcept
+    void store (Svf* const (&s)[4]) const noexcept
     {
-        auto put = [] (__m128 v, float& a, float& b)
+        auto put = [&s] (__m128 v, float Svf::*m)
         {
             alignas (16) float t[4];
             _mm_store_ps (t, v);
-            a = t[0];
-            b = t[1];
+            for (int lane = 0; lane < 4; ++lane)
+                s[lane]->*m = t[lane];
         };
-        put (ic1, l.ic1eq, r.ic1eq);
-        put (ic2, l.ic2eq, r.ic2eq);
-        put (low, l.low, r.low);
-        put (band, l.band, r.band);
-        put (high, l.high, r.high);
+        put (ic1, &Svf::ic1eq);
+        put (ic2, &Svf::ic2eq);
+        put (low, &Svf::low);
+        put (band, &Svf::band);
+        put (high, &Svf::high);
     }
 
     inline void tick (__m128 x) noexcept
@@ -276,65 +275,116 @@ void DeckStrip::reset() noexcept
     snapFader = true;
 }
 
-float DeckStrip::process (float* left, float* right, int numSamples, const DeckStripSettings& s,
-                          float crossfaderGain, float* cueLeft, float* cueRight, bool cueOn) noexcept
+void DeckStrip::beginBands (const DeckStripSettings& s, float* targets) noexcept
 {
-    const float targets[3] = { killableGain (s.low, s.killLow), killableGain (s.mid, s.killMid),
-                               killableGain (s.high, s.killHigh) };
+    targets[0] = killableGain (s.low, s.killLow);
+    targets[1] = killableGain (s.mid, s.killMid);
+    targets[2] = killableGain (s.high, s.killHigh);
     if (snapBands)
     {
         std::copy (targets, targets + 3, bandGain);
         snapBands = false;
     }
+}
 
+void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int numSamples,
+                         const DeckStripSettings* settings[2]) noexcept
+{
+    const int count = strips[1] != nullptr ? 2 : 1;
+    float targets[2][3] {};
+    float gains[2][3] {};
+    for (int d = 0; d < count; ++d)
+    {
+        strips[d]->beginBands (*settings[d], targets[d]);
+        std::copy (strips[d]->bandGain, strips[d]->bandGain + 3, gains[d]);
+    }
 #if BV_STEREO_SSE
     {
-        // Both channels at once, left and right side by side in SSE lanes.
-        SvfPair pairs[Isolator::numSections];
+        // Up to four channels at once, side by side in SSE lanes; a lone strip fills
+        // the last two lanes with copies it throws away.
+        Svf spare[2][Isolator::numSections];
+        SvfLanes lanes[Isolator::numSections];
         for (int k = 0; k < Isolator::numSections; ++k)
-            pairs[k].load (isolators[0].sections[k], isolators[1].sections[k]);
-        float g0 = bandGain[0], g1 = bandGain[1], g2 = bandGain[2];
-        const float coef = bandCoef;
+        {
+            spare[0][k] = strips[0]->isolators[0].sections[k];
+            spare[1][k] = strips[0]->isolators[1].sections[k];
+            Svf* const sections[4] = { &strips[0]->isolators[0].sections[k], &strips[0]->isolators[1].sections[k],
+                                       count == 2 ? &strips[1]->isolators[0].sections[k] : &spare[0][k],
+                                       count == 2 ? &strips[1]->isolators[1].sections[k] : &spare[1][k] };
+            lanes[k].load (sections);
+        }
+        const float coef0 = strips[0]->bandCoef, coef1 = count == 2 ? strips[1]->bandCoef : 0.0f;
+        float* const l0 = io[0];
+        float* const r0 = io[1];
+        float* const l1 = count == 2 ? io[2] : io[0];
+        float* const r1 = count == 2 ? io[3] : io[1];
+        alignas (16) float y[4];
         for (int i = 0; i < numSamples; ++i)
         {
-            g0 = targets[0] + coef * (g0 - targets[0]);
-            g1 = targets[1] + coef * (g1 - targets[1]);
-            g2 = targets[2] + coef * (g2 - targets[2]);
-            const __m128 x = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i));
-            const __m128 y = isolate (pairs, x, _mm_set1_ps (g0), _mm_set1_ps (g1), _mm_set1_ps (g2));
-            _mm_store_ss (left + i, y);
-            _mm_store_ss (right + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+            __m128 g[3];
+            for (int b = 0; b < 3; ++b)
+            {
+                gains[0][b] = targets[0][b] + coef0 * (gains[0][b] - targets[0][b]);
+                gains[1][b] = targets[1][b] + coef1 * (gains[1][b] - targets[1][b]);
+                g[b] = _mm_setr_ps (gains[0][b], gains[0][b], gains[1][b], gains[1][b]);
+            }
+            const __m128 x = _mm_setr_ps (l0[i], r0[i], l1[i], r1[i]);
+            _mm_store_ps (y, isolate (lanes, x, g[0], g[1], g[2]));
+            l0[i] = y[0];
+            r0[i] = y[1];
+            if (count == 2)
+            {
+                l1[i] = y[2];
+                r1[i] = y[3];
+            }
         }
-        bandGain[0] = g0;
-        bandGain[1] = g1;
-        bandGain[2] = g2;
         for (int k = 0; k < Isolator::numSections; ++k)
-            pairs[k].store (isolators[0].sections[k], isolators[1].sections[k]);
+        {
+            Svf* const sections[4] = { &strips[0]->isolators[0].sections[k], &strips[0]->isolators[1].sections[k],
+                                       count == 2 ? &strips[1]->isolators[0].sections[k] : &spare[0][k],
+                                       count == 2 ? &strips[1]->isolators[1].sections[k] : &spare[1][k] };
+            lanes[k].store (sections);
+        }
     }
 #else
+    for (int d = 0; d < count; ++d)
     {
         // Both channels in one pass on local copies of the filters, so their states stay in registers.
+        auto& strip = *strips[d];
         Svf sl[Isolator::numSections], sr[Isolator::numSections];
-        std::copy (isolators[0].sections, isolators[0].sections + Isolator::numSections, sl);
-        std::copy (isolators[1].sections, isolators[1].sections + Isolator::numSections, sr);
-        float g0 = bandGain[0], g1 = bandGain[1], g2 = bandGain[2];
-        const float coef = bandCoef;
+        std::copy (strip.isolators[0].sections, strip.isolators[0].sections + Isolator::numSections, sl);
+        std::copy (strip.isolators[1].sections, strip.isolators[1].sections + Isolator::numSections, sr);
+        float* const left = io[2 * d];
+        float* const right = io[2 * d + 1];
+        float* g = gains[d];
+        const float* t = targets[d];
         for (int i = 0; i < numSamples; ++i)
         {
-            g0 = targets[0] + coef * (g0 - targets[0]);
-            g1 = targets[1] + coef * (g1 - targets[1]);
-            g2 = targets[2] + coef * (g2 - targets[2]);
-            left[i] = isolate (sl, left[i], g0, g1, g2);
-            right[i] = isolate (sr, right[i], g0, g1, g2);
+            for (int b = 0; b < 3; ++b)
+                g[b] = t[b] + strip.bandCoef * (g[b] - t[b]);
+            left[i] = isolate (sl, left[i], g[0], g[1], g[2]);
+            right[i] = isolate (sr, right[i], g[0], g[1], g[2]);
         }
-        bandGain[0] = g0;
-        bandGain[1] = g1;
-        bandGain[2] = g2;
-        std::copy (sl, sl + Isolator::numSections, isolators[0].sections);
-        std::copy (sr, sr + Isolator::numSections, isolators[1].sections);
+        std::copy (sl, sl + Isolator::numSections, strip.isolators[0].sections);
+        std::copy (sr, sr + Isolator::numSections, strip.isolators[1].sections);
     }
 #endif
+    for (int d = 0; d < count; ++d)
+        std::copy (gains[d], gains[d] + 3, strips[d]->bandGain);
+}
 
+float DeckStrip::process (float* left, float* right, int numSamples, const DeckStripSettings& s,
+                          float crossfaderGain, float* cueLeft, float* cueRight, bool cueOn) noexcept
+{
+    DeckStrip* strips[2] = { this, nullptr };
+    const DeckStripSettings* settings[2] = { &s, nullptr };
+    isolateBands (strips, { left, right, nullptr, nullptr }, numSamples, settings);
+    return finish (left, right, numSamples, s, crossfaderGain, cueLeft, cueRight, cueOn);
+}
+
+float DeckStrip::finish (float* left, float* right, int numSamples, const DeckStripSettings& s,
+                         float crossfaderGain, float* cueLeft, float* cueRight, bool cueOn) noexcept
+{
     djFilter.process (left, right, numSamples, s.filter);
 
     if (cueLeft != nullptr && cueRight != nullptr)

@@ -71,10 +71,22 @@ public:
     float process (float* left, float* right, int numSamples, const DeckStripSettings& s, float crossfaderGain,
                    float* cueLeft, float* cueRight, bool cueOn) noexcept;
 
+    /** The isolators of one strip (strips[1] null; io holds its left and right) or of
+        two side by side (io: first left, right, second left, right), in place, the
+        same as each strip's on its own. finish() then completes each strip in turn. */
+    static void isolateBands (DeckStrip* strips[2], float* const (&io)[4], int numSamples,
+                         const DeckStripSettings* settings[2]) noexcept;
+
+    /** The DJ filter, cue tap and fader after isolateBands(); returns as process() does. */
+    float finish (float* left, float* right, int numSamples, const DeckStripSettings& s, float crossfaderGain,
+                  float* cueLeft, float* cueRight, bool cueOn) noexcept;
+
     float getFaderGain() const noexcept { return faderGain; }
     float getCueLevel() const noexcept { return cueLevel; }
 
 private:
+    void beginBands (const DeckStripSettings& s, float* targets) noexcept;
+
     Isolator isolators[2];
     float bandGain[3] = { 1.0f, 1.0f, 1.0f };
     float bandCoef = 0.0f;

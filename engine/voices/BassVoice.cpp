@@ -172,10 +172,10 @@ void BassVoice::oscillator (int model, float f, const BassSettings& s, float& os
         case 2: // pulse with a stereo width LFO
         {
             const float inc = advance (ph[0], fInc);
-            pwmPhase = wrapPhase (pwmPhase + 0.1f * std::exp2 (6.3f * s.sawWidth) / fs);
+            pwmPhase = wrapPhase (pwmPhase + 0.1f * fastExp2 (6.3f * s.sawWidth) / fs);
             const float centre = 0.5f - 0.45f * s.sawDetune;
             const float depth = 0.4f * s.sawMix;
-            const float widthL = std::clamp (centre + depth * std::sin (twoPi * pwmPhase), 0.03f, 0.97f);
+            const float widthL = std::clamp (centre + depth * fastSin (twoPi * pwmPhase), 0.03f, 0.97f);
             const float widthR = std::clamp (centre + depth * std::cos (twoPi * pwmPhase), 0.03f, 0.97f);
             oscL = 0.5f * polyBlepPulse (ph[0], inc, widthL);
             oscR = 0.5f * polyBlepPulse (ph[0], inc, widthR);
@@ -188,8 +188,8 @@ void BassVoice::oscillator (int model, float f, const BassSettings& s, float& os
             advance (ph[1], (1.0f + det) * fInc);
             advance (ph[0], (1.0f - det) * fInc);
             const float fold = (4.0f * s.sawMix + 1.0f) * pi / 2.0f;
-            const float a = std::sin ((std::fabs (ph[1] - 0.5f) * 4.0f - 1.0f) * fold);
-            const float b = std::sin ((std::fabs (ph[0] - 0.5f) * 4.0f - 1.0f) * fold);
+            const float a = fastSin ((std::fabs (ph[1] - 0.5f) * 4.0f - 1.0f) * fold);
+            const float b = fastSin ((std::fabs (ph[0] - 0.5f) * 4.0f - 1.0f) * fold);
             oscL = (a * (0.5f - w) + b * (0.5f + w)) * 0.5f;
             oscR = (b * (0.5f - w) + a * (0.5f + w)) * 0.5f;
             break;
@@ -211,7 +211,7 @@ void BassVoice::oscillator (int model, float f, const BassSettings& s, float& os
         {
             reesePhase = wrapPhase (reesePhase + 0.17f / fs);
             const float det = nonNegativePow (s.sawDetune, 1.4f) * 0.026f
-                              * (1.0f + 0.6f * s.sawMix * std::sin (twoPi * reesePhase));
+                              * (1.0f + 0.6f * s.sawMix * fastSin (twoPi * reesePhase));
             const float lo = polyBlepSaw (ph[0], limitIncrement ((1.0f - det) * fInc));
             const float hi = polyBlepSaw (ph[1], limitIncrement ((1.0f + det) * fInc));
             oscL = (hi * (0.5f - w) + lo * (0.5f + w)) * 0.42f;
@@ -292,12 +292,12 @@ void BassVoice::render (float* left, float* right, int numSamples, const BassSet
         {
             wobblePhase = wrapPhase (wobblePhase + wobbleIncrement);
             const float kw = 8.0f * s.sawMix + 1.0f;
-            wob = (fastTanh (std::sin (twoPi * wobblePhase) * kw) / fastTanh (kw) * 0.5f + 0.5f) * 7.0f * s.sawDetune;
+            wob = (fastTanh (fastSin (twoPi * wobblePhase) * kw) / fastTanh (kw) * 0.5f + 0.5f) * 7.0f * s.sawDetune;
         }
 
         if ((i & 7) == 0)
         {
-            filterL.setCoefficients (std::exp2 (envOctaves * filterEnv + wob) * s.cutoff, damping, fs);
+            filterL.setCoefficients (fastExp2 (envOctaves * filterEnv + wob) * s.cutoff, damping, fs);
             filterR.a1 = filterL.a1;
             filterR.a2 = filterL.a2;
             filterR.a3 = filterL.a3;
@@ -309,7 +309,7 @@ void BassVoice::render (float* left, float* right, int numSamples, const BassSet
         filterEnv *= filterEnvCoef;
 
         subPhase = wrapPhase (subPhase + f / subDivisor / fsf);
-        const float sub = std::sin (twoPi * subPhase) * s.subLevel * 0.8f;
+        const float sub = fastSin (twoPi * subPhase) * s.subLevel * 0.8f;
 
         const float a = amp.level * velocityGain * duckGain;
         float l = (sub + s.sawLevel * filterL.low) * a;

@@ -3,11 +3,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace bv::dsp
 {
 namespace
 {
     constexpr std::array<float, 6> oscillatorHz { 205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f };
+
+    // The sum of the six squares (+1 below half a cycle, -1 from there) for each set of
+    // oscillators past half a cycle, one bit each: 6 - 2 n, the value the sum takes in any order.
+    struct SquareSums
+    {
+        float value[64];
+        constexpr SquareSums() : value()
+        {
+            for (int bits = 0; bits < 64; ++bits)
+            {
+                int n = 0;
+                for (int b = 0; b < 6; ++b)
+                    n += (bits >> b) & 1;
+                value[bits] = (float) (6 - 2 * n);
+            }
+        }
+    };
+    constexpr SquareSums squareSums;
 } // namespace
 
 void HatVoice::prepare (double newSampleRate) noexcept
@@ -51,9 +71,12 @@ void HatVoice::render (float* out, int numSamples, const HatSettings& s) noexcep
     const float fsf = (float) fs;
     const float t = 1.6f * semitoneRatio (s.tune);
 
-    std::array<float, 6> increments {};
-    for (size_t k = 0; k < increments.size(); ++k)
+    alignas (16) std::array<float, 8> increments {};
+    for (size_t k = 0; k < oscillatorHz.size(); ++k)
         increments[k] = std::min (t * oscillatorHz[k] / fsf, 0.45f);
+    const __m128 incLo = _mm_load_ps (increments.data()), incHi = _mm_load_ps (increments.data() + 4);
+    const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
+    __m128 phaseLo = _mm_load_ps (phases.data()), phaseHi = _mm_load_ps (phases.data() + 4);
 
     const float decay = decayCoef (s.decay, fs);
     const float chokeCoef = decayCoef (0.012, fs);
@@ -67,14 +90,14 @@ void HatVoice::render (float* out, int numSamples, const HatSettings& s) noexcep
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float squares = 0.0f;
-        for (size_t k = 0; k < phases.size(); ++k)
-        {
-            phases[k] += increments[k];
-            if (phases[k] >= 1.0f)
-                phases[k] -= 1.0f;
-            squares += phases[k] < 0.5f ? 1.0f : -1.0f;
-        }
+        // Each lane adds its increment and takes 1 away once it reaches a whole cycle.
+        phaseLo = _mm_add_ps (phaseLo, incLo);
+        phaseHi = _mm_add_ps (phaseHi, incHi);
+        phaseLo = _mm_sub_ps (phaseLo, _mm_and_ps (_mm_cmpge_ps (phaseLo, one), one));
+        phaseHi = _mm_sub_ps (phaseHi, _mm_and_ps (_mm_cmpge_ps (phaseHi, one), one));
+        const int past = _mm_movemask_ps (_mm_cmpge_ps (phaseLo, half))
+                         | (_mm_movemask_ps (_mm_cmpge_ps (phaseHi, half)) << 4);
+        const float squares = squareSums.value[past & 63];
 
         const float x = noise.next() * (1.0f - s.metal) + squares / 6.0f * s.metal;
         bandPass.tick (x);
@@ -87,5 +110,7 @@ void HatVoice::render (float* out, int numSamples, const HatSettings& s) noexcep
         ++sampleCount;
         ampEnv *= choked ? chokeCoef : decay;
     }
+    _mm_store_ps (phases.data(), phaseLo);
+    _mm_store_ps (phases.data() + 4, phaseHi);
 }
 } // namespace bv::dsp

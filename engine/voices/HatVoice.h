@@ -40,7 +40,8 @@ public:
 
 private:
     double sampleRate = 44100.0;
-    std::array<float, 6> phases {};
+    // Six oscillators in two groups of four lanes; the last two lanes stay at 0.
+    alignas (16) std::array<float, 8> phases {};
     float ampEnv = 0.0f;
     float velocityGain = 1.0f;
     HitTail tail;

@@ -19,7 +19,7 @@ namespace
 float KickLayer::sweepSine (float base, float sweep, float fs) noexcept
 {
     phase = wrapPhase (phase + std::exp2 (sweep * pitchEnv / 12.0f) * base / fs);
-    return std::sin (twoPi * phase);
+    return fastSin (twoPi * phase);
 }
 
 float KickLayer::stepSweepEnvelope (float hold, const Common& c) noexcept
@@ -102,7 +102,7 @@ void KickLayer::renderOscillator (float* w, int n, const KickLayerSettings& p, c
             clickFilter.tick (nextNoise (noiseState));
             const float bp = clickFilter.band;
             clickPhase = wrapPhase (clickPhase + clickIncrement);
-            y += (std::sin (twoPi * clickPhase) * clickEnv * clickEnv * 0.7f + 1.6f * bp) * clickEnv * clickGain;
+            y += (fastSin (twoPi * clickPhase) * clickEnv * clickEnv * 0.7f + 1.6f * bp) * clickEnv * clickGain;
             clickEnv *= clickCoef;
         }
 
@@ -140,7 +140,7 @@ void KickLayer::renderNoise (float* w, int n, const KickLayerSettings& p, const 
         if (active)
         {
             if ((sampleCount & 15) == 0)
-                noiseFilter.setCoefficients (std::exp2 (sweep * pitchEnv / 12.0f) * centre, 1.6666666f, sampleRate);
+                noiseFilter.setCoefficients (fastExp2 (sweep * pitchEnv / 12.0f) * centre, 1.6666666f, sampleRate);
             noiseFilter.tick (nextNoise (noiseState));
             const int oldCount = sampleCount++;
             pitchEnv *= c.pitchCoef;

@@ -111,7 +111,7 @@ void SnareVoice::render (float* out, int numSamples, const SnareSettings& s) noe
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float r = std::exp2 (pitchEnv * s.pitch / 12.0f);
+        const float r = fastExp2 (pitchEnv * s.pitch / 12.0f);
         phase1 += r * fa / fsf;
         wrap (phase1);
         phase2 += r * fb / fsf;
@@ -121,7 +121,7 @@ void SnareVoice::render (float* out, int numSamples, const SnareSettings& s) noe
         noiseLowPass.tick (noiseHighPass.high);
         const float nz = noiseLowPass.low;
 
-        const float body = 0.35f * std::sin (twoPi * phase2) + 0.65f * std::sin (twoPi * phase1);
+        const float body = 0.35f * fastSin (twoPi * phase2) + 0.65f * fastSin (twoPi * phase1);
         float signal = (body * bodyEnv * bodyLevel + noiseEnv * nz * noiseLevel)
                      * std::min ((float) sampleCount / ramp, 1.0f) * snareGain;
 

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace bv
 {
 /** One control the MIDI-learn overlay can map. */
@@ -17,4 +19,10 @@ struct LearnTarget
 /** Marks a control as one the MIDI-learn overlay can map: the component properties
     "midiLearnParam" (the parameter id) and "midiLearnMode" (0 continuous, 1 toggle). */
 void setMidiLearnParam (juce::Component& component, const juce::String& paramId, int mode);
+
+/** Appends a target for every visible tagged control below the component, in child order.
+    Hidden and excluded children are skipped with all they hold; a tagged child is not
+    searched further. */
+void collectMidiLearnTargets (juce::Component& component, std::vector<LearnTarget>& out,
+                              const std::vector<const juce::Component*>& exclusions);
 } // namespace bv

@@ -124,7 +124,7 @@ TEST (TubeCompressor, SwitchedOffGlidesToTheOversampledDry)
     bv::dsp::TubeCompressor c;
     c.prepare (fs, block);
     auto reference = bv::dsp::makeMasterOversampler();
-    reference->initProcessing ((size_t) block);
+    reference->prepare (block);
 
     bv::dsp::CompressorSettings s;
     s.threshold = -30.0f;
@@ -136,10 +136,8 @@ TEST (TubeCompressor, SwitchedOffGlidesToTheOversampledDry)
         c.process (a, b, m, s, nullptr);
     });
     inBlocks (dl, dr, block, [&] (float* a, float* b, int m, int) {
-        float* ch[2] = { a, b };
-        juce::dsp::AudioBlock<float> blk (ch, 2, (size_t) m);
-        reference->processSamplesUp (blk);
-        reference->processSamplesDown (blk);
+        reference->up (a, b, m);
+        reference->down (a, b, m);
     });
 
     auto maxDiff = [&] (int from, int to) {

@@ -179,6 +179,23 @@ TEST (ProcessorMidiLearn, TheMapLivesInTheState)
     EXPECT_FLOAT_EQ (value (*q, "fmIndex"), 8.0f);
 }
 
+TEST (ProcessorMidiLearn, AnActionLearntByTheOverlayKeepsItsModeThroughTheState)
+{
+    // The overlay and the Live panel learn actions with the mode Action.
+    auto p = bvtest::makePlugin();
+    Renderer r (*p);
+    learn (*p, r, MidiMessage::controllerEvent (3, 20, 127), "action:buildUp", bv::MidiMapping::Action);
+    EXPECT_EQ (p->describeMidiMapping ("action:buildUp", bv::MidiMapping::Action, 0.0f), "CC 20 ch3");
+
+    auto q = bvtest::makePlugin();
+    restore (*q, stateOf (*p));
+    ASSERT_EQ (q->getMidiMap().size(), 1u);
+    EXPECT_EQ (q->getMidiMap()[0].mode, (int) bv::MidiMapping::Action);
+    Renderer rq (*q);
+    rq.send (MidiMessage::controllerEvent (3, 20, 127));
+    EXPECT_NE (q->getBuildUpState(), bv::buildUpIdle);
+}
+
 TEST (ProcessorMidiLearn, AValueThatIsNoNumberNeverReachesAParameter)
 {
     auto p = bvtest::makePlugin();

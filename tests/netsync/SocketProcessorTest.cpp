@@ -77,7 +77,9 @@ TEST (SocketTestProcessor, JoinsTheGroupAdoptsItsTempoThenPlaysInItsBars)
     for (int i = 0; i < 400 && ! started; ++i) // 100 BPM: a bar is 2.4 s
     {
         p->processBlock (buffer, midi);
-        started = p->sequencer.sequencerRunning.load();
+        // Running may already be set while the start waits for the bar line: the first
+        // step played is what counts.
+        started = p->sequencer.currentStep.load() >= 0;
         std::this_thread::sleep_for (std::chrono::milliseconds (9));
     }
     ASSERT_TRUE (started);

@@ -1,0 +1,58 @@
+#pragma once
+
+// 2x up and down sampling of a stereo pair through polyphase half-band IIR filters
+// (cascaded first-order all-passes on a direct and a delayed branch). Both branches
+// of both channels run side by side in the four lanes of SSE registers: every lane
+// does the float operations of the one-channel, one-branch form in the same order,
+// and the states under 1e-8 snap to zero after each pass, as the framework's stage
+// of the same design does.
+
+#include <emmintrin.h>
+
+#include <memory>
+#include <vector>
+
+namespace bv::dsp
+{
+class HalfBandOversampler
+{
+public:
+    /** The all-pass coefficients of each filter, the direct branch's sections first,
+        then the delayed branch's (without its one-sample delay); the first
+        size - size / 2 run on the direct branch. latency is the pair's, in base-rate samples. */
+    HalfBandOversampler (std::vector<float> upCoefficients, std::vector<float> downCoefficients, float latency);
+
+    /** Room for blocks of up to maxBlock base-rate samples, then reset(). Message thread. */
+    void prepare (int maxBlock);
+    void reset() noexcept;
+
+    /** Writes 2 n samples per channel into the internal buffers, n <= maxBlock. */
+    void up (const float* left, const float* right, int n) noexcept;
+    float* upLeft() noexcept { return bufferL.data(); }
+    float* upRight() noexcept { return bufferR.data(); }
+
+    /** Reads the 2 n internal samples per channel back down into left and right. */
+    void down (float* left, float* right, int n) noexcept;
+
+    /** Latency of the pair in base-rate samples (fractional). */
+    float getLatencyInSamples() const noexcept { return latency; }
+
+private:
+    struct Path
+    {
+        int direct = 0, delayed = 0;         // stages on each branch (direct >= delayed)
+        std::vector<__m128> alpha;           // per stage: direct, direct, delayed, delayed
+        std::vector<__m128> state;
+        std::vector<__m128> delayedLanes;    // all ones in the delayed lanes of a stage both branches have
+    };
+
+    static void design (Path& p, const std::vector<float>& all);
+    static __m128 run (Path& p, __m128 x) noexcept;
+    static void snap (Path& p) noexcept;
+
+    Path upPath, downPath;
+    float delayL = 0.0f, delayR = 0.0f;
+    float latency = 0.0f;
+    std::vector<float> bufferL, bufferR;
+};
+} // namespace bv::dsp
