@@ -174,9 +174,11 @@ TEST_P (EditorLayoutTest, ComponentTreeAudit)
         for (auto* child : parent.getChildren())
         {
             if (child->isVisible())
+            {
                 EXPECT_TRUE (parent.getLocalBounds().contains (child->getBounds()))
                     << child->getName() << " " << typeid (*child).name() << " " << child->getBounds().toString()
                     << " in " << typeid (parent).name() << " " << parent.getLocalBounds().toString();
+            }
             walk (*child);
         }
     };
@@ -185,8 +187,8 @@ TEST_P (EditorLayoutTest, ComponentTreeAudit)
 
 INSTANTIATE_TEST_SUITE_P (Clients, EditorLayoutTest,
                           ::testing::Values (juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3),
-                          [] (const auto& info)
-                          { return info.param == juce::AudioProcessor::wrapperType_Standalone ? "Standalone" : "Vst3"; });
+                          [] (const auto& client)
+                          { return client.param == juce::AudioProcessor::wrapperType_Standalone ? "Standalone" : "Vst3"; });
 
 TEST (EditorPaint, HeaderTitleOnTheDarkWindowAndSnapshotsOfEveryTab)
 {

@@ -157,5 +157,7 @@ TEST (WavRecorder, FileNamesInTheMusicFolder)
     a.create();
     const auto b = bv::WavRecorder::createRecordingFile();
     if (b.getParentDirectory() == a.getParentDirectory() && b.getFileNameWithoutExtension().startsWith (a.getFileNameWithoutExtension()))
+    {
         EXPECT_NE (a, b);
+    }
 }
