@@ -1,8 +1,6 @@
 // Joining and leaving the group, the tempo exchange with "bpm", and the
-// position the audio thread plays from the group's timeline.
+// timeline the audio thread plays from.
 #include "netsync/NetworkSync.h"
-
-#include "engine/sequencing/Sequencer.h"
 
 #include <cmath>
 #include <unistd.h>
@@ -15,8 +13,6 @@ static_assert (maxPlayableBeat - kov::kMaxAbsBeat >= 5.0 * 365.0 * 24.0 * 60.0 *
 
 namespace
 {
-    constexpr double maxAheadSeconds = 10.0;
-
     juce::StringArray toStringArray (const std::vector<std::string>& texts)
     {
         juce::StringArray out;
@@ -154,34 +150,24 @@ void NetworkSync::syncTempo (juce::RangedAudioParameter& bpm)
     }
 }
 
-NetworkSync::Position NetworkSync::evaluate (const kov::Timeline& timeline, std::int64_t atMicros) noexcept
-{
-    Position p;
-    p.bpm = kov::clampPlayTempo (timeline.tempo);
-    if (! std::isfinite (timeline.tempo) || ! std::isfinite (timeline.beat))
-        return p;
-    const double elapsed = static_cast<double> (kov::subSaturated (atMicros, timeline.timeMicros));
-    const double beat = timeline.beat + elapsed * timeline.tempo / 60000000.0;
-    if (! std::isfinite (beat) || std::abs (beat) > kov::kMaxAbsBeat)
-        return p;
-    p.valid = true;
-    p.beat = beat;
-    return p;
-}
-
 const kov::Timeline& NetworkSync::readTimelineForAudio() noexcept
 {
     node->tryGetTimeline (audioTimeline);
     return audioTimeline;
 }
 
-NetworkSync::Position NetworkSync::positionAt (std::int64_t nowMicros, double aheadSeconds) noexcept
+NetworkClockInput NetworkSync::clockInputForAudio (std::int64_t nowMicros, int preparedBlockSize,
+                                                  double outputLatencySeconds) noexcept
 {
-    double ahead = aheadSeconds - offsetMs.load() / 1000.0;
-    if (! std::isfinite (ahead))
-        ahead = 0.0;
-    ahead = juce::jlimit (-maxAheadSeconds, maxAheadSeconds, ahead);
-    const auto shift = static_cast<std::int64_t> (ahead * 1000000.0); // truncated towards zero
-    return evaluate (readTimelineForAudio(), kov::addSaturated (nowMicros, shift));
+    const auto& timeline = readTimelineForAudio();
+    NetworkClockInput net;
+    net.tempo = timeline.tempo;
+    net.beat = timeline.beat;
+    net.timeMicros = timeline.timeMicros;
+    net.nowMicros = nowMicros;
+    net.preparedBlockSize = preparedBlockSize;
+    net.outputLatencySeconds = outputLatencySeconds;
+    net.offsetMs = offsetMs.load();
+    return net;
 }
 } // namespace bv

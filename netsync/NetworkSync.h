@@ -2,6 +2,7 @@
 
 // The processor's front end on the network tempo group ("Link").
 
+#include "engine/sequencing/NetworkBeat.h"
 #include "netsync/SyncNode.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -53,20 +54,10 @@ public:
         group's tempo into it with setValueNotifyingHost when that changed. */
     void syncTempo (juce::RangedAudioParameter& bpm);
 
-    /** A playable position read from the timeline. */
-    struct Position
-    {
-        bool valid = false; // false: the timeline cannot be played (beat out of range)
-        double beat = 0.0;
-        double bpm = 120.0; // clamped to the playable range
-    };
-
-    /** The beat of a timeline at a time of the steady clock. */
-    static Position evaluate (const kov::Timeline& timeline, std::int64_t atMicros) noexcept;
-
-    /** The group's position for audio heard aheadSeconds from now (processor and
-        device latency), moved later by offsetMs. Lock-free: audio thread. */
-    Position positionAt (std::int64_t nowMicros, double aheadSeconds) noexcept;
+    /** The node's timeline with this front end's offset and the given local timing,
+        as the clock input of the block that starts at nowMicros. Audio thread only. */
+    NetworkClockInput clockInputForAudio (std::int64_t nowMicros, int preparedBlockSize,
+                                          double outputLatencySeconds) noexcept;
 
     /** The node's timeline read with a bounded number of attempts; while the writer
         stays mid-update, the last copy read whole. Audio thread only. */

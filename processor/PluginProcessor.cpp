@@ -2,81 +2,13 @@
 
 #include "netsync/NetworkSync.h"
 #include "netsync/SyncNode.h"
+#include "processor/PlayHeadReader.h"
 #include "processor/Settings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace ids = bv::params::ids;
-
-//==============================================================================
-BrumvelAudioProcessor::BusesProperties BrumvelAudioProcessor::makeBuses()
-{
-    // The client kind is recorded by the wrapper before the processor is made.
-    const bool standalone = juce::PluginHostType::getPluginLoadedAs() == wrapperType_Standalone;
-    return BusesProperties()
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
-        .withOutput ("Cue", juce::AudioChannelSet::stereo(), standalone);
-}
-
-BrumvelAudioProcessor::BrumvelAudioProcessor (DeckOnly)
-    : juce::AudioProcessor (makeBuses()),
-      parameters (*this, nullptr, "BrumvelState", bv::params::createParameterLayout()),
-      params (*this),
-      presetDeck (makePresetDeckFor (*this))
-{
-    formatManager.registerBasicFormats();
-
-    for (int slot = 0; slot < bv::numSampleSlots; ++slot)
-        samples.resetSampleSlot (slot);
-
-    // Every per-block settings builder reads once through the checking reader: an
-    // id the layout does not have throws here, before any block is rendered.
-    const auto checked = [this] (const char* id) { return params.checked (id); };
-    updateVoiceSettings (checked);
-    juce::ignoreUnused (bv::dsp::makeDeckStripSettings (checked, 0), bv::dsp::makeDeckStripSettings (checked, 1),
-                        bv::dsp::makeXYPadSettings (checked, 120.0));
-
-    reserveEvents (512);
-    for (auto& list : heldNotes)
-        list.reserve (128);
-}
-
-BrumvelAudioProcessor::BrumvelAudioProcessor()
-    : BrumvelAudioProcessor (DeckOnly {})
-{
-    deckB = std::make_unique<BrumvelAudioProcessor> (DeckOnly {});
-
-    const auto factory = bv::presets::listFactoryPresets();
-    if (factory.size() >= 2)
-    {
-        const auto tree = bv::presets::loadListedPreset (factory[1]);
-        if (tree.isValid())
-            deckB->loadPreset (tree, false);
-    }
-    deckB->clearUndo();
-
-    // The MIDI-learn lookup starts empty but must know deck B for "B:" targets.
-    rebuildMidiLookup();
-
-    if (isStandalone())
-    {
-        networkSync = std::make_unique<bv::NetworkSync>();
-        networkSync->offsetMs.store (bv::settings::readKovOffsetMs());
-        cueBeforeMain.store (bv::settings::getBool ("cueBeforeMain", false));
-        if (bv::settings::getBool ("kovEnabled", false) && ! networkSync->enabled.load())
-            networkSync->setEnabled (true, (double) paramValue (ids::bpm));
-    }
-
-    startTimer (33);
-}
-
-BrumvelAudioProcessor::~BrumvelAudioProcessor()
-{
-    stopTimer();
-    recorder.stopRecording();
-    networkSync.reset();
-}
 
 float BrumvelAudioProcessor::paramValue (const char* id) const noexcept
 {
@@ -107,32 +39,9 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
     const int bs = preparedBlockSize;
 
-    kickVoice.prepare (sampleRate, bs); // the other voices are prepared by silenceEngine below
-
+    engine.prepare (sampleRate, bs);
     compressor.prepare (sampleRate, bs);
-
-    auto sizeBuffer = [bs] (juce::AudioBuffer<float>& b, int channels)
-    {
-        if (b.getNumChannels() != channels || b.getNumSamples() != bs)
-            b.setSize (channels, bs, false, true, false);
-        b.clear();
-    };
-    sizeBuffer (trackBuses, 2 * bv::numTracks);
-    sizeBuffer (sendBuses, 4);
-
-    for (auto& eq : channelEqs)
-        eq.prepare (sampleRate);
-    reverbSend.prepare (sampleRate);
-    delaySend.prepare (sampleRate);
-    for (auto* v : { &sliceVoice, &slicePreviewVoice })
-    {
-        v->setSampleRate (sampleRate);
-        v->stop();
-    }
-    sizeBuffer (slicePreviewBus, 2);
     limiter.prepare (sampleRate);
-    sizeBuffer (kickSideChainBus, 1);
-    reserveEvents (bs);
 
     const int latency = (int) std::lround (compressor.getLatencyInSamples()) + limiter.getLatencySamples();
     if (latency != getLatencySamples())
@@ -144,10 +53,6 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     monoScratch.allocate ((size_t) bs, true);
     monoScratchSize = bs;
 
-    sequencer.restartSequencer.store (false);
-    sequencer.reset();
-    silenceEngine();
-
     loadMeasurer.reset (sampleRate, maximumBlockSize);
 
     if (deckB == nullptr)
@@ -156,56 +61,8 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     deckB->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
     deckB->prepareToPlay (sampleRate, maximumBlockSize);
 
-    for (auto& strip : deckStrips)
-        strip.prepare (sampleRate);
-    sizeBuffer (liveMixBuffer, 5);
-    xyPad.prepare (sampleRate, bs);
-    buildUpFilter.prepare (sampleRate);
-
+    liveMixer.prepare (sampleRate, bs);
     cueMix.prepare (sampleRate, bs, limiter.getLatencySamples(), params (ids::liveCueMix), params (ids::liveCueLevel));
-
-    const bool liveOn = (params (ids::liveOn) > 0.5f);
-    liveFade.reset ((int) std::floor (0.03 * sampleRate));
-    liveFade.setCurrentAndTargetValue (liveOn ? 1.0f : 0.0f);
-    liveRunning = liveOn;
-    liveRunningShared.store (liveOn);
-}
-
-void BrumvelAudioProcessor::silenceEngine() noexcept
-{
-    // As a freshly prepared deck starts: no voice sounding or holding a note,
-    // and no tail left in the filters and send effects.
-    kickVoice.silence();
-    bassVoice.prepare (currentSampleRate);
-    snareVoice.prepare (currentSampleRate);
-    for (auto& h : hatVoices)
-        h.prepare (currentSampleRate);
-    for (auto& v : sampleHitVoices)
-        v.prepare (currentSampleRate);
-    fmVoice.prepare (currentSampleRate);
-    sliceVoice.stop();
-    slicePreviewVoice.stop();
-    for (auto& eq : channelEqs)
-        eq.clear();
-    reverbSend.clear();
-    delaySend.clear();
-
-    for (auto& list : heldNotes)
-        list.clear();
-    noteOffCountdown[0] = noteOffCountdown[1] = -1;
-    melodicHeld[0] = melodicHeld[1] = false;
-}
-
-void BrumvelAudioProcessor::reserveEvents (int blockLength)
-{
-    // Room for every event the sequencer can queue at the highest tempo, kept
-    // free of MIDI so that a flood of notes never crowds out a step; the
-    // auditions; and the MIDI input, one event a sample (at least 512).
-    sequencerEventRoom = (size_t) bv::SequencerClock::maxEventsPerBlock (blockLength, currentSampleRate);
-    const size_t needed = sequencerEventRoom + bv::numTracks + (size_t) std::max (512, blockLength);
-    if (voiceEvents.capacity() < needed)
-        voiceEvents.reserve (needed);
-    eventBlockSize = blockLength;
 }
 
 void BrumvelAudioProcessor::releaseResources()
@@ -214,6 +71,40 @@ void BrumvelAudioProcessor::releaseResources()
 }
 
 //==============================================================================
+bv::TransportPosition BrumvelAudioProcessor::getTransportPosition (int numSamples) noexcept
+{
+    bv::PositionSourceInput in;
+    in.numSamples = numSamples;
+    in.sampleRate = currentSampleRate;
+    in.run = params (ids::run);
+    in.hostSync = params (ids::hostSync);
+    in.bpm = params (ids::bpm);
+    in.sequencerRunning = sequencer.isRunning();
+
+    bv::NetworkClockInput net;
+    if (networkSync != nullptr && networkSync->enabled.load() && networkSync->node != nullptr)
+    {
+        net = networkSync->clockInputForAudio (bv::kov::nowMicros(), preparedBlockSize, outputLatencySeconds.load());
+        in.network = &net;
+    }
+    else if (! isStandalone())
+    {
+        in.host = bv::readPlayHead (getPlayHead());
+    }
+
+    auto position = positionSource.getPosition (in);
+    // A host may report a position that is no number: nothing can be placed on
+    // it (the build-up would even pick its roll step from a NaN progress), so
+    // the block plays as stopped.
+    if (! std::isfinite (position.ppqPosition))
+    {
+        position.playing = false;
+        position.internalClock = false;
+        position.ppqPosition = 0.0;
+    }
+    return position;
+}
+
 void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -273,31 +164,19 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (deckB != nullptr)
     {
         midiLearn.process (midi, *this);
-        updateBuildUp (n, position);
+        liveMixer.updateBuildUp (n, position, engine);
     }
 
-    renderEngine (left, right, n, &midi, position);
+    engine.renderEngine (left, right, n, &midi, position);
 
     positionSource.advance (position, n, currentSampleRate);
 
-    const float* sideChain = kickSideChainBus.getReadPointer (0);
+    const float* sideChain = engine.getKickKey();
     if (deckB != nullptr)
-    {
-        crossfaderValue = updateAutoMix (n, position);
-        const bool liveWasRunning = liveRunning;
-        sideChain = renderLiveMix (left, right, n, position);
-        // Outside the Live mix the pad acts only in blocks where the mix ran in
-        // neither part of the block, and never on deck B.
-        if (! liveWasRunning && ! liveRunning && bv::dsp::roundIndex (params (ids::liveFxTarget)) != 1)
-            processXYPad (left, right, n, position);
+        sideChain = liveMixer.process (left, right, n, position, engine, deckB->engine, cueActive ? cueMix.getCueLeft() : nullptr,
+                                       cueActive ? cueMix.getCueRight() : nullptr);
 
-        liveBeat = (position.playing ? position.ppqPosition : liveBeat) + n * position.bpm / 60.0 / currentSampleRate;
-
-        buildUpFilter.process (left, right, n, buildUp.state.load() == bv::buildUpRunning,
-                               buildUp.blockProgress[0], buildUp.blockProgress[1]);
-    }
-
-    compressor.process (left, right, n, compressorSettings, params (ids::compScKick) > 0.5f ? sideChain : nullptr);
+    compressor.process (left, right, n, engine.getCompressorSettings(), params (ids::compScKick) > 0.5f ? sideChain : nullptr);
 
     // Master gain.
     const float target = masterGainTarget();
@@ -319,7 +198,7 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         juce::FloatVectorOperations::multiply (right, g, n);
     }
 
-    limiter.process (left, right, n, limiterSettings);
+    limiter.process (left, right, n, engine.getLimiterSettings());
 
     if (m == 1)
     {
@@ -372,6 +251,58 @@ bool BrumvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
             return false;
     }
     return true;
+}
+
+void BrumvelAudioProcessor::updateCrossfaderGesture()
+{
+    auto* p = parameters.getParameter (ids::liveXfade);
+    if (p == nullptr)
+        return;
+
+    // A cancel the audio thread has not taken yet counts as idle: reopening the
+    // gesture now would write the auto mix over the crossfader the user just moved.
+    const int state = liveMixer.autoMix.state.load();
+    if (state == bv::autoMixIdle || liveMixer.autoMix.request.load() == 2)
+    {
+        if (xfadeGestureActive)
+        {
+            p->endChangeGesture();
+            xfadeGestureActive = false;
+        }
+        return;
+    }
+
+    if (! xfadeGestureActive)
+    {
+        p->beginChangeGesture();
+        xfadeGestureActive = true;
+        xfadeLastSent = p->getValue();
+    }
+    else if (std::abs (p->getValue() - xfadeLastSent) > 0.005f)
+    {
+        // The user or the host moved the crossfader: the auto mix gives way.
+        liveMixer.autoMix.request.store (2);
+        int done = bv::autoMixDone;
+        liveMixer.autoMix.state.compare_exchange_strong (done, bv::autoMixIdle);
+        p->endChangeGesture();
+        xfadeGestureActive = false;
+        return;
+    }
+
+    if (state == bv::autoMixArmed)
+        return;
+
+    const float value = state == bv::autoMixDone ? liveMixer.autoMix.target.load() : liveMixer.autoMix.value.load();
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+    xfadeLastSent = p->getValue();
+
+    if (state == bv::autoMixDone)
+    {
+        int done = bv::autoMixDone;
+        liveMixer.autoMix.state.compare_exchange_strong (done, bv::autoMixIdle);
+        p->endChangeGesture();
+        xfadeGestureActive = false;
+    }
 }
 
 //==============================================================================
@@ -435,10 +366,4 @@ void BrumvelAudioProcessor::setCueBeforeMain (bool on)
     // Only the standalone reads the order back; a plug-in keeps it in memory.
     if (isStandalone())
         bv::settings::setBool ("cueBeforeMain", on);
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new BrumvelAudioProcessor();
 }

@@ -4,30 +4,12 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "engine/voices/BassVoice.h"
-#include "engine/effects/BuildUpFilter.h"
-#include "engine/effects/ChannelEq.h"
+#include "engine/deck/DeckEngine.h"
+#include "engine/deck/LiveMixer.h"
 #include "engine/effects/CueMix.h"
-#include "engine/live/DeckStrip.h"
-#include "engine/voices/DrumSettings.h"
 #include "engine/effects/EffectSettings.h"
-#include "engine/voices/FmVoice.h"
-#include "engine/voices/HatVoice.h"
-#include "engine/voices/KickVoice.h"
 #include "engine/effects/Limiter.h"
-#include "engine/live/LiveControl.h"
-#include "engine/sequencing/PatternStore.h"
-#include "engine/effects/ReverbSend.h"
-#include "engine/voices/SampleHitVoice.h"
-#include "engine/samples/SampleSlots.h"
-#include "engine/sequencing/Sequencer.h"
-#include "engine/voices/SliceVoice.h"
-#include "engine/voices/SnareVoice.h"
-#include "engine/effects/TempoDelay.h"
 #include "engine/effects/TubeCompressor.h"
-#include "engine/voices/VoiceEvent.h"
-#include "engine/voices/VoiceSettings.h"
-#include "engine/live/XYEffectPad.h"
 #include "processor/MidiLearn.h"
 #include "processor/ParamTable.h"
 #include "processor/Parameters.h"
@@ -164,16 +146,16 @@ public:
     double getRecordingSampleRate() const noexcept { return recorder.recordingSampleRate; }
 
     // Live -------------------------------------------------------------------------
-    bv::dsp::DeckStripSettings getDeckStripSettings (int deck) const;
-    bool isDeckSilent (int deck) const;
-    void requestAutoMix() { autoMix.toggle(); }
-    void requestBuildUp() { buildUp.toggle(); }
-    int getAutoMixState() const noexcept { return autoMix.state.load(); }
-    int getBuildUpState() const noexcept { return buildUp.state.load(); }
-    float getAutoMixProgress() const noexcept { return autoMix.progressValue.load(); }
-    float getBuildUpProgress() const noexcept { return buildUp.progress.load(); }
-    float getAutoMixTarget() const noexcept { return autoMix.target.load(); }
-    bool isLiveRunning() const noexcept { return liveRunningShared.load(); }
+    bv::dsp::DeckStripSettings getDeckStripSettings (int deck) const { return liveMixer.getDeckStripSettings (deck); }
+    bool isDeckSilent (int deck) const { return liveMixer.isDeckSilent (deck); }
+    void requestAutoMix() { liveMixer.autoMix.toggle(); }
+    void requestBuildUp() { liveMixer.buildUp.toggle(); }
+    int getAutoMixState() const noexcept { return liveMixer.autoMix.state.load(); }
+    int getBuildUpState() const noexcept { return liveMixer.buildUp.state.load(); }
+    float getAutoMixProgress() const noexcept { return liveMixer.autoMix.progressValue.load(); }
+    float getBuildUpProgress() const noexcept { return liveMixer.buildUp.progress.load(); }
+    float getAutoMixTarget() const noexcept { return liveMixer.autoMix.target.load(); }
+    bool isLiveRunning() const noexcept { return liveMixer.liveRunningShared.load(); }
 
     // Network sync (standalone only) ---------------------------------------------
     bv::NetworkSync* getNetworkSync() noexcept { return networkSync.get(); }
@@ -192,25 +174,38 @@ public:
     bv::ParamTable params;
     bv::PatternStore patterns;
 
+private:
+    juce::AudioFormatManager formatManager;
+    bv::SampleBank samples { formatManager };
+    bv::DeckEngine engine { params, patterns, samples };
+    bv::LiveMixer liveMixer { params }; // mixes deck B in; idle inside deck B
+
+public:
+    /** This deck's engine: voices, buses, MIDI routing, sequencer, track mix and sends. */
+    bv::DeckEngine& getDeckEngine() noexcept { return engine; }
+    const bv::DeckEngine& getDeckEngine() const noexcept { return engine; }
+
+    // The engine's requests and published state, under the names the editor uses.
+    std::atomic<int>& auditionRequest = engine.auditionRequest;
+    std::atomic<int>& previewSliceRequest = engine.previewSliceRequest;
+    std::atomic<int>& playingSlice = engine.playingSlice;
+    std::atomic<int>& playingSlicePosition = engine.playingSlicePosition;
+    bv::SequencerClock& sequencer = engine.sequencer;
+
     double currentSampleRate = 44100.0;
     int preparedBlockSize = 0;
 
     /** Set when the standalone app's first editor has rolled the sound; false at construction. */
     bool initialSoundRandomised = false;
 
-    std::atomic<int> auditionRequest { 0 };
-    std::atomic<int> previewSliceRequest { -1 };
     std::atomic<double> outputLatencySeconds { 0.0 };
-    std::atomic<int> playingSlice { -1 };
-    std::atomic<int> playingSlicePosition { -1 };
 
     std::atomic<bool> cueBeforeMain { false };
     std::atomic<bool> cueOutputActive { false };
-    std::atomic<bool> deckASilent { false };
-    std::atomic<float> deckPeaks[2] = { 0.0f, 0.0f };
+    std::atomic<bool>& deckASilent = liveMixer.deckASilent;
+    std::atomic<float> (&deckPeaks)[2] = liveMixer.deckPeaks;
 
     bv::PositionSource positionSource;
-    bv::SequencerClock sequencer;
 
     bv::dsp::TubeCompressor compressor;
     bv::dsp::Limiter limiter;
@@ -221,107 +216,34 @@ public:
     std::unique_ptr<BrumvelAudioProcessor> deckB;
 
 private:
-    friend class BrumvelAudioProcessorTestAccess;
-
     static BusesProperties makeBuses();
     static bv::presets::PresetDeck makePresetDeckFor (BrumvelAudioProcessor&);
 
-    // Per-deck render --------------------------------------------------------------
     bv::TransportPosition getTransportPosition (int numSamples) noexcept;
-    void renderEngine (float* left, float* right, int n, juce::MidiBuffer* midi, const bv::TransportPosition& position) noexcept;
-    /** Fills the voice, drum and effect settings of this block from `read`. */
-    void updateVoiceSettings (bv::dsp::ParamReader read);
-    void routeMidi (juce::MidiBuffer& midi, int n) noexcept;
-    void runSequencer (int n, const bv::TransportPosition& position) noexcept;
-    void handleVoiceEvent (const bv::dsp::VoiceEvent& e) noexcept;
-    void renderVoices (int start, int end) noexcept;
-    void mixTracks (float* left, float* right, int n, double bpm) noexcept;
-    void releaseMelodic (int which) noexcept;
-    void ensureBusCapacity (int n) noexcept;
-    void reserveEvents (int blockLength);
-    void silenceEngine() noexcept;
 
-    // Live mixing (outer processor) --------------------------------------------------
-    void updateBuildUp (int n, const bv::TransportPosition& position) noexcept;
-    float updateAutoMix (int n, const bv::TransportPosition& position) noexcept;
-    const float* renderLiveMix (float* left, float* right, int n, const bv::TransportPosition& position) noexcept;
-    void processXYPad (float* left, float* right, int n, const bv::TransportPosition& position) noexcept;
     void updateCrossfaderGesture();
     float masterGainTarget() const noexcept;
 
     // MIDI-learn actions (audio thread).
-    void autoMixAction() noexcept override { autoMix.toggle(); }
-    void buildUpAction() noexcept override { buildUp.toggle(); }
+    void autoMixAction() noexcept override { liveMixer.autoMix.toggle(); }
+    void buildUpAction() noexcept override { liveMixer.buildUp.toggle(); }
     void recordAction() noexcept override { recorder.recordToggleRequested.store (true); }
 
 
     //==============================================================================
-    // Voices and their settings.
-    bv::dsp::KickVoice kickVoice;
-    bv::dsp::BassVoice bassVoice;
-    bv::dsp::SnareVoice snareVoice;
-    bv::dsp::HatVoice hatVoices[2];             // closed, open
-    bv::dsp::SampleHitVoice sampleHitVoices[3]; // snare, closed hat, open hat
-    bv::dsp::FmVoice fmVoice;
-    bv::dsp::SliceVoice sliceVoice, slicePreviewVoice;
-
-    bv::dsp::KickSettings kickSettings;
-    bv::dsp::BassSettings bassSettings;
-    bv::dsp::DrumVoiceSettings drumSettings;
-    bv::dsp::FmSettings fmSettings;
-    bv::dsp::CompressorSettings compressorSettings;
-    bv::dsp::DelaySettings delaySettings;
-    bv::dsp::ReverbSettings reverbSettings;
-    bv::dsp::LimiterSettings limiterSettings;
-
-    // Buses of the deck.
-    juce::AudioBuffer<float> trackBuses;   // 14 channels: track t on 2t, 2t + 1
-    juce::AudioBuffer<float> sendBuses;    // reverb L/R, delay L/R
-    juce::AudioBuffer<float> kickSideChainBus;
-    juce::AudioBuffer<float> slicePreviewBus;
-    bv::dsp::ChannelEq channelEqs[bv::numTracks];
-    bv::dsp::ReverbSend reverbSend;
-    bv::dsp::TempoDelay delaySend;
-
-    // Samples.
-    juce::AudioFormatManager formatManager;
-    bv::SampleBank samples { formatManager };
-    bv::BlockSamples blockSamples;
-
-    // Event dispatch.
-    std::vector<bv::dsp::VoiceEvent> voiceEvents;
-    size_t sequencerEventRoom = 0; // the part of the list's capacity kept for the sequencer
-    int eventBlockSize = 0;        // the block length the list is reserved for
-    std::vector<int> heldNotes[2];  // bass, FM
-    int noteOffCountdown[2] = { -1, -1 };
-    bool melodicHeld[2] = { false, false };
-    bv::BuildUpRoll buildUpRoll;
-
     // Master stage.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterGainRamp;
     juce::HeapBlock<float> monoScratch;
     int monoScratchSize = 0;
-    double lastNetworkBeat = std::numeric_limits<double>::quiet_NaN();
 
     // Undo and presets.
     std::vector<bv::UndoSnapshot> undoStack;
     juce::String presetName, savedPresetText;
     juce::File presetFile;
 
-    // Live (outer processor).
-    bv::dsp::DeckStrip deckStrips[2];
-    juce::AudioBuffer<float> liveMixBuffer;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> liveFade;
-    bool liveRunning = false;
-    std::atomic<bool> liveRunningShared { false };
-    bv::dsp::XYEffectPad xyPad;
-    double liveBeat = 0.0;
-    bv::AutoMixControl autoMix;
-    bv::BuildUpControl buildUp;
+    // Live (outer processor): the crossfader gesture of the auto mix.
     bool xfadeGestureActive = false;
     float xfadeLastSent = 0.0f;
-    float crossfaderValue = 0.0f;
-    bv::dsp::BuildUpFilter buildUpFilter;
 
     // MIDI learn, cue bus and recorder.
     bv::MidiLearn midiLearn;

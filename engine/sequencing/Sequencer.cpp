@@ -29,8 +29,6 @@ namespace
 
     int patternStepOf (int64_t g) noexcept { return (int) (((g % 16) + 16) % 16); }
 
-    bool isBeatPlayable (double beat) noexcept { return std::abs (beat) <= maxPlayableBeat; } // false for NaN
-
     double nextBarLine (double beat) noexcept { return 4.0 * std::ceil (beat / 4.0 - 1e-9); }
 
     bool rollCovers (const BuildUpRoll& roll, double beat) noexcept
@@ -86,10 +84,7 @@ TransportPosition PositionSource::getPosition (const PositionSourceInput& in) no
         const auto& net = *in.network;
         pos.bpm = clampTempo (std::isfinite (net.tempo) ? net.tempo : (double) in.bpm);
 
-        const double leadSeconds = (double) net.preparedBlockSize / fs + net.outputLatencySeconds - net.offsetMs / 1000.0;
-        const double t = (double) net.nowMicros + std::trunc (leadSeconds * 1000000.0);
-        // In floating point: the timeline's time comes from the group and must not overflow.
-        const double beat = (t - (double) net.timeMicros) * net.tempo / 60000000.0 + net.beat;
+        const double beat = networkBeat (net, fs);
 
         // Whatever a peer sends, only a finite beat in the playable range is followed.
         if (isBeatPlayable (beat) && in.run > 0.5f)

@@ -5,6 +5,7 @@
 // steps of the pattern store falling inside a block into voice events.
 // Both run on the audio thread, allocate nothing and take no lock.
 
+#include "engine/sequencing/NetworkBeat.h"
 #include "engine/sequencing/PatternStore.h"
 #include "engine/voices/VoiceEvent.h"
 
@@ -46,23 +47,6 @@ double clampTempo (double bpm) noexcept;
 
 /** Beat of global sixteenth g: g / 4, plus the swing offset on odd sixteenths. */
 double swungStepBeat (int64_t g, double swingOffsetBeats) noexcept;
-
-/** Positions whose magnitude exceeds this many quarter notes are not played:
-    beyond it a step index would lose precision (and, far beyond, overflow). */
-constexpr double maxPlayableBeat = 2147483648.0;
-
-//==============================================================================
-/** The network group's timeline as read for one block, with the local timing. */
-struct NetworkClockInput
-{
-    double tempo = 120.0;      // timeline tempo, BPM
-    double beat = 0.0;         // beat at timeMicros
-    int64_t timeMicros = 0;    // steady clock, microseconds
-    int64_t nowMicros = 0;     // steady clock now
-    int preparedBlockSize = 0; // block size announced at preparation
-    double outputLatencySeconds = 0.0;
-    double offsetMs = 0.0;     // user offset, -100..100
-};
 
 /** What the host's play head said for this block. */
 struct HostClockInput

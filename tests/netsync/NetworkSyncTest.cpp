@@ -1,6 +1,8 @@
 // The front end's parts that need no sockets: the node stays stopped throughout.
 #include "netsync/NetworkSync.h"
 
+#include "engine/sequencing/Sequencer.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -47,17 +49,11 @@ TEST (NetworkSyncName, PeerNameFollowsTheHostName)
 
 TEST (NetworkSyncPosition, TimelineIsEvaluatedAtTheGivenTime)
 {
-    const Timeline t { 120.0, 8.0, 1000000 };
-    auto p = NetworkSync::evaluate (t, 1500000);
-    EXPECT_TRUE (p.valid);
-    EXPECT_DOUBLE_EQ (p.beat, 9.0);
-    EXPECT_EQ (p.bpm, 120.0);
-
-    EXPECT_EQ (NetworkSync::evaluate ({ 1000.0, 0.0, 0 }, 0).bpm, 400.0);
-    EXPECT_EQ (NetworkSync::evaluate ({ 5.0, 0.0, 0 }, 0).bpm, 20.0);
+    EXPECT_DOUBLE_EQ (bv::timelineBeatAt (120.0, 8.0, 1000000, 1500000.0), 9.0);
+    EXPECT_DOUBLE_EQ (bv::timelineBeatAt (90.0, -2.0, 4000000, 2000000.0), -5.0);
 }
 
-TEST (NetworkSyncPosition, UnplayableTimelinesAreNotValid)
+TEST (NetworkSyncPosition, UnplayableTimelinesAreNotPlayed)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -67,32 +63,66 @@ TEST (NetworkSyncPosition, UnplayableTimelinesAreNotValid)
         { 120.0, nan, 0 },
         { 120.0, inf, 0 },
         { 120.0, 5.0e9, 0 },
-        { 400.0, bv::kov::kMaxAbsBeat, 123456789 - 1000000 }, // grown past the limit
+        { 400.0, bv::maxPlayableBeat, 123456789 - 1000000 }, // grown past the limit
         { nan, 0.0, 0 },
         { 1e300, 0.0, 0 },
         { 120.0, 0.0, std::numeric_limits<std::int64_t>::min() },
     };
     for (auto& t : cases)
-    {
-        const auto p = NetworkSync::evaluate (t, 123456789);
-        EXPECT_FALSE (p.valid) << t.tempo << " " << t.beat << " " << t.timeMicros;
-        EXPECT_TRUE (p.bpm >= 20.0 && p.bpm <= 400.0);
-    }
+        EXPECT_FALSE (bv::isBeatPlayable (bv::timelineBeatAt (t.tempo, t.beat, t.timeMicros, 123456789.0)))
+            << t.tempo << " " << t.beat << " " << t.timeMicros;
+    EXPECT_TRUE (bv::isBeatPlayable (bv::timelineBeatAt (400.0, bv::kov::kMaxAbsBeat, 0, 1.0e9)));
 }
 
-TEST (NetworkSyncPosition, OffsetMovesThePositionLater)
+TEST (NetworkSyncPosition, BlockAndLatencyMoveThePositionAheadAndTheOffsetLater)
 {
     NetworkSync sync (bv::kov::SyncNodeConfig {});
     const auto now = bv::kov::nowMicros();
     const auto timeline = sync.node->getTimeline();
-    sync.offsetMs = 50.0;
-    const auto p = sync.positionAt (now, 0.010);
-    ASSERT_TRUE (p.valid);
-    EXPECT_DOUBLE_EQ (p.beat, NetworkSync::evaluate (timeline, now + 10000 - 50000).beat);
+    const auto beatAt = [&] (double micros) { return bv::timelineBeatAt (timeline.tempo, timeline.beat, timeline.timeMicros, micros); };
 
-    sync.offsetMs = -100.0;
-    EXPECT_DOUBLE_EQ (sync.positionAt (now, 0.0).beat, NetworkSync::evaluate (timeline, now + 100000).beat);
-    EXPECT_TRUE (sync.positionAt (now, std::numeric_limits<double>::quiet_NaN()).valid);
+    struct Case
+    {
+        double offsetMs;
+        int block;
+        double latency, aheadMicros;
+    };
+    const Case cases[] = {
+        { 50.0, 480, 0.0, 10000 - 50000 }, // 10 ms block, 50 ms later
+        { -100.0, 0, 0.0, 100000 },
+        { 0.0, 4800, 0.02, 120000 },
+        { 0.0, 480, std::numeric_limits<double>::quiet_NaN(), 0 }, // no lead at all
+        { 0.0, 0, 60.0, 10000000 },                                // held at 10 s
+    };
+    for (const auto& c : cases)
+    {
+        sync.offsetMs = c.offsetMs;
+        const auto net = sync.clockInputForAudio (now, c.block, c.latency);
+        EXPECT_EQ (net.offsetMs, c.offsetMs);
+        EXPECT_DOUBLE_EQ (bv::networkBeat (net, 48000.0), beatAt ((double) now + c.aheadMicros)) << c.aheadMicros;
+    }
+}
+
+TEST (NetworkSyncPosition, TheAudioPathPlaysTheNetworkBeat)
+{
+    // Once the sequencer runs, the position source places each block exactly there.
+    NetworkSync sync (bv::kov::SyncNodeConfig {});
+    sync.offsetMs = 30.0;
+    bv::PositionSource source;
+    bv::PositionSourceInput in;
+    in.numSamples = 512;
+    in.sampleRate = 48000.0;
+    in.run = 1.0f;
+    in.sequencerRunning = true;
+    for (int block = 0; block < 3; ++block)
+    {
+        const auto net = sync.clockInputForAudio (bv::kov::nowMicros() + block * 10667, 512, 0.008);
+        in.network = &net;
+        const auto pos = source.getPosition (in);
+        EXPECT_TRUE (pos.playing);
+        EXPECT_EQ (pos.ppqPosition, bv::networkBeat (net, 48000.0));
+        EXPECT_EQ (pos.bpm, bv::clampTempo (net.tempo));
+    }
 }
 
 TEST (NetworkSyncTempo, GroupTempoIsAdoptedFirstThenLocalChangesArePushed)
@@ -150,7 +180,7 @@ TEST (SyncNodeStopped, TempoChangesRebaseTheTimeline)
     const auto after = node.getTimeline();
     EXPECT_EQ (after.tempo, 90.0);
     EXPECT_GE (after.timeMicros, first.timeMicros);
-    EXPECT_NEAR (after.beat, NetworkSync::evaluate (first, after.timeMicros).beat, 1e-12)
+    EXPECT_NEAR (after.beat, bv::timelineBeatAt (first.tempo, first.beat, first.timeMicros, (double) after.timeMicros), 1e-12)
         << "the position runs on through the change";
 
     node.stop(); // a node that never ran: nothing happens

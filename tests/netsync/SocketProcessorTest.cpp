@@ -90,7 +90,8 @@ TEST (SocketTestProcessor, JoinsTheGroupAdoptsItsTempoThenPlaysInItsBars)
         p->processBlock (buffer, midi);
         std::this_thread::sleep_for (std::chrono::milliseconds (9));
     }
-    const double beat = bv::NetworkSync::evaluate (peer.node->getTimeline(), bv::kov::nowMicros()).beat;
+    const auto timeline = peer.node->getTimeline();
+    const double beat = bv::timelineBeatAt (timeline.tempo, timeline.beat, timeline.timeMicros, (double) bv::kov::nowMicros());
     const int expectedStep = (int) std::fmod (std::floor (beat * 4.0), 16.0);
     const int step = p->sequencer.currentStep.load();
     EXPECT_LE (std::min ((step - expectedStep + 16) % 16, (expectedStep - step + 16) % 16), 1)

@@ -45,7 +45,8 @@ void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (
 
 double beatNow (const SyncNode& node)
 {
-    return NetworkSync::evaluate (node.getTimeline(), nowMicros()).beat;
+    const auto t = node.getTimeline();
+    return bv::timelineBeatAt (t.tempo, t.beat, t.timeMicros, (double) nowMicros());
 }
 
 class FailingThreadNode : public SyncNode

@@ -13,23 +13,24 @@
 #include <functional>
 #include <vector>
 
-/** Reaches the per-deck render state of a processor (declared a friend there). */
-class BrumvelAudioProcessorTestAccess
+namespace rendertest
 {
-public:
-    static const std::vector<bv::dsp::VoiceEvent>& events (const BrumvelAudioProcessor& p) { return p.voiceEvents; }
-    static const juce::AudioBuffer<float>& trackBuses (const BrumvelAudioProcessor& p) { return p.trackBuses; }
-    static const bv::dsp::BassVoice& bass (const BrumvelAudioProcessor& p) { return p.bassVoice; }
-    static const bv::dsp::FmVoice& fm (const BrumvelAudioProcessor& p) { return p.fmVoice; }
-    static const juce::AudioBuffer<float>& slicePreview (const BrumvelAudioProcessor& p) { return p.slicePreviewBus; }
-    static const std::vector<int>& heldNotes (const BrumvelAudioProcessor& p, int which) { return p.heldNotes[which]; }
+/** The per-deck render state of a processor, read through its deck engine. */
+struct Access
+{
+    static const std::vector<bv::dsp::VoiceEvent>& events (const BrumvelAudioProcessor& p) { return p.getDeckEngine().getEvents(); }
+    static const juce::AudioBuffer<float>& trackBuses (const BrumvelAudioProcessor& p) { return p.getDeckEngine().getTrackBuses(); }
+    static const bv::dsp::BassVoice& bass (const BrumvelAudioProcessor& p) { return p.getDeckEngine().getBassVoice(); }
+    static const bv::dsp::FmVoice& fm (const BrumvelAudioProcessor& p) { return p.getDeckEngine().getFmVoice(); }
+    static const juce::AudioBuffer<float>& slicePreview (const BrumvelAudioProcessor& p) { return p.getDeckEngine().getSlicePreviewBus(); }
+    static const std::vector<int>& heldNotes (const BrumvelAudioProcessor& p, int which) { return p.getDeckEngine().getHeldNotes (which); }
 };
+} // namespace rendertest
 
 namespace rendertest
 {
 using bvtest::peak;
 using bvtest::rms;
-using Access = BrumvelAudioProcessorTestAccess;
 
 inline void setParam (BrumvelAudioProcessor& p, const juce::String& id, float realValue)
 {

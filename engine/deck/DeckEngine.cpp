@@ -1,0 +1,427 @@
+// The deck engine: preparation, the block render with its sub-blocks, event
+// dispatch to the voices, the voice render and the track mix.
+
+#include "engine/deck/DeckEngine.h"
+
+#include "engine/ParameterIds.h"
+
+namespace bv
+{
+namespace ids = bv::params::ids;
+
+void sizeBus (juce::AudioBuffer<float>& buffer, int channels, int samples)
+{
+    if (buffer.getNumChannels() != channels || buffer.getNumSamples() != samples)
+        buffer.setSize (channels, samples, false, true, false);
+    buffer.clear();
+}
+
+DeckEngine::DeckEngine (dsp::ParamReader paramReader, const PatternStore& patternStore, SampleBank& sampleBank)
+    : params (paramReader), patterns (patternStore), samples (sampleBank)
+{
+    reserveEvents (512);
+    for (auto& list : heldNotes)
+        list.reserve (128);
+}
+
+void DeckEngine::prepare (double rate, int blockSize)
+{
+    sampleRate = rate;
+    const int bs = juce::jmax (1, blockSize);
+
+    kickVoice.prepare (sampleRate, bs); // the other voices are prepared by silenceEngine below
+    sizeBus (trackBuses, 2 * numTracks, bs);
+    sizeBus (sendBuses, 4, bs);
+    for (auto& eq : channelEqs)
+        eq.prepare (sampleRate);
+    reverbSend.prepare (sampleRate);
+    delaySend.prepare (sampleRate);
+    for (auto* v : { &sliceVoice, &slicePreviewVoice })
+    {
+        v->setSampleRate (sampleRate);
+        v->stop();
+    }
+    sizeBus (slicePreviewBus, 2, bs);
+    sizeBus (kickSideChainBus, 1, bs);
+    reserveEvents (bs);
+
+    sequencer.restartSequencer.store (false);
+    sequencer.reset();
+    silenceEngine();
+}
+
+void DeckEngine::silenceEngine() noexcept
+{
+    kickVoice.silence();
+    bassVoice.prepare (sampleRate);
+    snareVoice.prepare (sampleRate);
+    for (auto& h : hatVoices)
+        h.prepare (sampleRate);
+    for (auto& v : sampleHitVoices)
+        v.prepare (sampleRate);
+    fmVoice.prepare (sampleRate);
+    sliceVoice.stop();
+    slicePreviewVoice.stop();
+    for (auto& eq : channelEqs)
+        eq.clear();
+    reverbSend.clear();
+    delaySend.clear();
+
+    for (auto& list : heldNotes)
+        list.clear();
+    noteOffCountdown[0] = noteOffCountdown[1] = -1;
+    melodicHeld[0] = melodicHeld[1] = false;
+}
+
+void DeckEngine::reserveEvents (int blockLength)
+{
+    // Room for every event the sequencer can queue at the highest tempo, kept
+    // free of MIDI so that a flood of notes never crowds out a step; the
+    // auditions; and the MIDI input, one event a sample (at least 512).
+    sequencerEventRoom = (size_t) SequencerClock::maxEventsPerBlock (blockLength, sampleRate);
+    const size_t needed = sequencerEventRoom + numTracks + (size_t) std::max (512, blockLength);
+    if (voiceEvents.capacity() < needed)
+        voiceEvents.reserve (needed);
+    eventBlockSize = blockLength;
+}
+
+void DeckEngine::ensureBusCapacity (int n) noexcept
+{
+    // Buses are sized by prepareToPlay; a host that sends a longer block than it
+    // announced gets them grown here once.
+    if (trackBuses.getNumSamples() < n)
+        trackBuses.setSize (2 * numTracks, n, false, false, true);
+    if (sendBuses.getNumSamples() < n)
+        sendBuses.setSize (4, n, false, false, true);
+    if (kickSideChainBus.getNumSamples() < n)
+        kickSideChainBus.setSize (1, n, false, false, true);
+    if (slicePreviewBus.getNumSamples() < n)
+        slicePreviewBus.setSize (2, n, false, false, true);
+    if (eventBlockSize < n)
+        reserveEvents (n);
+}
+
+void DeckEngine::updateVoiceSettings (dsp::ParamReader read)
+{
+    kickSettings = dsp::makeKickSettings (read);
+    const float bpm = bassSettings.bpm;
+    bassSettings = dsp::makeBassSettings (read);
+    bassSettings.bpm = bpm;
+    fmSettings = dsp::makeFmSettings (read);
+    dsp::updateDrumVoiceSettings (drumSettings, read);
+
+    compressorSettings = dsp::makeCompressorSettings (read);
+    limiterSettings = dsp::makeLimiterSettings (read);
+    reverbSettings = dsp::makeReverbSettings (read);
+    const float delayBpm = delaySettings.bpm;
+    delaySettings = dsp::makeDelaySettings (read);
+    delaySettings.bpm = delayBpm;
+}
+
+void DeckEngine::renderEngine (float* left, float* right, int n, juce::MidiBuffer* midi,
+                               const TransportPosition& position) noexcept
+{
+    juce::FloatVectorOperations::clear (left, n);
+    juce::FloatVectorOperations::clear (right, n);
+    ensureBusCapacity (n);
+    trackBuses.clear (0, n);
+    slicePreviewBus.clear (0, n);
+
+    const SampleBank::ScopedBlockSamples scopedSamples (samples);
+    blockSamples = scopedSamples.get();
+
+    // Slice preview from the editor.
+    const int preview = previewSliceRequest.exchange (-1);
+    if (preview >= 0 && blockSamples.slice != nullptr)
+    {
+        int start = 0, end = 0;
+        if (samples.getSliceRange (preview, blockSamples.slice, start, end))
+            slicePreviewVoice.trigger (start, end, 0.85f, 0.0f);
+    }
+
+    updateVoiceSettings (params);
+    voiceEvents.clear();
+
+    queueAuditions (auditionRequest.exchange (0));
+
+    if (midi != nullptr)
+        routeMidi (*midi, n);
+
+    runSequencer (n, position);
+
+    sortEvents();
+
+    // Sub-blocks split at the events and the automatic note-off points.
+    size_t next = 0;
+    int j = 0;
+    while (j < n)
+    {
+        while (next < voiceEvents.size() && voiceEvents[next].sampleOffset <= j)
+            handleVoiceEvent (voiceEvents[next++]);
+
+        for (int v = 0; v < 2; ++v)
+            if (noteOffCountdown[v] == 0)
+                releaseMelodic (v);
+
+        int end = next < voiceEvents.size() ? voiceEvents[next].sampleOffset : n;
+        for (int v = 0; v < 2; ++v)
+            if (noteOffCountdown[v] > 0)
+                end = std::min (end, j + noteOffCountdown[v]);
+        end = juce::jlimit (j + 1, n, end);
+
+        renderVoices (j, end);
+
+        const int len = end - j;
+        for (int v = 0; v < 2; ++v)
+            if (noteOffCountdown[v] > 0)
+                noteOffCountdown[v] = std::max (0, noteOffCountdown[v] - len);
+        j = end;
+    }
+
+    mixTracks (left, right, n, position.bpm);
+    blockSamples = {};
+}
+
+void DeckEngine::queueAuditions (int mask) noexcept
+{
+    // Each requested track sounds at the block start.
+    for (int t = 0; t < numTracks; ++t)
+    {
+        if ((mask & (1 << t)) == 0)
+            continue;
+        dsp::VoiceEvent e;
+        e.sampleOffset = 0;
+        e.track = t;
+        e.velocity = 0.85f;
+        if (t == bass || t == fm)
+        {
+            e.type = dsp::VoiceEvent::noteOn;
+            e.note = nearestInt (t == bass ? params (ids::bassRoot) : params (ids::fmRoot));
+            e.durationSamples = (int) (0.25 * sampleRate);
+        }
+        else
+        {
+            e.type = dsp::VoiceEvent::drumHit;
+            e.note = 0;
+        }
+        if (voiceEvents.size() < voiceEvents.capacity())
+            voiceEvents.push_back (e);
+    }
+}
+
+void DeckEngine::sortEvents() noexcept
+{
+    // A stable insertion sort: the list is short and nearly sorted, and unlike
+    // std::stable_sort it needs no scratch memory.
+    for (size_t i = 1; i < voiceEvents.size(); ++i)
+    {
+        const auto e = voiceEvents[i];
+        size_t k = i;
+        while (k > 0 && voiceEvents[k - 1].sampleOffset > e.sampleOffset)
+        {
+            voiceEvents[k] = voiceEvents[k - 1];
+            --k;
+        }
+        voiceEvents[k] = e;
+    }
+}
+
+void DeckEngine::runSequencer (int n, const TransportPosition& position) noexcept
+{
+    SequencerInput in;
+    in.numSamples = n;
+    in.sampleRate = sampleRate;
+    in.position = position;
+    in.swing = params (ids::swing);
+    in.pattern = params (ids::pattern);
+    in.bassRoot = params (ids::bassRoot);
+    in.fmRoot = params (ids::fmRoot);
+    in.gate = params (ids::gate);
+    in.fmGate = params (ids::fmGate);
+    for (int t = 0; t < numTracks; ++t)
+    {
+        in.mute[(size_t) t] = params (bv::params::muteIds[t]);
+        in.solo[(size_t) t] = params (bv::params::soloIds[t]);
+    }
+    in.roll = buildUpRoll;
+    in.bassHeld = melodicHeld[bassIndex];
+    in.fmHeld = melodicHeld[fmIndex];
+    in.bassHeldFor = noteOffCountdown[bassIndex];
+    in.fmHeldFor = noteOffCountdown[fmIndex];
+
+    bassSettings.bpm = (float) position.bpm;
+    sequencer.process (in, patterns, voiceEvents);
+}
+
+void DeckEngine::releaseMelodic (int which) noexcept
+{
+    if (which == fmIndex)
+        fmVoice.noteOff();
+    else
+        bassVoice.noteOff();
+    noteOffCountdown[which] = -1;
+    melodicHeld[which] = false;
+}
+
+void DeckEngine::handleVoiceEvent (const dsp::VoiceEvent& e) noexcept
+{
+    using E = dsp::VoiceEvent;
+    switch (e.type)
+    {
+        case E::drumHit:
+        {
+            switch (e.track)
+            {
+                case kick:
+                    kickVoice.trigger (e.velocity, e.accent, kickSettings);
+                    bassVoice.duckFromKick (e.velocity, e.accent);
+                    break;
+                case snare:
+                    if (drumSettings.useSample[0] && blockSamples.slots[2] != nullptr)
+                        sampleHitVoices[0].trigger (e.velocity, e.accent, drumSettings.sampleHits[0]);
+                    else
+                        snareVoice.trigger (e.velocity, e.accent, drumSettings.snare);
+                    break;
+                case closedHat:
+                case openHat:
+                {
+                    const int h = e.track == closedHat ? 0 : 1;
+                    if (h == 0)
+                    {
+                        if (hatVoices[1].envelope() > 0.0f)
+                            hatVoices[1].choke();
+                        sampleHitVoices[2].choke();
+                    }
+                    if (drumSettings.useSample[(size_t) (1 + h)] && blockSamples.slots[3 + h] != nullptr)
+                        sampleHitVoices[1 + h].trigger (e.velocity, e.accent, drumSettings.sampleHits[(size_t) (1 + h)]);
+                    else
+                        hatVoices[h].trigger (e.velocity, e.accent, drumSettings.hats[(size_t) h]);
+                    break;
+                }
+                case slicer:
+                {
+                    int start = 0, end = 0;
+                    if (blockSamples.slice != nullptr && samples.getSliceRange (e.note, blockSamples.slice, start, end))
+                    {
+                        const float level = params (ids::smpLevel);
+                        const float gain = dsp::gainFromDb (level)
+                                         * e.velocity * (e.accent ? 1.25f : 1.0f);
+                        sliceVoice.trigger (start, end, gain, params (ids::smpTune));
+                        playingSlice.store (e.note);
+                    }
+                    break;
+                }
+                default:
+                    break;
+            }
+            break;
+        }
+        case E::noteOn:
+        {
+            const int v = melodicIndexOf (e.track);
+            if (v == fmIndex)
+                fmVoice.noteOn (e.note, e.velocity, e.accent, e.slide);
+            else
+                bassVoice.noteOn (e.note, e.velocity, e.accent, e.slide);
+            noteOffCountdown[v] = e.durationSamples;
+            melodicHeld[v] = true;
+            break;
+        }
+        case E::noteOff:
+            releaseMelodic (melodicIndexOf (e.track));
+            break;
+        case E::allNotesOff:
+            // Releases the voices only: the routing emptied the held-note lists
+            // when it read the controller (a sequencer restart has none to empty).
+            for (int v = 0; v < 2; ++v)
+                releaseMelodic (v);
+            break;
+        default:
+            break;
+    }
+}
+
+void DeckEngine::renderVoices (int start, int end) noexcept
+{
+    const int len = end - start;
+    auto track = [this, start] (int t, int ch) { return trackBuses.getWritePointer (2 * t + ch, start); };
+
+    float* key = kickSideChainBus.getWritePointer (0, start);
+    auto view = [] (const dsp::SampleData* s)
+    {
+        dsp::KickSampleView v;
+        if (s != nullptr)
+        {
+            v.data = s->samples.data();
+            v.length = (int) s->samples.size();
+            v.sampleRate = s->sampleRate;
+        }
+        return v;
+    };
+    kickVoice.render (key, len, kickSettings, view (blockSamples.slots[0]), view (blockSamples.slots[1]));
+    juce::FloatVectorOperations::copy (track (kick, 0), key, len);
+
+    snareVoice.render (track (snare, 0), len, drumSettings.snare);
+    hatVoices[0].render (track (closedHat, 0), len, drumSettings.hats[0]);
+    hatVoices[1].render (track (openHat, 0), len, drumSettings.hats[1]);
+    for (int h = 0; h < 3; ++h)
+        sampleHitVoices[h].render (track (snare + h, 0), len, drumSettings.sampleHits[(size_t) h], blockSamples.slots[2 + h]);
+
+    bassVoice.render (track (bass, 0), track (bass, 1), len, bassSettings);
+    fmVoice.render (track (fm, 0), track (fm, 1), len, fmSettings);
+    sliceVoice.render (track (slicer, 0), track (slicer, 1), len, blockSamples.slice);
+
+    if (! sliceVoice.isActive())
+        playingSlice.store (-1);
+    playingSlicePosition.store (sliceVoice.isActive() ? (int) sliceVoice.getPosition() : -1);
+
+    slicePreviewVoice.render (slicePreviewBus.getWritePointer (0, start), slicePreviewBus.getWritePointer (1, start), len,
+                              blockSamples.slice);
+}
+
+void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexcept
+{
+    sendBuses.clear (0, n);
+    float* rvbL = sendBuses.getWritePointer (0);
+    float* rvbR = sendBuses.getWritePointer (1);
+    float* dlyL = sendBuses.getWritePointer (2);
+    float* dlyR = sendBuses.getWritePointer (3);
+
+    for (int t = 0; t < numTracks; ++t)
+    {
+        float* l = trackBuses.getWritePointer (2 * t);
+        float* r = trackBuses.getWritePointer (2 * t + 1);
+        if (t == kick || t == snare || t == closedHat || t == openHat)
+            juce::FloatVectorOperations::copy (r, l, n);
+
+        channelEqs[t].process (l, r, n, params (bv::params::trackParamIds[bv::params::eqLow][t]), params (bv::params::trackParamIds[bv::params::eqMid][t]), params (bv::params::trackParamIds[bv::params::eqHigh][t]));
+        juce::FloatVectorOperations::add (left, l, n);
+        juce::FloatVectorOperations::add (right, r, n);
+
+        const float rs = params (bv::params::trackParamIds[bv::params::rvbSend][t]);
+        if (rs > 0.0001f)
+        {
+            juce::FloatVectorOperations::addWithMultiply (rvbL, l, rs, n);
+            juce::FloatVectorOperations::addWithMultiply (rvbR, r, rs, n);
+        }
+        const float ds = params (bv::params::trackParamIds[bv::params::dlySend][t]);
+        if (ds > 0.0001f)
+        {
+            juce::FloatVectorOperations::addWithMultiply (dlyL, l, ds, n);
+            juce::FloatVectorOperations::addWithMultiply (dlyR, r, ds, n);
+        }
+    }
+
+    juce::FloatVectorOperations::add (left, slicePreviewBus.getReadPointer (0), n);
+    juce::FloatVectorOperations::add (right, slicePreviewBus.getReadPointer (1), n);
+
+    reverbSend.process (rvbL, rvbR, n, reverbSettings);
+    delaySettings.bpm = (float) bpm;
+    delaySend.process (dlyL, dlyR, n, delaySettings);
+
+    juce::FloatVectorOperations::add (left, rvbL, n);
+    juce::FloatVectorOperations::add (right, rvbR, n);
+    juce::FloatVectorOperations::add (left, dlyL, n);
+    juce::FloatVectorOperations::add (right, dlyR, n);
+}
+} // namespace bv
