@@ -10,8 +10,12 @@ namespace
 {
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& f)
 {
+    // JUCE's reader takes no null stream: a file that is not there (yet) reads as nothing.
+    auto stream = f.createInputStream();
+    if (stream == nullptr)
+        return nullptr;
     juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (f.createInputStream().release(), true));
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
 }
 
 /** The sample of channel c at frame i of the test signal. */
@@ -52,7 +56,14 @@ TEST (WavRecorder, AFileReadWhileItIsWrittenPlaysUpToItsLastHeaderUpdate)
         std::unique_ptr<juce::AudioFormatReader> reader;
         for (int attempt = 0; attempt < 500; ++attempt)
         {
-            ASSERT_TRUE (file.copyFileTo (snapshot));
+            // Copied by hand: JUCE's copy fails when the file grows while it is read.
+            juce::MemoryBlock bytes;
+            {
+                juce::FileInputStream in (file);
+                ASSERT_TRUE (in.openedOk());
+                in.readIntoMemoryBlock (bytes);
+            }
+            ASSERT_TRUE (snapshot.replaceWithData (bytes.getData(), bytes.getSize()));
             reader = openWav (snapshot);
             if (reader != nullptr && reader->lengthInSamples == written)
                 break;
