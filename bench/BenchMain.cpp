@@ -59,12 +59,12 @@ long peakMemoryKb()
 struct Result
 {
     double realTimeFactor = 0.0; // of the fastest run
-    double meanShare = 0.0;      // mean of each block's fastest time
-    double worstShare = 0.0;     // the largest of each block's fastest time
-    double p999Share = 0.0;      // 99.9th percentile of each block's fastest time
-    double firstShare = 0.0;     // the first block after prepareToPlay
-    double loadShare = 0.0;      // the first block after a preset load
-    double startShare = -1.0;    // the first block after a Live start (Live rows only)
+    double meanShare = 0.0; // mean of each block's fastest time
+    double worstShare = 0.0; // the largest of each block's fastest time
+    double p999Share = 0.0; // 99.9th percentile of each block's fastest time
+    double firstShare = 0.0; // the first block after prepareToPlay
+    double loadShare = 0.0; // the first block after a preset load
+    double startShare = -1.0; // the first block after a Live start (Live rows only)
 };
 
 void configure (BrumvelAudioProcessor& p, double rate, int block, bool live)
@@ -109,8 +109,7 @@ RunTimes timeOneRun (const juce::ValueTree& preset, double rate, int block, doub
     RunTimes times;
     times.blocks.reserve ((size_t) (count + maxFadeBlocks + 1));
 
-    auto timeBlock = [&]
-    {
+    auto timeBlock = [&] {
         const double t0 = threadCpuSeconds();
         p->processBlock (buffer, midi);
         times.blocks.push_back (threadCpuSeconds() - t0);
@@ -186,14 +185,16 @@ double referenceRealTimeFactor()
     if (! song.existsAsFile() || std::system ("command -v h2cli >/dev/null 2>&1") != 0)
         return 0.0;
 
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bench-h2", "");
+    const auto home =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bench-h2", "");
     home.createDirectory();
     const auto wav = home.getChildFile ("song.wav");
     double best = 0.0;
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         const std::string homeVar = "HOME=" + home.getFullPathName().toStdString();
-        const std::string songPath = song.getFullPathName().toStdString(), wavPath = wav.getFullPathName().toStdString();
+        const std::string songPath = song.getFullPathName().toStdString(),
+                          wavPath = wav.getFullPathName().toStdString();
         const pid_t pid = fork();
         if (pid == 0)
         {
@@ -213,9 +214,10 @@ double referenceRealTimeFactor()
         if (wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
             break;
         const double cpu = (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6
-                         + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
+                           + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
         juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (wav.createInputStream().release(), true));
         if (reader == nullptr || reader->sampleRate <= 0.0 || cpu <= 0.0)
             break;
         best = std::max (best, (double) reader->lengthInSamples / reader->sampleRate / cpu);
@@ -274,11 +276,12 @@ int dumpRenders (const char* file, double seconds)
                             samples.push_back (buffer.getSample (std::min (ch, buffer.getNumChannels() - 1), i));
                 }
                 const std::string name = preset.name.toStdString() + (live ? " live " : " deck ")
-                                       + std::to_string ((int) rate) + "/" + std::to_string (block);
+                                         + std::to_string ((int) rate) + "/" + std::to_string (block);
                 const long long count = (long long) samples.size();
                 out << name << '\n';
                 out.write (reinterpret_cast<const char*> (&count), sizeof (count));
-                out.write (reinterpret_cast<const char*> (samples.data()), (std::streamsize) (count * (long long) sizeof (float)));
+                out.write (reinterpret_cast<const char*> (samples.data()),
+                           (std::streamsize) (count * (long long) sizeof (float)));
             }
     return out ? 0 : 1;
 }
@@ -321,8 +324,9 @@ int compareRenders (const char* fileA, const char* fileB)
         const double rms = sa.empty() ? 0.0 : std::sqrt (squares / (double) sa.size());
         worst = std::max (worst, maxDiff);
         worstRms = std::max (worstRms, rms);
-        std::printf ("%-40s peak %8.5f  max diff %10.3g (%7.1f dBFS)  rms diff %7.1f dBFS  first differing frame %lld\n",
-                     nameA.c_str(), peak, maxDiff, dbfs (maxDiff), dbfs (rms), firstDiff);
+        std::printf (
+            "%-40s peak %8.5f  max diff %10.3g (%7.1f dBFS)  rms diff %7.1f dBFS  first differing frame %lld\n",
+            nameA.c_str(), peak, maxDiff, dbfs (maxDiff), dbfs (rms), firstDiff);
     }
     std::printf ("largest difference: %.3g (%.1f dBFS peak), largest rms difference %.1f dBFS\n", worst, dbfs (worst),
                  dbfs (worstRms));
@@ -374,7 +378,8 @@ int main (int argc, char** argv)
         std::printf ("h2cli renders its TR808 demo song at %.1f x real time (CPU time, best of 3)\n", reference);
 
     const auto presets = bv::presets::listFactoryPresets();
-    std::vector<double> rates = quick ? std::vector<double> { 48000.0 } : std::vector<double> { 44100.0, 48000.0, 96000.0 };
+    std::vector<double> rates =
+        quick ? std::vector<double> { 48000.0 } : std::vector<double> { 44100.0, 48000.0, 96000.0 };
     std::vector<int> blocks = quick ? std::vector<int> { 512 } : std::vector<int> { 64, 512 };
     if (onlyRate > 0.0)
         rates = { onlyRate };

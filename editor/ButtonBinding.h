@@ -11,5 +11,5 @@ namespace bv
 {
 /** Attaches the button to the parameter, then marks it learnable in toggle mode (1). */
 std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>
-    makeButtonAttachment (juce::AudioProcessorValueTreeState& state, const juce::String& paramId, juce::Button& button);
+makeButtonAttachment (juce::AudioProcessorValueTreeState& state, const juce::String& paramId, juce::Button& button);
 } // namespace bv

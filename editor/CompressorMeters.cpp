@@ -6,7 +6,8 @@
 
 namespace bv
 {
-CompressorMeterTick stepCompressorMeters (bool compOn, float r, float measuredDb, float shownValve, float shownDb) noexcept
+CompressorMeterTick stepCompressorMeters (bool compOn, float r, float measuredDb, float shownValve,
+                                          float shownDb) noexcept
 {
     const float glow = compOn ? juce::jlimit (0.0f, 1.0f, 0.35f + (r - 0.5f) * 0.04f) : 0.08f;
     float target = compOn ? measuredDb : 0.0f;

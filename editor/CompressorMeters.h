@@ -18,5 +18,6 @@ struct CompressorMeterTick
     compressor's last gain reduction. While on the valve flickers a little around 0.35 and the
     meter rises by 45 % and falls by 12 % of the distance per tick; off, the valve glows at
     0.08 and the meter falls towards 0. */
-CompressorMeterTick stepCompressorMeters (bool compOn, float r, float measuredDb, float shownValve, float shownDb) noexcept;
+CompressorMeterTick stepCompressorMeters (bool compOn, float r, float measuredDb, float shownValve,
+                                          float shownDb) noexcept;
 } // namespace bv

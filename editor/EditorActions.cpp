@@ -8,8 +8,11 @@ namespace bv
 {
 namespace
 {
-    constexpr int stepsPerPattern = PatternStore::numTracks * PatternStore::numSteps; // 112
-    int clampTrack (int track) noexcept { return juce::jlimit (0, PatternStore::numTracks - 1, track); }
+constexpr int stepsPerPattern = PatternStore::numTracks * PatternStore::numSteps; // 112
+int clampTrack (int track) noexcept
+{
+    return juce::jlimit (0, PatternStore::numTracks - 1, track);
+}
 } // namespace
 
 EditorActions::EditorActions (BrumvelAudioProcessor& p, SequencerComponent& g, juce::Random& r)
@@ -101,7 +104,8 @@ EditorActions::CardLook EditorActions::getCardLook() const
 //==============================================================================
 int EditorActions::getPatternSlot() const
 {
-    return juce::jlimit (0, PatternStore::numPatterns - 1, juce::roundToInt (getEditedDeck().paramValue ("pattern")) - 1);
+    return juce::jlimit (0, PatternStore::numPatterns - 1,
+                         juce::roundToInt (getEditedDeck().paramValue ("pattern")) - 1);
 }
 
 void EditorActions::selectPatternSlot (int slot)
@@ -152,7 +156,8 @@ bool EditorActions::pastePattern()
     const int slot = getPatternSlot();
     for (int t = 0; t < PatternStore::numTracks; ++t)
         for (int s = 0; s < PatternStore::numSteps; ++s)
-            deck.patterns.setWord (slot, t, s, PatternStore::packStep (clipboard[(size_t) (t * PatternStore::numSteps + s)]));
+            deck.patterns.setWord (slot, t, s,
+                                   PatternStore::packStep (clipboard[(size_t) (t * PatternStore::numSteps + s)]));
     grid.refreshIfStoreChanged();
     return true;
 }
@@ -198,10 +203,22 @@ void EditorActions::flip (const juce::String& id)
     grid.repaint();
 }
 
-bool EditorActions::isTrackMuted (int track) const { return isOn (params::muteId (clampTrack (track))); }
-bool EditorActions::isTrackSoloed (int track) const { return isOn (params::soloId (clampTrack (track))); }
-void EditorActions::toggleMute (int track) { flip (params::muteId (clampTrack (track))); }
-void EditorActions::toggleSolo (int track) { flip (params::soloId (clampTrack (track))); }
+bool EditorActions::isTrackMuted (int track) const
+{
+    return isOn (params::muteId (clampTrack (track)));
+}
+bool EditorActions::isTrackSoloed (int track) const
+{
+    return isOn (params::soloId (clampTrack (track)));
+}
+void EditorActions::toggleMute (int track)
+{
+    flip (params::muteId (clampTrack (track)));
+}
+void EditorActions::toggleSolo (int track)
+{
+    flip (params::soloId (clampTrack (track)));
+}
 
 int EditorActions::setNewNoteLength (int steps)
 {
@@ -219,7 +236,8 @@ void EditorActions::generateForEditedPattern (int genre, bool withTempo, bool al
     grid.refreshIfStoreChanged();
 }
 
-void EditorActions::generatePatterns (BrumvelAudioProcessor& deck, int slot, int genre, bool withTempo, juce::Random& random)
+void EditorActions::generatePatterns (BrumvelAudioProcessor& deck, int slot, int genre, bool withTempo,
+                                      juce::Random& random)
 {
     GeneratorSettings settings;
     settings.genre = juce::jlimit (0, PatternGenerator::numGenres - 1, genre);

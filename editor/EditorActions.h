@@ -70,10 +70,10 @@ public:
 
     struct CardLook
     {
-        juce::String title;          // "Edit" on the Live tab, else "Sequencer"
-        juce::Colour accent;         // deck A's or deck B's accent, also the slot buttons' on colour
-        bool deckButtonsVisible;     // on the Live tab only
-        bool deckBOn;                // "B" toggled on, else "A"
+        juce::String title; // "Edit" on the Live tab, else "Sequencer"
+        juce::Colour accent; // deck A's or deck B's accent, also the slot buttons' on colour
+        bool deckButtonsVisible; // on the Live tab only
+        bool deckBOn; // "B" toggled on, else "A"
     };
     CardLook getCardLook() const;
 
@@ -123,7 +123,8 @@ public:
     void generateForEditedPattern (int genre, bool withTempo, bool allEight);
     /** The generator on one deck without an undo snapshot: slot 0..7, or all eight as a bank
         when slot is below 0. */
-    static void generatePatterns (BrumvelAudioProcessor& deck, int slot, int genre, bool withTempo, juce::Random& random);
+    static void generatePatterns (BrumvelAudioProcessor& deck, int slot, int genre, bool withTempo,
+                                  juce::Random& random);
 
     SequencerComponent& getGrid() noexcept { return grid; }
 

@@ -81,8 +81,9 @@ void BrumvelAudioProcessorEditor::updateLinkTooltip()
         return;
 
     const bool on = sync->enabled.load();
-    const auto look = on ? bv::makeLinkLook (true, feed.syncedPeers, feed.unsyncedPeers, sync->getPeerNames(), sync->getPeerReport())
-                         : bv::makeLinkLook (false, 0, 0, {}, {});
+    const auto look =
+        on ? bv::makeLinkLook (true, feed.syncedPeers, feed.unsyncedPeers, sync->getPeerNames(), sync->getPeerReport())
+           : bv::makeLinkLook (false, 0, 0, {}, {});
     if (linkButton.getButtonText() != look.text)
         linkButton.setButtonText (look.text);
     linkButton.setToggleState (on, juce::dontSendNotification);

@@ -75,11 +75,11 @@ void BrumvelAudioProcessorEditor::updateFadedOutBadge()
 //==============================================================================
 void BrumvelAudioProcessorEditor::post (void (BrumvelAudioProcessorEditor::*method)())
 {
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<BrumvelAudioProcessorEditor> (this), method]
-                                     {
-                                         if (safeThis != nullptr)
-                                             (safeThis.getComponent()->*method)();
-                                     });
+    juce::MessageManager::callAsync (
+        [safeThis = juce::Component::SafePointer<BrumvelAudioProcessorEditor> (this), method] {
+            if (safeThis != nullptr)
+                (safeThis.getComponent()->*method)();
+        });
 }
 
 bool BrumvelAudioProcessorEditor::setMidiLearnMode (bool on)
@@ -138,8 +138,8 @@ void BrumvelAudioProcessorEditor::refreshLearnTargets()
 
     const juce::String prefix = editing.isEditingDeckB() ? "B:" : "";
     for (int i = 0; i < (int) patternSlotButtons.size(); ++i)
-        targets.push_back ({ &patternSlotButtons[(size_t) i], prefix + "pattern", bv::MidiMapping::SetValue,
-                             (float) (i + 1), false });
+        targets.push_back (
+            { &patternSlotButtons[(size_t) i], prefix + "pattern", bv::MidiMapping::SetValue, (float) (i + 1), false });
     learnOverlay->setTargets (std::move (targets));
 }
 

@@ -12,8 +12,9 @@ namespace bv
 HeaderActions::HeaderActions (BrumvelAudioProcessor& p, EditorActions& e, juce::Random& r)
     : processor (p), editing (e), random (r)
 {
-    showAlert = [] (const juce::String& title, const juce::String& message)
-    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, "OK"); };
+    showAlert = [] (const juce::String& title, const juce::String& message) {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, "OK");
+    };
 }
 
 void HeaderActions::linkClicked (juce::Button& link)
@@ -88,10 +89,12 @@ HeaderActions::RandomizeAllLook HeaderActions::getRandomizeAllLook() const
 
     const int deck = getSilentDeck();
     if (deck < 0)
-        return { "Randomize",
-                 "Both decks can be heard. Move the crossfader (or a fader) over to one deck, then Randomize builds a new "
-                 "track on the other, silent deck.",
-                 false };
+        return {
+            "Randomize",
+            "Both decks can be heard. Move the crossfader (or a fader) over to one deck, then Randomize builds a new "
+            "track on the other, silent deck.",
+            false
+        };
 
     const juce::String x = deck == 1 ? "B" : "A";
     return { "Randomize " + x,

@@ -2,7 +2,8 @@
 
 namespace bv
 {
-LinkLook makeLinkLook (bool on, int synced, int unsynced, const juce::StringArray& names, const juce::StringArray& report)
+LinkLook makeLinkLook (bool on, int synced, int unsynced, const juce::StringArray& names,
+                       const juce::StringArray& report)
 {
     if (! on)
         synced = unsynced = 0;

@@ -18,5 +18,6 @@ struct LinkLook
 
 /** on: the group is joined; synced / unsynced: the peer counts (taken as 0 while off);
     names and report: the group's peer names and the peers that don't reply (read only while on). */
-LinkLook makeLinkLook (bool on, int synced, int unsynced, const juce::StringArray& names, const juce::StringArray& report);
+LinkLook makeLinkLook (bool on, int synced, int unsynced, const juce::StringArray& names,
+                       const juce::StringArray& report);
 } // namespace bv

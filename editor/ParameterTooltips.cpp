@@ -117,8 +117,8 @@ juce::String getParameterTooltip (const juce::String& paramId)
     }
 
     static const std::pair<const char*, const char*> mixerTexts[] = {
-        { "eqLow", ": low shelf EQ at 100 Hz" },      { "eqMid", ": peak EQ at 1 kHz" },
-        { "eqHigh", ": high shelf EQ at 6 kHz" },     { "rvbSend", ": amount sent to the reverb" },
+        { "eqLow", ": low shelf EQ at 100 Hz" },     { "eqMid", ": peak EQ at 1 kHz" },
+        { "eqHigh", ": high shelf EQ at 6 kHz" },    { "rvbSend", ": amount sent to the reverb" },
         { "dlySend", ": amount sent to the delay" },
     };
     for (int track = 0; track < numTracks; ++track)

@@ -41,7 +41,10 @@ const juce::Colour titleShadowColour = bv::theme::accentLight.withAlpha ((juce::
 } // namespace
 
 // The processor's editor is made here, so the processor does not include the editor.
-juce::AudioProcessorEditor* BrumvelAudioProcessor::createEditor() { return new BrumvelAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* BrumvelAudioProcessor::createEditor()
+{
+    return new BrumvelAudioProcessorEditor (*this);
+}
 
 BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p), sequencer (p.patterns)
@@ -137,7 +140,7 @@ void BrumvelAudioProcessorEditor::buildPages()
         addChildComponent (page);
 
     const std::pair<bv::Section*, int> cards[] = {
-        { &kickCard, 0 }, { &bassCard, 1 }, { &snareCard, 2 }, { &hatsCard, 2 }, { &fmCard, 3 },
+        { &kickCard, 0 },   { &bassCard, 1 },    { &snareCard, 2 },  { &hatsCard, 2 },  { &fmCard, 3 },
         { &slicerCard, 4 }, { &effectsCard, 5 }, { &reverbCard, 5 }, { &delayCard, 5 }, { &compressorCard, 6 },
     };
     for (auto [card, page] : cards)
@@ -155,8 +158,7 @@ void BrumvelAudioProcessorEditor::buildPages()
     livePanel = std::make_unique<bv::LivePanel> (processor);
     pages[7].addAndMakeVisible (*livePanel);
     livePanel->onDeckPresetLoaded = [this] { editing.refreshAfterSoundChange(); };
-    livePanel->onDeckPatternChanged = [this] (int deck)
-    {
+    livePanel->onDeckPatternChanged = [this] (int deck) {
         editing.deckPatternChanged (deck);
         refreshLearnTargets();
     };
@@ -243,15 +245,13 @@ void BrumvelAudioProcessorEditor::showTab (int tab)
 
 void BrumvelAudioProcessorEditor::connectActions()
 {
-    editing.onTabShown = [this]
-    {
+    editing.onTabShown = [this] {
         applyTabLook();
         updateFadedOutBadge();
         refreshLearnTargets();
     };
     editing.onDeckEditingChanged = [this] { applyCardLook(); };
-    editing.onSoundControlsChanged = [this]
-    {
+    editing.onSoundControlsChanged = [this] {
         updateKickLayerControls();
         updateBassControls();
     };
@@ -271,14 +271,14 @@ void BrumvelAudioProcessorEditor::connectActions()
         lengthButtons[i].onClick = [this, i] { selectNoteLength (bv::EditorActions::noteLengths[i]); };
     selectNoteLength (1);
 
-    const auto generate = [this] (bool allEight)
-    { editing.generateForEditedPattern (genreBox.getSelectedItemIndex(), genreTempoToggle.getToggleState(), allEight); };
+    const auto generate = [this] (bool allEight) {
+        editing.generateForEditedPattern (genreBox.getSelectedItemIndex(), genreTempoToggle.getToggleState(), allEight);
+    };
     generateButton.onClick = [generate] { generate (false); };
     generateAllButton.onClick = [generate] { generate (true); };
 
     for (int d = 0; d < 2; ++d)
-        deckButtons[(size_t) d].onClick = [this, d]
-        {
+        deckButtons[(size_t) d].onClick = [this, d] {
             editing.setEditedDeck (d);
             refreshLearnTargets();
         };

@@ -150,7 +150,6 @@ private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
-
     void buildHeader();
     void buildPages();
     void buildSequencerToolbar();
@@ -163,8 +162,8 @@ private:
     void buildBassPage();
     void buildSnareSection();
     void buildHatsSection();
-    void buildHatColumn (const juce::String& caption, int y, const juce::StringArray& knobIds, const juce::String& switchId,
-                         bool open);
+    void buildHatColumn (const juce::String& caption, int y, const juce::StringArray& knobIds,
+                         const juce::String& switchId, bool open);
     void addSampleSlotRow (bv::Section& card, int row, int slot, const juce::String& switchId,
                            juce::Rectangle<int> loadBounds, juce::Rectangle<int> labelBounds);
     void buildFmPage();

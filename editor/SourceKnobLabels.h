@@ -24,12 +24,18 @@ struct SourceKnobLabel
 std::array<SourceKnobLabel, 9> kickLayerKnobLabels (int type, juce::Point<int> origin);
 
 /** Whether the layer's Load and Init buttons and sample name show: only for samples. */
-inline bool kickLayerShowsSample (int type) noexcept { return type == 0; }
+inline bool kickLayerShowsSample (int type) noexcept
+{
+    return type == 0;
+}
 
 /** The three oscillator knobs (sawDetune, sawMix, sawWidth) for an oscillator (clamped to
     0 Saw .. 6 Pluck). */
 std::array<SourceKnobLabel, 3> bassOscKnobLabels (int osc);
 
 /** The wobble-rate control shows only for the Wobble oscillator. */
-inline bool bassShowsWobbleRate (int osc) noexcept { return osc == 4; }
+inline bool bassShowsWobbleRate (int osc) noexcept
+{
+    return osc == 4;
+}
 } // namespace bv

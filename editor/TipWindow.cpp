@@ -4,13 +4,13 @@ namespace bv
 {
 bool tipQualifies (const juce::Component& component, bool tooltipsOn, const juce::Component* alwaysShown) noexcept
 {
-    return tooltipsOn || &component == alwaysShown || (bool) component.getProperties().getWithDefault (alwaysTipProperty, false);
+    return tooltipsOn || &component == alwaysShown
+           || (bool) component.getProperties().getWithDefault (alwaysTipProperty, false);
 }
 
 TipWindow::TipWindow (juce::Component& parent, juce::Component* alwaysShownComponent)
     : juce::TooltipWindow (&parent, delayMs), alwaysShown (alwaysShownComponent)
-{
-}
+{}
 
 void TipWindow::setEnabled (bool on)
 {

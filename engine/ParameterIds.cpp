@@ -2,11 +2,26 @@
 
 namespace bv::params
 {
-juce::String kickLayerId (int layer, const juce::String& key) { return (layer == 0 ? "kA_" : "kB_") + key; }
-juce::String trackParamId (const juce::String& key, int track) { return key + "_" + trackKey (track); }
-juce::String muteId (int track) { return juce::String ("mute_") + trackKey (track); }
-juce::String soloId (int track) { return juce::String ("solo_") + trackKey (track); }
-juce::String deckParamId (int deck, const juce::String& key) { return (deck == 0 ? "liveA_" : "liveB_") + key; }
+juce::String kickLayerId (int layer, const juce::String& key)
+{
+    return (layer == 0 ? "kA_" : "kB_") + key;
+}
+juce::String trackParamId (const juce::String& key, int track)
+{
+    return key + "_" + trackKey (track);
+}
+juce::String muteId (int track)
+{
+    return juce::String ("mute_") + trackKey (track);
+}
+juce::String soloId (int track)
+{
+    return juce::String ("solo_") + trackKey (track);
+}
+juce::String deckParamId (int deck, const juce::String& key)
+{
+    return (deck == 0 ? "liveA_" : "liveB_") + key;
+}
 
 const std::array<float, 10>& fmRatios() noexcept
 {

@@ -8,148 +8,154 @@ namespace bv::kov
 {
 namespace
 {
-    constexpr std::uint8_t kMagic[4] = { 'K', 'O', 'V', '1' };
-    constexpr std::uint8_t kVersion = 1;
-    constexpr std::size_t kHeaderBytes = 16;
+constexpr std::uint8_t kMagic[4] = { 'K', 'O', 'V', '1' };
+constexpr std::uint8_t kVersion = 1;
+constexpr std::size_t kHeaderBytes = 16;
 
-    enum Kind : std::uint8_t
+enum Kind : std::uint8_t
+{
+    kindState = 1,
+    kindPing = 2,
+    kindPong = 3,
+    kindBye = 4
+};
+
+class Writer
+{
+public:
+    explicit Writer (std::vector<std::uint8_t>& outBytes) : out (outBytes) {}
+
+    void u8 (std::uint8_t v) { out.push_back (v); }
+    void u16 (std::uint16_t v) { be (v, 2); }
+    void u32 (std::uint32_t v) { be (v, 4); }
+    void u64 (std::uint64_t v) { be (v, 8); }
+    void i64 (std::int64_t v) { be (static_cast<std::uint64_t> (v), 8); }
+
+    void f64 (double v)
     {
-        kindState = 1,
-        kindPing = 2,
-        kindPong = 3,
-        kindBye = 4
-    };
+        std::uint64_t bits = 0;
+        std::memcpy (&bits, &v, sizeof bits);
+        be (bits, 8);
+    }
 
-    class Writer
+    void raw (const void* data, std::size_t n)
     {
-    public:
-        explicit Writer (std::vector<std::uint8_t>& outBytes) : out (outBytes) {}
+        auto* p = static_cast<const std::uint8_t*> (data);
+        out.insert (out.end(), p, p + n);
+    }
 
-        void u8 (std::uint8_t v) { out.push_back (v); }
-        void u16 (std::uint16_t v) { be (v, 2); }
-        void u32 (std::uint32_t v) { be (v, 4); }
-        void u64 (std::uint64_t v) { be (v, 8); }
-        void i64 (std::int64_t v) { be (static_cast<std::uint64_t> (v), 8); }
+private:
+    void be (std::uint64_t v, int bytes)
+    {
+        for (int i = bytes - 1; i >= 0; --i)
+            out.push_back (static_cast<std::uint8_t> (v >> (8 * i)));
+    }
 
-        void f64 (double v)
-        {
-            std::uint64_t bits = 0;
-            std::memcpy (&bits, &v, sizeof bits);
-            be (bits, 8);
-        }
+    std::vector<std::uint8_t>& out;
+};
 
-        void raw (const void* data, std::size_t n)
-        {
-            auto* p = static_cast<const std::uint8_t*> (data);
-            out.insert (out.end(), p, p + n);
-        }
-
-    private:
-        void be (std::uint64_t v, int bytes)
-        {
-            for (int i = bytes - 1; i >= 0; --i)
-                out.push_back (static_cast<std::uint8_t> (v >> (8 * i)));
-        }
-
-        std::vector<std::uint8_t>& out;
-    };
-
-    /** Reads big-endian fields; every read checks the bytes that remain and the
+/** Reads big-endian fields; every read checks the bytes that remain and the
         reader stays failed once a read ran past the end. */
-    class Reader
+class Reader
+{
+public:
+    Reader (const std::uint8_t* data, std::size_t size) : p (data), remaining (size) {}
+
+    bool ok() const { return good; }
+
+    std::uint8_t u8() { return static_cast<std::uint8_t> (be (1)); }
+    std::uint16_t u16() { return static_cast<std::uint16_t> (be (2)); }
+    std::uint32_t u32() { return static_cast<std::uint32_t> (be (4)); }
+    std::uint64_t u64() { return be (8); }
+    std::int64_t i64() { return static_cast<std::int64_t> (be (8)); }
+
+    double f64()
     {
-    public:
-        Reader (const std::uint8_t* data, std::size_t size) : p (data), remaining (size) {}
-
-        bool ok() const { return good; }
-
-        std::uint8_t u8() { return static_cast<std::uint8_t> (be (1)); }
-        std::uint16_t u16() { return static_cast<std::uint16_t> (be (2)); }
-        std::uint32_t u32() { return static_cast<std::uint32_t> (be (4)); }
-        std::uint64_t u64() { return be (8); }
-        std::int64_t i64() { return static_cast<std::int64_t> (be (8)); }
-
-        double f64()
-        {
-            const std::uint64_t bits = be (8);
-            double v = 0.0;
-            std::memcpy (&v, &bits, sizeof v);
-            return v;
-        }
-
-        bool bytes (void* dest, std::size_t n)
-        {
-            if (! take (n))
-                return false;
-            std::memcpy (dest, p - n, n);
-            return true;
-        }
-
-    private:
-        bool take (std::size_t n)
-        {
-            if (! good || remaining < n)
-            {
-                good = false;
-                return false;
-            }
-            p += n;
-            remaining -= n;
-            return true;
-        }
-
-        std::uint64_t be (std::size_t n)
-        {
-            if (! take (n))
-                return 0;
-            std::uint64_t v = 0;
-            for (std::size_t i = 0; i < n; ++i)
-                v = (v << 8) | (p - n)[i];
-            return v;
-        }
-
-        const std::uint8_t* p;
-        std::size_t remaining;
-        bool good = true;
-    };
-
-    bool timeInRange (std::int64_t t) { return t >= -kMaxWireMicros && t <= kMaxWireMicros; }
-
-    bool isContinuation (unsigned char c) { return (c & 0xC0) == 0x80; }
-
-    void appendUtf8 (std::string& out, std::uint32_t cp)
-    {
-        if (cp < 0x80)
-        {
-            out += static_cast<char> (cp);
-        }
-        else if (cp < 0x800)
-        {
-            out += static_cast<char> (0xC0 | (cp >> 6));
-            out += static_cast<char> (0x80 | (cp & 0x3F));
-        }
-        else if (cp < 0x10000)
-        {
-            out += static_cast<char> (0xE0 | (cp >> 12));
-            out += static_cast<char> (0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char> (0x80 | (cp & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char> (0xF0 | (cp >> 18));
-            out += static_cast<char> (0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char> (0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char> (0x80 | (cp & 0x3F));
-        }
+        const std::uint64_t bits = be (8);
+        double v = 0.0;
+        std::memcpy (&v, &bits, sizeof v);
+        return v;
     }
 
-    bool isHiddenCharacter (std::uint32_t cp)
+    bool bytes (void* dest, std::size_t n)
     {
-        return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)  // C0, DEL, C1 controls
-               || cp == 0x061C || cp == 0x200E || cp == 0x200F  // direction marks
-               || (cp >= 0x202A && cp <= 0x202E)               // embeddings and overrides
-               || (cp >= 0x2066 && cp <= 0x2069);              // isolates
+        if (! take (n))
+            return false;
+        std::memcpy (dest, p - n, n);
+        return true;
     }
+
+private:
+    bool take (std::size_t n)
+    {
+        if (! good || remaining < n)
+        {
+            good = false;
+            return false;
+        }
+        p += n;
+        remaining -= n;
+        return true;
+    }
+
+    std::uint64_t be (std::size_t n)
+    {
+        if (! take (n))
+            return 0;
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            v = (v << 8) | (p - n)[i];
+        return v;
+    }
+
+    const std::uint8_t* p;
+    std::size_t remaining;
+    bool good = true;
+};
+
+bool timeInRange (std::int64_t t)
+{
+    return t >= -kMaxWireMicros && t <= kMaxWireMicros;
+}
+
+bool isContinuation (unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+void appendUtf8 (std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80)
+    {
+        out += static_cast<char> (cp);
+    }
+    else if (cp < 0x800)
+    {
+        out += static_cast<char> (0xC0 | (cp >> 6));
+        out += static_cast<char> (0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        out += static_cast<char> (0xE0 | (cp >> 12));
+        out += static_cast<char> (0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char> (0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char> (0xF0 | (cp >> 18));
+        out += static_cast<char> (0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char> (0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char> (0x80 | (cp & 0x3F));
+    }
+}
+
+bool isHiddenCharacter (std::uint32_t cp)
+{
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) // C0, DEL, C1 controls
+           || cp == 0x061C || cp == 0x200E || cp == 0x200F // direction marks
+           || (cp >= 0x202A && cp <= 0x202E) // embeddings and overrides
+           || (cp >= 0x2066 && cp <= 0x2069); // isolates
+}
 } // namespace
 
 std::size_t utf8PrefixLength (const std::string& text, std::size_t maxBytes)
@@ -179,10 +185,29 @@ std::string sanitiseName (const std::string& raw)
         std::size_t len = 0;
         std::uint32_t minimum = 0;
 
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; minimum = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; minimum = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; minimum = 0x10000; }
+        if (c < 0x80)
+        {
+            cp = c;
+            len = 1;
+        }
+        else if ((c & 0xE0) == 0xC0)
+        {
+            cp = c & 0x1F;
+            len = 2;
+            minimum = 0x80;
+        }
+        else if ((c & 0xF0) == 0xE0)
+        {
+            cp = c & 0x0F;
+            len = 3;
+            minimum = 0x800;
+        }
+        else if ((c & 0xF8) == 0xF0)
+        {
+            cp = c & 0x07;
+            len = 4;
+            minimum = 0x10000;
+        }
 
         bool valid = len > 0 && i + len <= size;
         for (std::size_t k = 1; valid && k < len; ++k)
@@ -320,11 +345,8 @@ std::optional<Message> decodeMessage (const std::uint8_t* bytes, std::size_t len
             message.payload = p;
             break;
         }
-        case kindBye:
-            message.payload = ByeMessage {};
-            break;
-        default:
-            return std::nullopt;
+        case kindBye: message.payload = ByeMessage {}; break;
+        default: return std::nullopt;
     }
     return message;
 }

@@ -64,8 +64,7 @@ struct PongMessage
 };
 
 struct ByeMessage
-{
-};
+{};
 
 using Payload = std::variant<StateMessage, PingMessage, PongMessage, ByeMessage>;
 

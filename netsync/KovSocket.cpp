@@ -15,22 +15,22 @@ namespace bv::kov
 {
 namespace
 {
-    void setMulticastOptions (SocketHandle s)
-    {
-        const unsigned char ttl = 1;
-        const unsigned char loop = 1;
-        (void) ::setsockopt (s, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
-        (void) ::setsockopt (s, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
-    }
+void setMulticastOptions (SocketHandle s)
+{
+    const unsigned char ttl = 1;
+    const unsigned char loop = 1;
+    (void) ::setsockopt (s, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
+    (void) ::setsockopt (s, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
+}
 
-    sockaddr_in toSockaddr (Endpoint e)
-    {
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl (e.address);
-        a.sin_port = htons (e.port);
-        return a;
-    }
+sockaddr_in toSockaddr (Endpoint e)
+{
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl (e.address);
+    a.sin_port = htons (e.port);
+    return a;
+}
 } // namespace
 
 std::string socketErrorText()
@@ -181,7 +181,8 @@ std::uint64_t makeRandomId()
     const std::uint64_t high = device();
     const std::uint64_t low = device();
     const auto clock = static_cast<std::uint64_t> (
-        std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch())
+            .count());
     std::mt19937_64 generator (clock ^ ((high << 32) | low));
     for (;;)
         if (const auto id = generator(); id != 0)
@@ -190,7 +191,9 @@ std::uint64_t makeRandomId()
 
 std::int64_t nowMicros()
 {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     return static_cast<std::int64_t> (ns / 1000);
 }
 } // namespace bv::kov

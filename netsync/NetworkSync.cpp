@@ -13,28 +13,27 @@ static_assert (maxPlayableBeat - kov::kMaxAbsBeat >= 5.0 * 365.0 * 24.0 * 60.0 *
 
 namespace
 {
-    juce::StringArray toStringArray (const std::vector<std::string>& texts)
-    {
-        juce::StringArray out;
-        for (auto& t : texts)
-            out.add (juce::String::fromUTF8 (t.c_str(), static_cast<int> (t.size())));
-        return out;
-    }
+juce::StringArray toStringArray (const std::vector<std::string>& texts)
+{
+    juce::StringArray out;
+    for (auto& t : texts)
+        out.add (juce::String::fromUTF8 (t.c_str(), static_cast<int> (t.size())));
+    return out;
+}
 
-    kov::SyncNodeConfig standardConfig()
-    {
-        kov::SyncNodeConfig config;
-        config.name = NetworkSync::makePeerName (NetworkSync::readHostName()).toStdString();
-        config.tempo = 120.0;
-        config.port = NetworkSync::groupPort;
-        config.group = NetworkSync::groupAddress;
-        return config;
-    }
+kov::SyncNodeConfig standardConfig()
+{
+    kov::SyncNodeConfig config;
+    config.name = NetworkSync::makePeerName (NetworkSync::readHostName()).toStdString();
+    config.tempo = 120.0;
+    config.port = NetworkSync::groupPort;
+    config.group = NetworkSync::groupAddress;
+    return config;
+}
 } // namespace
 
 NetworkSync::NetworkSync() : NetworkSync (standardConfig())
-{
-}
+{}
 
 NetworkSync::NetworkSync (kov::SyncNodeConfig config) : node (std::make_unique<kov::SyncNode> (std::move (config)))
 {
@@ -127,7 +126,8 @@ std::optional<float> NetworkSync::exchangeTempo (float currentBpm, const juce::N
     if (group != lastSeenTempo || std::isnan (group) || std::isnan (lastSeenTempo))
     {
         lastSeenTempo = group;
-        const float value = range.snapToLegalValue (range.convertFrom0to1 (range.convertTo0to1 (static_cast<float> (group))));
+        const float value =
+            range.snapToLegalValue (range.convertFrom0to1 (range.convertTo0to1 (static_cast<float> (group))));
         lastPushedTempo = value;
         return value;
     }
@@ -157,7 +157,7 @@ const kov::Timeline& NetworkSync::readTimelineForAudio() noexcept
 }
 
 NetworkClockInput NetworkSync::clockInputForAudio (std::int64_t nowMicros, int preparedBlockSize,
-                                                  double outputLatencySeconds) noexcept
+                                                   double outputLatencySeconds) noexcept
 {
     const auto& timeline = readTimelineForAudio();
     NetworkClockInput net;

@@ -9,15 +9,18 @@ namespace bv::kov
 {
 namespace
 {
-    constexpr double microsPerMinute = 60000000.0;
+constexpr double microsPerMinute = 60000000.0;
 
-    bool isFiniteBeat (double b) { return std::isfinite (b) && std::abs (b) <= kMaxAbsBeat; }
+bool isFiniteBeat (double b)
+{
+    return std::isfinite (b) && std::abs (b) <= kMaxAbsBeat;
+}
 
-    /** Addresses a ping may go to: a single host, not "any", multicast or broadcast. */
-    bool isPingableAddress (std::uint32_t address)
-    {
-        return address != 0 && address < 0xE0000000u;
-    }
+/** Addresses a ping may go to: a single host, not "any", multicast or broadcast. */
+bool isPingableAddress (std::uint32_t address)
+{
+    return address != 0 && address < 0xE0000000u;
+}
 } // namespace
 
 std::int64_t addSaturated (std::int64_t a, std::int64_t b)
@@ -49,18 +52,11 @@ std::string formatAddress (std::uint32_t address)
            + std::to_string ((address >> 8) & 0xFF) + "." + std::to_string (address & 0xFF);
 }
 
-PeerTracker::PeerTracker (std::uint64_t ownNodeId, std::string name, std::uint16_t port,
-                          std::uint64_t timeline, double tempo, std::int64_t now)
-    : ownId (ownNodeId),
-      ownName (std::move (name)),
-      ownPort (port),
-      ownTimelineId (timeline),
-      startTime (now),
-      owner (ownNodeId),
-      ownTempo (clampPlayTempo (tempo)),
-      ownTime (now)
-{
-}
+PeerTracker::PeerTracker (std::uint64_t ownNodeId, std::string name, std::uint16_t port, std::uint64_t timeline,
+                          double tempo, std::int64_t now)
+    : ownId (ownNodeId), ownName (std::move (name)), ownPort (port), ownTimelineId (timeline), startTime (now),
+      owner (ownNodeId), ownTempo (clampPlayTempo (tempo)), ownTime (now)
+{}
 
 double PeerTracker::beatAt (std::int64_t t) const
 {
@@ -204,12 +200,14 @@ std::vector<OutgoingMessage> PeerTracker::handleMessage (const Message& message,
         sample.timeMicros = now;
         peer.samples.push_back (sample);
         peer.samples.erase (std::remove_if (peer.samples.begin(), peer.samples.end(),
-                                            [now] (const PeerSample& s)
-                                            { return subSaturated (now, s.timeMicros) > freshSampleMicros; }),
+                                            [now] (const PeerSample& s) {
+                                                return subSaturated (now, s.timeMicros) > freshSampleMicros;
+                                            }),
                             peer.samples.end());
         if (peer.samples.size() > maxSamplesPerPeer)
             peer.samples.erase (peer.samples.begin(),
-                                peer.samples.begin() + static_cast<std::ptrdiff_t> (peer.samples.size() - maxSamplesPerPeer));
+                                peer.samples.begin()
+                                    + static_cast<std::ptrdiff_t> (peer.samples.size() - maxSamplesPerPeer));
         peer.lastSeen = std::max (peer.lastSeen, now);
         peer.unansweredPings = 0;
         if (peer.hasState)
@@ -256,8 +254,8 @@ void PeerTracker::followPeer (std::uint64_t sender, std::int64_t now)
     }
     else
     {
-        const auto peerAge = std::clamp<std::int64_t> (
-            subSaturated (addSaturated (now, peerUptime), peer.stateTime), 0, maxTimelineAgeMicros);
+        const auto peerAge = std::clamp<std::int64_t> (subSaturated (addSaturated (now, peerUptime), peer.stateTime), 0,
+                                                       maxTimelineAgeMicros);
         const auto myAge = ownAge (now);
         const auto gap = peerAge > myAge ? peerAge - myAge : myAge - peerAge;
         adopt = gap <= sameAgeMicros ? s.timelineId < ownTimelineId : peerAge > myAge;

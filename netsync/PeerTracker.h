@@ -92,8 +92,8 @@ public:
     static constexpr std::int64_t reportAfterMicros = 1500000;
     static constexpr std::int64_t sameAgeMicros = 1000;
 
-    PeerTracker (std::uint64_t ownNodeId, std::string name, std::uint16_t port,
-                 std::uint64_t timelineId, double tempo, std::int64_t now);
+    PeerTracker (std::uint64_t ownNodeId, std::string name, std::uint16_t port, std::uint64_t timelineId, double tempo,
+                 std::int64_t now);
 
     std::vector<OutgoingMessage> handleMessage (const Message& message, Endpoint source, std::int64_t now);
     std::vector<OutgoingMessage> tick (std::int64_t now);

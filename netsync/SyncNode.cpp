@@ -7,8 +7,8 @@ namespace bv::kov
 {
 namespace
 {
-    constexpr double microsPerMinute = 60000000.0;
-    constexpr int pollTimeoutMs = 10;
+constexpr double microsPerMinute = 60000000.0;
+constexpr int pollTimeoutMs = 10;
 } // namespace
 
 struct SyncNode::State
@@ -201,7 +201,8 @@ void SyncNode::setTempo (double bpm)
 
     const auto old = getTimeline();
     s.localTempo = clampPlayTempo (bpm);
-    const double beat = old.beat + static_cast<double> (subSaturated (now, old.timeMicros)) * old.tempo / microsPerMinute;
+    const double beat =
+        old.beat + static_cast<double> (subSaturated (now, old.timeMicros)) * old.tempo / microsPerMinute;
     publishTimeline ({ s.localTempo, beat, now });
 }
 
@@ -242,7 +243,8 @@ void SyncNode::sendOutgoing (const std::vector<OutgoingMessage>& messages)
     for (auto& m : messages)
     {
         const auto bytes = encodeMessage (m.message);
-        sendDatagram (state->unicastSocket, bytes.data(), bytes.size(), m.toGroup ? state->groupDestination : m.destination);
+        sendDatagram (state->unicastSocket, bytes.data(), bytes.size(),
+                      m.toGroup ? state->groupDestination : m.destination);
     }
 }
 

@@ -7,19 +7,19 @@ namespace bv
 {
 namespace
 {
-    void readDeck (const BrumvelAudioProcessor& deck, DeckFeed& out) noexcept
-    {
-        out.present = true;
-        out.sequencerRunning = deck.sequencer.sequencerRunning.load();
-        out.currentStep = deck.sequencer.currentStep.load();
-        out.playingPattern = deck.sequencer.playingPattern.load();
-        out.playingSlice = deck.playingSlice.load();
-        out.playingSlicePosition = deck.playingSlicePosition.load();
-        out.hostBpm = deck.positionSource.hostBpm.load();
-        out.gainReductionDb = deck.compressor.gainReductionDb.load();
-        out.compressorInputPeak = deck.compressor.inputPeak.load();
-        out.compressorOutputPeak = deck.compressor.outputPeak.load();
-    }
+void readDeck (const BrumvelAudioProcessor& deck, DeckFeed& out) noexcept
+{
+    out.present = true;
+    out.sequencerRunning = deck.sequencer.sequencerRunning.load();
+    out.currentStep = deck.sequencer.currentStep.load();
+    out.playingPattern = deck.sequencer.playingPattern.load();
+    out.playingSlice = deck.playingSlice.load();
+    out.playingSlicePosition = deck.playingSlicePosition.load();
+    out.hostBpm = deck.positionSource.hostBpm.load();
+    out.gainReductionDb = deck.compressor.gainReductionDb.load();
+    out.compressorInputPeak = deck.compressor.inputPeak.load();
+    out.compressorOutputPeak = deck.compressor.outputPeak.load();
+}
 } // namespace
 
 void readEditorSnapshot (const BrumvelAudioProcessor& p, EditorSnapshot& out) noexcept

@@ -13,13 +13,13 @@ namespace bv
 /** What one deck's render last published. */
 struct DeckFeed
 {
-    bool present = false;       // deck B exists only in the outer processor
+    bool present = false; // deck B exists only in the outer processor
     bool sequencerRunning = false;
-    int currentStep = -1;       // 0..15, -1 when stopped
-    int playingPattern = 0;     // 0..7
-    int playingSlice = -1;      // the slice the slicer voice plays, -1 for none
+    int currentStep = -1; // 0..15, -1 when stopped
+    int playingPattern = 0; // 0..7
+    int playingSlice = -1; // the slice the slicer voice plays, -1 for none
     int playingSlicePosition = -1;
-    double hostBpm = 0.0;       // 0 before the host reported a tempo
+    double hostBpm = 0.0; // 0 before the host reported a tempo
     float gainReductionDb = 0.0f;
     float compressorInputPeak = 0.0f;
     float compressorOutputPeak = 0.0f;

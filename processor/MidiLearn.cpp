@@ -60,21 +60,25 @@ bool MidiLearn::commit (juce::AudioProcessor& deckA, juce::AudioProcessor* deckB
     m.channel = ((packed / 128) % 16) + 1;
     m.number = packed % 128;
 
-    map.erase (std::remove_if (map.begin(), map.end(), [&] (const MidiMapping& e) { return e.conflictsWith (m); }), map.end());
+    map.erase (std::remove_if (map.begin(), map.end(), [&] (const MidiMapping& e) { return e.conflictsWith (m); }),
+               map.end());
     map.push_back (m);
     pendingLearn = MidiMapping {};
     rebuild (deckA, deckB);
     return true;
 }
 
-void MidiLearn::remove (const juce::String& target, int mode, float value, juce::AudioProcessor& deckA, juce::AudioProcessor* deckB)
+void MidiLearn::remove (const juce::String& target, int mode, float value, juce::AudioProcessor& deckA,
+                        juce::AudioProcessor* deckB)
 {
     MidiMapping probe;
     probe.target = target;
     probe.mode = mode;
     probe.value = value;
     const auto before = map.size();
-    map.erase (std::remove_if (map.begin(), map.end(), [&] (const MidiMapping& e) { return e.denotesSameControl (probe); }), map.end());
+    map.erase (
+        std::remove_if (map.begin(), map.end(), [&] (const MidiMapping& e) { return e.denotesSameControl (probe); }),
+        map.end());
     if (map.size() != before)
         rebuild (deckA, deckB);
 }
@@ -261,9 +265,7 @@ void MidiLearn::process (juce::MidiBuffer& midi, ActionSink& actions) noexcept
         float norm = -1.0f;
         switch (entry.mode)
         {
-            case MidiMapping::Absolute:
-                norm = isController ? (float) raw[2] / 127.0f : (press ? 1.0f : 0.0f);
-                break;
+            case MidiMapping::Absolute: norm = isController ? (float) raw[2] / 127.0f : (press ? 1.0f : 0.0f); break;
             case MidiMapping::Toggle:
                 if (pressed)
                     norm = p->getValue() > 0.5f ? 0.0f : 1.0f;
@@ -272,11 +274,8 @@ void MidiLearn::process (juce::MidiBuffer& midi, ActionSink& actions) noexcept
                 if (pressed)
                     norm = entry.normalisedValue;
                 break;
-            case MidiMapping::Momentary:
-                norm = pressed ? 1.0f : 0.0f;
-                break;
-            default:
-                break;
+            case MidiMapping::Momentary: norm = pressed ? 1.0f : 0.0f; break;
+            default: break;
         }
         if (norm >= 0.0f)
         {

@@ -98,7 +98,8 @@ public:
     void cancel();
     /** Turns a capture into a mapping; true when a mapping was added. */
     bool commit (juce::AudioProcessor& deckA, juce::AudioProcessor* deckB);
-    void remove (const juce::String& target, int mode, float value, juce::AudioProcessor& deckA, juce::AudioProcessor* deckB);
+    void remove (const juce::String& target, int mode, float value, juce::AudioProcessor& deckA,
+                 juce::AudioProcessor* deckB);
     juce::String describe (const juce::String& target, int mode, float value) const;
     void clear (juce::AudioProcessor& deckA, juce::AudioProcessor* deckB);
     std::vector<MidiMapping> getMap() const { return map; }

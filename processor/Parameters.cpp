@@ -7,156 +7,217 @@ namespace bv::params
 {
 namespace
 {
-    constexpr const char* trackNames[] = { "KICK", "BASS", "SNARE", "CL HAT", "OP HAT", "FM", "SAMPLE" };
-    int clampTrack (int t) { return juce::jlimit (0, 6, t); }
+constexpr const char* trackNames[] = { "KICK", "BASS", "SNARE", "CL HAT", "OP HAT", "FM", "SAMPLE" };
+int clampTrack (int t)
+{
+    return juce::jlimit (0, 6, t);
+}
 
-    //==============================================================================
-    // Number formatting. JUCE prints doubles in the classic locale, whatever the host's locale.
+//==============================================================================
+// Number formatting. JUCE prints doubles in the classic locale, whatever the host's locale.
 
-    /** Shortest form with at most six significant digits, no trailing zeros. */
-    juce::String general (double x) { return juce::String (x == 0.0 ? 0.0 : x); }
+/** Shortest form with at most six significant digits, no trailing zeros. */
+juce::String general (double x)
+{
+    return juce::String (x == 0.0 ? 0.0 : x);
+}
 
-    juce::String fixed (double x, int decimals) { return juce::String (x == 0.0 ? 0.0 : x, decimals); }
+juce::String fixed (double x, int decimals)
+{
+    return juce::String (x == 0.0 ? 0.0 : x, decimals);
+}
 
-    /** round (v * 10^n) / 10^n with halves away from zero, never -0. */
-    float roundToDecimals (float v, int decimals)
-    {
-        const auto scale = (float) std::pow (10.0, decimals);
-        const float r = std::round (v * scale) / scale;
-        return r == 0.0f ? 0.0f : r;
-    }
+/** round (v * 10^n) / 10^n with halves away from zero, never -0. */
+float roundToDecimals (float v, int decimals)
+{
+    const auto scale = (float) std::pow (10.0, decimals);
+    const float r = std::round (v * scale) / scale;
+    return r == 0.0f ? 0.0f : r;
+}
 
-    /** v * 100 to the nearest integer, ties to even. */
-    int percentOf (float v) { return juce::roundToInt (v * 100.0f); }
+/** v * 100 to the nearest integer, ties to even. */
+int percentOf (float v)
+{
+    return juce::roundToInt (v * 100.0f);
+}
 
-    //==============================================================================
-    // Reading texts.
+//==============================================================================
+// Reading texts.
 
-    juce::String upperTrimmed (const juce::String& text) { return text.trim().toUpperCase(); }
+juce::String upperTrimmed (const juce::String& text)
+{
+    return text.trim().toUpperCase();
+}
 
-    /** True when the text starts with a number (after white space); gives that number. */
-    bool leadingNumber (const juce::String& text, float& number)
-    {
-        const auto t = text.trimStart();
-        int i = 0;
-        if (t[i] == '+' || t[i] == '-')
-            ++i;
-        if (t[i] == '.')
-            ++i;
-        if (! juce::CharacterFunctions::isDigit (t[i]))
-            return false;
-        number = t.getFloatValue();
-        return true;
-    }
+/** True when the text starts with a number (after white space); gives that number. */
+bool leadingNumber (const juce::String& text, float& number)
+{
+    const auto t = text.trimStart();
+    int i = 0;
+    if (t[i] == '+' || t[i] == '-')
+        ++i;
+    if (t[i] == '.')
+        ++i;
+    if (! juce::CharacterFunctions::isDigit (t[i]))
+        return false;
+    number = t.getFloatValue();
+    return true;
+}
 
-    /** The number after a keyword as a 0..1 amount: "B30" -> 0.3; ifBare when no number follows. */
-    float amountAfter (const juce::String& rest, float ifBare)
-    {
-        float p = 0.0f;
-        return leadingNumber (rest, p) ? p / 100.0f : ifBare;
-    }
+/** The number after a keyword as a 0..1 amount: "B30" -> 0.3; ifBare when no number follows. */
+float amountAfter (const juce::String& rest, float ifBare)
+{
+    float p = 0.0f;
+    return leadingNumber (rest, p) ? p / 100.0f : ifBare;
+}
 
-    //==============================================================================
-    // Building the layout.
-    using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
-    using FloatRange = juce::NormalisableRange<float>;
+//==============================================================================
+// Building the layout.
+using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+using FloatRange = juce::NormalisableRange<float>;
 
-    FloatRange linear (float minimum, float maximum) { return { minimum, maximum }; }
-    FloatRange stepped (float minimum, float maximum, float step) { return { minimum, maximum, step }; }
+FloatRange linear (float minimum, float maximum)
+{
+    return { minimum, maximum };
+}
+FloatRange stepped (float minimum, float maximum, float step)
+{
+    return { minimum, maximum, step };
+}
 
-    juce::AudioParameterFloatAttributes textAttributes (const juce::String& label,
-                                                        std::function<juce::String (float)> toText,
-                                                        std::function<float (const juce::String&)> fromText)
-    {
-        return juce::AudioParameterFloatAttributes()
-            .withLabel (label)
-            .withStringFromValueFunction ([toText = std::move (toText)] (float v, int maximumLength)
-                                          {
-                                              auto text = toText (v);
-                                              return maximumLength > 0 ? text.substring (0, maximumLength) : text;
-                                          })
-            .withValueFromStringFunction (std::move (fromText));
-    }
+juce::AudioParameterFloatAttributes textAttributes (const juce::String& label,
+                                                    std::function<juce::String (float)> toText,
+                                                    std::function<float (const juce::String&)> fromText)
+{
+    return juce::AudioParameterFloatAttributes()
+        .withLabel (label)
+        .withStringFromValueFunction ([toText = std::move (toText)] (float v, int maximumLength) {
+            auto text = toText (v);
+            return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+        })
+        .withValueFromStringFunction (std::move (fromText));
+}
 
-    void addFloat (Layout& layout, const juce::String& id, const juce::String& name, FloatRange range, float defaultValue,
-                   const juce::AudioParameterFloatAttributes& attributes)
-    {
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue, attributes));
-    }
+void addFloat (Layout& layout, const juce::String& id, const juce::String& name, FloatRange range, float defaultValue,
+               const juce::AudioParameterFloatAttributes& attributes)
+{
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue,
+                                                             attributes));
+}
 
-    void addLevel (Layout& layout, const juce::String& id, const juce::String& name, float defaultValue)
-    {
-        addFloat (layout, id, name, stepped (-36.0f, 6.0f, 0.1f), defaultValue, unitAttributes ("dB", 1));
-    }
+void addLevel (Layout& layout, const juce::String& id, const juce::String& name, float defaultValue)
+{
+    addFloat (layout, id, name, stepped (-36.0f, 6.0f, 0.1f), defaultValue, unitAttributes ("dB", 1));
+}
 
-    void addPercent (Layout& layout, const juce::String& id, const juce::String& name, float defaultValue, float maximum = 1.0f)
-    {
-        addFloat (layout, id, name, linear (0.0f, maximum), defaultValue, percentAttributes());
-    }
+void addPercent (Layout& layout, const juce::String& id, const juce::String& name, float defaultValue,
+                 float maximum = 1.0f)
+{
+    addFloat (layout, id, name, linear (0.0f, maximum), defaultValue, percentAttributes());
+}
 
-    void addSeconds (Layout& layout, const juce::String& id, const juce::String& name, float minimum, float maximum,
-                     float centre, float defaultValue)
-    {
-        addFloat (layout, id, name, rangeWithCentre (minimum, maximum, centre), defaultValue, secondsAttributes());
-    }
+void addSeconds (Layout& layout, const juce::String& id, const juce::String& name, float minimum, float maximum,
+                 float centre, float defaultValue)
+{
+    addFloat (layout, id, name, rangeWithCentre (minimum, maximum, centre), defaultValue, secondsAttributes());
+}
 
-    void addBool (Layout& layout, const juce::String& id, const juce::String& name, bool defaultValue)
-    {
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
-    }
+void addBool (Layout& layout, const juce::String& id, const juce::String& name, bool defaultValue)
+{
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
+}
 
-    void addInt (Layout& layout, const juce::String& id, const juce::String& name, int minimum, int maximum, int defaultValue)
-    {
-        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue));
-    }
+void addInt (Layout& layout, const juce::String& id, const juce::String& name, int minimum, int maximum,
+             int defaultValue)
+{
+    layout.add (
+        std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue));
+}
 
-    void addNote (Layout& layout, const juce::String& id, const juce::String& name, int minimum, int maximum, int defaultValue)
-    {
-        auto attributes = juce::AudioParameterIntAttributes()
-                              .withStringFromValueFunction ([] (int note, int maximumLength)
-                                                            {
-                                                                auto text = noteName (note);
-                                                                return maximumLength > 0 ? text.substring (0, maximumLength) : text;
-                                                            })
-                              .withValueFromStringFunction ([] (const juce::String& text) { return noteNumber (text); });
-        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue,
-                                                               attributes));
-    }
+void addNote (Layout& layout, const juce::String& id, const juce::String& name, int minimum, int maximum,
+              int defaultValue)
+{
+    auto attributes = juce::AudioParameterIntAttributes()
+                          .withStringFromValueFunction ([] (int note, int maximumLength) {
+                              auto text = noteName (note);
+                              return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+                          })
+                          .withValueFromStringFunction ([] (const juce::String& text) { return noteNumber (text); });
+    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, minimum, maximum,
+                                                           defaultValue, attributes));
+}
 
-    void addChoice (Layout& layout, const juce::String& id, const juce::String& name, const juce::StringArray& items, int defaultIndex)
-    {
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, items, defaultIndex));
-    }
+void addChoice (Layout& layout, const juce::String& id, const juce::String& name, const juce::StringArray& items,
+                int defaultIndex)
+{
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, items, defaultIndex));
+}
 } // namespace
 
 //==============================================================================
-const char* trackDisplayName (int track) { return trackNames[clampTrack (track)]; }
-
+const char* trackDisplayName (int track)
+{
+    return trackNames[clampTrack (track)];
+}
 
 //==============================================================================
-juce::StringArray kickLayerTypeChoices() { return { "Sample", "Oscillator", "Rumble", "Noise" }; }
-juce::StringArray bassOscChoices() { return { "Saw", "Square", "Pulse", "Triangle", "Wobble", "Reese", "Pluck" }; }
-juce::StringArray wobbleRateChoices() { return { "1/1", "1/2", "1/4", "1/4T", "1/8", "1/8T", "1/16", "1/16T" }; }
-juce::StringArray delayTimeChoices() { return { "1/16T", "1/16", "1/8T", "1/16D", "1/8", "1/4T", "1/8D", "1/4", "1/4D" }; }
-juce::StringArray crossfaderCurveChoices() { return { "Smooth", "Power", "Cut" }; }
-juce::StringArray liveFxTypeChoices() { return { "Echo", "Reverb", "Roll", "Gate", "Flanger", "Crush" }; }
-juce::StringArray fxTargetChoices() { return { "Deck A", "Deck B", "Master" }; }
-juce::StringArray autoMixBarChoices() { return { "4 bars", "8 bars", "16 bars", "32 bars" }; }
-juce::StringArray buildUpBarChoices() { return { "2 bars", "4 bars", "8 bars", "16 bars" }; }
+juce::StringArray kickLayerTypeChoices()
+{
+    return { "Sample", "Oscillator", "Rumble", "Noise" };
+}
+juce::StringArray bassOscChoices()
+{
+    return { "Saw", "Square", "Pulse", "Triangle", "Wobble", "Reese", "Pluck" };
+}
+juce::StringArray wobbleRateChoices()
+{
+    return { "1/1", "1/2", "1/4", "1/4T", "1/8", "1/8T", "1/16", "1/16T" };
+}
+juce::StringArray delayTimeChoices()
+{
+    return { "1/16T", "1/16", "1/8T", "1/16D", "1/8", "1/4T", "1/8D", "1/4", "1/4D" };
+}
+juce::StringArray crossfaderCurveChoices()
+{
+    return { "Smooth", "Power", "Cut" };
+}
+juce::StringArray liveFxTypeChoices()
+{
+    return { "Echo", "Reverb", "Roll", "Gate", "Flanger", "Crush" };
+}
+juce::StringArray fxTargetChoices()
+{
+    return { "Deck A", "Deck B", "Master" };
+}
+juce::StringArray autoMixBarChoices()
+{
+    return { "4 bars", "8 bars", "16 bars", "32 bars" };
+}
+juce::StringArray buildUpBarChoices()
+{
+    return { "2 bars", "4 bars", "8 bars", "16 bars" };
+}
 
 juce::StringArray fmRatioChoices()
 {
     juce::StringArray items;
     for (auto ratio : fmRatios())
     {
-        const bool whole = std::abs (ratio - std::round (ratio)) <= std::numeric_limits<float>::epsilon() * std::abs (ratio);
+        const bool whole =
+            std::abs (ratio - std::round (ratio)) <= std::numeric_limits<float>::epsilon() * std::abs (ratio);
         items.add (whole ? general (std::round (ratio)) : fixed (ratio, 1));
     }
     return items;
 }
 
-int buildUpBars (int index) { return 2 << juce::jlimit (0, 3, index); }
-int autoMixBars (int index) { return 4 << juce::jlimit (0, 3, index); }
+int buildUpBars (int index)
+{
+    return 2 << juce::jlimit (0, 3, index);
+}
+int autoMixBars (int index)
+{
+    return 4 << juce::jlimit (0, 3, index);
+}
 
 //==============================================================================
 float skewForCentre (float minimum, float maximum, float centre)
@@ -169,21 +230,32 @@ juce::NormalisableRange<float> rangeWithCentre (float minimum, float maximum, fl
     return { minimum, maximum, interval, skewForCentre (minimum, maximum, centre) };
 }
 
-juce::AudioParameterFloatAttributes percentAttributes() { return textAttributes ("%", percentText, percentValue); }
-juce::AudioParameterFloatAttributes secondsAttributes() { return textAttributes ("ms", secondsText, secondsValue); }
+juce::AudioParameterFloatAttributes percentAttributes()
+{
+    return textAttributes ("%", percentText, percentValue);
+}
+juce::AudioParameterFloatAttributes secondsAttributes()
+{
+    return textAttributes ("ms", secondsText, secondsValue);
+}
 
 juce::AudioParameterFloatAttributes unitAttributes (const juce::String& label, int decimals)
 {
-    return textAttributes (label, [decimals] (float v) { return unitText (v, decimals); }, numberValue);
+    return textAttributes (
+        label, [decimals] (float v) { return unitText (v, decimals); }, numberValue);
 }
 
 juce::AudioParameterFloatAttributes millisecondsAttributes (int decimals)
 {
-    return textAttributes ("ms", [decimals] (float v) { return millisecondsText (v, decimals); }, numberValue);
+    return textAttributes (
+        "ms", [decimals] (float v) { return millisecondsText (v, decimals); }, numberValue);
 }
 
 //==============================================================================
-juce::String percentText (float v) { return juce::String (percentOf (v)); }
+juce::String percentText (float v)
+{
+    return juce::String (percentOf (v));
+}
 
 juce::String secondsText (float seconds)
 {
@@ -197,11 +269,20 @@ juce::String unitText (float v, int decimals)
     return decimals <= 0 ? general (r) : fixed (r, decimals);
 }
 
-juce::String millisecondsText (float ms, int decimals) { return decimals <= 0 ? general (ms) : fixed (ms, decimals); }
+juce::String millisecondsText (float ms, int decimals)
+{
+    return decimals <= 0 ? general (ms) : fixed (ms, decimals);
+}
 
-juce::String dbText (float v) { return fixed (roundToDecimals (v, 1), 1) + " dB"; }
+juce::String dbText (float v)
+{
+    return fixed (roundToDecimals (v, 1), 1) + " dB";
+}
 
-juce::String killDbText (float v) { return v <= -39.95f ? juce::String ("KILL") : fixed (roundToDecimals (v, 1), 1); }
+juce::String killDbText (float v)
+{
+    return v <= -39.95f ? juce::String ("KILL") : fixed (roundToDecimals (v, 1), 1);
+}
 
 juce::String filterText (float v)
 {
@@ -239,9 +320,18 @@ juce::String noteName (int note)
 }
 
 //==============================================================================
-float numberValue (const juce::String& text) { return text.getFloatValue(); }
-float percentValue (const juce::String& text) { return text.getFloatValue() / 100.0f; }
-float secondsValue (const juce::String& text) { return text.getFloatValue() / 1000.0f; }
+float numberValue (const juce::String& text)
+{
+    return text.getFloatValue();
+}
+float percentValue (const juce::String& text)
+{
+    return text.getFloatValue() / 100.0f;
+}
+float secondsValue (const juce::String& text)
+{
+    return text.getFloatValue() / 1000.0f;
+}
 
 float killDbValue (const juce::String& text, float minimum)
 {
@@ -447,9 +537,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     addBool (layout, ids::compOn, "Comp On", true);
     addPercent (layout, ids::compDrive, "Comp Tube Drive", 0.25f);
     addFloat (layout, ids::compThresh, "Comp Threshold", stepped (-40.0f, 0.0f, 0.1f), -14.0f, decibels);
-    addFloat (layout, ids::compRatio, "Comp Ratio", rangeWithCentre (1.0f, 20.0f, 5.0f), 3.0f, unitAttributes (":1", 1));
-    addFloat (layout, ids::compAttack, "Comp Attack", rangeWithCentre (0.1f, 100.0f, 10.0f), 10.0f, millisecondsAttributes (1));
-    addFloat (layout, ids::compRelease, "Comp Release", rangeWithCentre (20.0f, 1500.0f, 250.0f), 250.0f, millisecondsAttributes (0));
+    addFloat (layout, ids::compRatio, "Comp Ratio", rangeWithCentre (1.0f, 20.0f, 5.0f), 3.0f,
+              unitAttributes (":1", 1));
+    addFloat (layout, ids::compAttack, "Comp Attack", rangeWithCentre (0.1f, 100.0f, 10.0f), 10.0f,
+              millisecondsAttributes (1));
+    addFloat (layout, ids::compRelease, "Comp Release", rangeWithCentre (20.0f, 1500.0f, 250.0f), 250.0f,
+              millisecondsAttributes (0));
     addFloat (layout, ids::compMakeup, "Comp Makeup", stepped (-12.0f, 18.0f, 0.1f), 3.0f, decibels);
     addPercent (layout, ids::compTube, "Comp Tube Saturation", 0.35f);
     addPercent (layout, ids::compMix, "Comp Mix", 1.0f);
@@ -465,7 +558,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     addBool (layout, ids::limOn, "Limiter On", true);
     addFloat (layout, ids::limInput, "Limiter Input", stepped (0.0f, 12.0f, 0.1f), 0.0f, decibels);
     addFloat (layout, ids::limCeiling, "Limiter Ceiling", stepped (-12.0f, 0.0f, 0.1f), -0.3f, decibels);
-    addFloat (layout, ids::limRelease, "Limiter Release", rangeWithCentre (10.0f, 1000.0f, 100.0f), 100.0f, unitAttributes ("ms", 0));
+    addFloat (layout, ids::limRelease, "Limiter Release", rangeWithCentre (10.0f, 1000.0f, 100.0f), 100.0f,
+              unitAttributes ("ms", 0));
 
     // Slicer.
     addLevel (layout, ids::smpLevel, "Sample Level", 0.0f);
@@ -476,7 +570,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     addPercent (layout, ids::rvbSize, "Reverb Size", 0.6f);
     addPercent (layout, ids::rvbDamp, "Reverb Damping", 0.5f);
     addPercent (layout, ids::rvbWidth, "Reverb Width", 1.0f);
-    addFloat (layout, ids::rvbPreDelay, "Reverb Pre-Delay", stepped (0.0f, 200.0f, 0.1f), 20.0f, unitAttributes ("ms", 0));
+    addFloat (layout, ids::rvbPreDelay, "Reverb Pre-Delay", stepped (0.0f, 200.0f, 0.1f), 20.0f,
+              unitAttributes ("ms", 0));
     addFloat (layout, ids::rvbLowCut, "Reverb Low Cut", rangeWithCentre (20.0f, 1000.0f, 200.0f), 200.0f, hz);
     addPercent (layout, ids::rvbReturn, "Reverb Return", 0.8f);
     addChoice (layout, ids::dlyTime, "Delay Time", delayTimeChoices(), 6);
@@ -491,7 +586,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         const juce::String name = juce::String (trackDisplayName (t)) + " ";
         const auto eq = stepped (-12.0f, 12.0f, 0.1f);
         const float send = t == fm ? 0.15f : 0.0f;
-        addFloat (layout, trackParamId ("eqLow", t), name + "EQ Low", eq, (t == kick || t == bass) ? 4.0f : 0.0f, decibels);
+        addFloat (layout, trackParamId ("eqLow", t), name + "EQ Low", eq, (t == kick || t == bass) ? 4.0f : 0.0f,
+                  decibels);
         addFloat (layout, trackParamId ("eqMid", t), name + "EQ Mid", eq, 0.0f, decibels);
         addFloat (layout, trackParamId ("eqHigh", t), name + "EQ High", eq, 0.0f, decibels);
         addPercent (layout, trackParamId ("rvbSend", t), name + "Reverb Send", send);
@@ -500,7 +596,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     // Live globals.
     addBool (layout, ids::liveOn, "Live On", false);
-    addFloat (layout, ids::liveXfade, "Live Crossfader", linear (0.0f, 1.0f), 0.0f, textAttributes ({}, crossfaderText, crossfaderValue));
+    addFloat (layout, ids::liveXfade, "Live Crossfader", linear (0.0f, 1.0f), 0.0f,
+              textAttributes ({}, crossfaderText, crossfaderValue));
     addChoice (layout, ids::liveXfCurve, "Live Crossfader Curve", crossfaderCurveChoices(), 1);
     addChoice (layout, ids::liveFxType, "Live FX Type", liveFxTypeChoices(), 0);
     addChoice (layout, ids::liveFxTarget, "Live FX Target", fxTargetChoices(), 2);
@@ -509,19 +606,23 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     addPercent (layout, ids::liveFxY, "Live FX Y", 0.7f);
     addChoice (layout, ids::liveAutoBars, "Live Auto Mix Length", autoMixBarChoices(), 1);
     addChoice (layout, ids::liveBuildBars, "Live Build-up Length", buildUpBarChoices(), 1);
-    addFloat (layout, ids::liveCueMix, "Live Cue Mix", linear (0.0f, 1.0f), 0.0f, textAttributes ({}, cueMixText, cueMixValue));
-    addFloat (layout, ids::liveCueLevel, "Live Cue Level", stepped (-30.0f, 6.0f, 0.1f), 0.0f, textAttributes ("dB", dbText, numberValue));
+    addFloat (layout, ids::liveCueMix, "Live Cue Mix", linear (0.0f, 1.0f), 0.0f,
+              textAttributes ({}, cueMixText, cueMixValue));
+    addFloat (layout, ids::liveCueLevel, "Live Cue Level", stepped (-30.0f, 6.0f, 0.1f), 0.0f,
+              textAttributes ("dB", dbText, numberValue));
 
     // Deck strips A and B.
     constexpr float bandMinimum = -40.0f;
     const auto band = rangeWithCentre (bandMinimum, 6.0f, -8.0f, 0.1f);
-    const auto bandText = textAttributes ("dB", killDbText, [] (const juce::String& text) { return killDbValue (text, bandMinimum); });
+    const auto bandText =
+        textAttributes ("dB", killDbText, [] (const juce::String& text) { return killDbValue (text, bandMinimum); });
     for (int deck = 0; deck < 2; ++deck)
     {
         const auto id = [deck] (const char* key) { return deckParamId (deck, key); };
         const juce::String name (deck == 0 ? "Live Deck A " : "Live Deck B ");
         addPercent (layout, id ("fader"), name + "Fader", 1.0f);
-        addFloat (layout, id ("filter"), name + "Filter", stepped (-1.0f, 1.0f, 0.001f), 0.0f, textAttributes ({}, filterText, filterValue));
+        addFloat (layout, id ("filter"), name + "Filter", stepped (-1.0f, 1.0f, 0.001f), 0.0f,
+                  textAttributes ({}, filterText, filterValue));
         addFloat (layout, id ("low"), name + "Low", band, 0.0f, bandText);
         addFloat (layout, id ("mid"), name + "Mid", band, 0.0f, bandText);
         addFloat (layout, id ("high"), name + "High", band, 0.0f, bandText);

@@ -31,7 +31,10 @@ float BrumvelAudioProcessor::masterGainTarget() const noexcept
 }
 
 //==============================================================================
-const juce::String BrumvelAudioProcessor::getName() const { return "Velmora"; }
+const juce::String BrumvelAudioProcessor::getName() const
+{
+    return "Velmora";
+}
 
 void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
@@ -173,10 +176,12 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const float* sideChain = engine.getKickKey();
     if (deckB != nullptr)
-        sideChain = liveMixer.process (left, right, n, position, engine, deckB->engine, cueActive ? cueMix.getCueLeft() : nullptr,
-                                       cueActive ? cueMix.getCueRight() : nullptr);
+        sideChain =
+            liveMixer.process (left, right, n, position, engine, deckB->engine,
+                               cueActive ? cueMix.getCueLeft() : nullptr, cueActive ? cueMix.getCueRight() : nullptr);
 
-    compressor.process (left, right, n, engine.getCompressorSettings(), params (ids::compScKick) > 0.5f ? sideChain : nullptr);
+    compressor.process (left, right, n, engine.getCompressorSettings(),
+                        params (ids::compScKick) > 0.5f ? sideChain : nullptr);
 
     // Master gain.
     const float target = masterGainTarget();
@@ -225,15 +230,38 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 }
 
 //==============================================================================
-double BrumvelAudioProcessor::getTailLengthSeconds() const { return 3.0; }
-bool BrumvelAudioProcessor::acceptsMidi() const { return true; }
-bool BrumvelAudioProcessor::producesMidi() const { return false; }
-bool BrumvelAudioProcessor::hasEditor() const { return true; }
-int BrumvelAudioProcessor::getNumPrograms() { return 1; }
-int BrumvelAudioProcessor::getCurrentProgram() { return 0; }
-void BrumvelAudioProcessor::setCurrentProgram (int) {}
-const juce::String BrumvelAudioProcessor::getProgramName (int) { return "Default"; }
-void BrumvelAudioProcessor::changeProgramName (int, const juce::String&) {}
+double BrumvelAudioProcessor::getTailLengthSeconds() const
+{
+    return 3.0;
+}
+bool BrumvelAudioProcessor::acceptsMidi() const
+{
+    return true;
+}
+bool BrumvelAudioProcessor::producesMidi() const
+{
+    return false;
+}
+bool BrumvelAudioProcessor::hasEditor() const
+{
+    return true;
+}
+int BrumvelAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+int BrumvelAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+void BrumvelAudioProcessor::setCurrentProgram (int)
+{}
+const juce::String BrumvelAudioProcessor::getProgramName (int)
+{
+    return "Default";
+}
+void BrumvelAudioProcessor::changeProgramName (int, const juce::String&)
+{}
 
 bool BrumvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -43,8 +43,7 @@ class BrumvelAudioProcessor : public juce::AudioProcessor,
 public:
     /** Tag for the constructor that builds buses, parameters and one engine deck only. */
     struct DeckOnly
-    {
-    };
+    {};
 
     BrumvelAudioProcessor();
     explicit BrumvelAudioProcessor (DeckOnly);
@@ -122,8 +121,14 @@ public:
     void armMidiLearn (const juce::String& target, int mode, float value) { midiLearn.arm (target, mode, value); }
     void cancelMidiLearn() { midiLearn.cancel(); }
     void commitLearnedMapping() { midiLearn.commit (*this, deckB.get()); }
-    void removeMidiMapping (const juce::String& target, int mode, float value) { midiLearn.remove (target, mode, value, *this, deckB.get()); }
-    juce::String describeMidiMapping (const juce::String& target, int mode, float value) const { return midiLearn.describe (target, mode, value); }
+    void removeMidiMapping (const juce::String& target, int mode, float value)
+    {
+        midiLearn.remove (target, mode, value, *this, deckB.get());
+    }
+    juce::String describeMidiMapping (const juce::String& target, int mode, float value) const
+    {
+        return midiLearn.describe (target, mode, value);
+    }
     void clearMidiMap() { midiLearn.clear (*this, deckB.get()); }
     std::vector<bv::MidiMapping> getMidiMap() const { return midiLearn.getMap(); }
     void setMidiMap (std::vector<bv::MidiMapping> map) { midiLearn.setMap (std::move (map), *this, deckB.get()); }
@@ -229,7 +234,6 @@ private:
     void buildUpAction() noexcept override { liveMixer.buildUp.toggle(); }
     void recordAction() noexcept override { recorder.recordToggleRequested.store (true); }
 
-
     //==============================================================================
     // Master stage.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterGainRamp;
@@ -255,7 +259,6 @@ private:
     std::unique_ptr<bv::NetworkSync> networkSync;
 
     bv::presets::PresetDeck presetDeck;
-
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrumvelAudioProcessor)
 };

@@ -23,137 +23,135 @@ const char* const presetAppVersion = "1.1.6";
 
 namespace
 {
-    constexpr int numPatterns = 8;
+constexpr int numPatterns = 8;
 
-    template <typename Fn>
-    void forEachRangedParameter (juce::AudioProcessorValueTreeState& state, Fn&& fn)
+template <typename Fn>
+void forEachRangedParameter (juce::AudioProcessorValueTreeState& state, Fn&& fn)
+{
+    for (auto* p : state.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            fn (*ranged, ranged->getParameterID());
+}
+
+void setWithGesture (juce::RangedAudioParameter& p, float normalised)
+{
+    if (std::abs (normalised - p.getValue()) > 1.0e-6f)
     {
-        for (auto* p : state.processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                fn (*ranged, ranged->getParameterID());
+        p.beginChangeGesture();
+        p.setValueNotifyingHost (normalised);
+        p.endChangeGesture();
+    }
+}
+
+// "Params" as a map from id to plain value; later duplicates win. A value that is
+// no finite number is left out, so the parameter returns to its default.
+std::map<juce::String, float> readStoredValues (const juce::ValueTree& params)
+{
+    std::map<juce::String, float> values;
+
+    for (const auto& child : params)
+    {
+        const auto value = (float) (double) child.getProperty ("v");
+        const auto id = child.getProperty ("id").toString();
+
+        if (std::isfinite (value))
+            values[id] = value;
+        else
+            values.erase (id);
     }
 
-    void setWithGesture (juce::RangedAudioParameter& p, float normalised)
+    return values;
+}
+
+void applyParameters (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& preset, bool soundOnly)
+{
+    const auto values = readStoredValues (preset.getChildWithName ("Params"));
+
+    forEachRangedParameter (state, [&] (juce::RangedAudioParameter& p, const juce::String& id) {
+        const auto scope = getPresetScope (id);
+
+        if (scope == 0 || (soundOnly && scope == 1))
+            return;
+
+        const auto found = values.find (id);
+        setWithGesture (p, found != values.end() ? p.convertTo0to1 (found->second) : p.getDefaultValue());
+    });
+}
+
+void applyPatterns (PatternStore& patterns, const juce::ValueTree& preset)
+{
+    for (int pattern = 0; pattern < numPatterns; ++pattern)
+        patterns.clearTrack (pattern, -1);
+
+    patterns.fromValueTree (preset.getChildWithName ("Patterns"));
+}
+
+// Slice points as C's atol reads them: leading blanks, a sign, digits; anything else is 0.
+int readSlicePoint (const juce::String& token)
+{
+    const auto value = std::strtoll (token.toRawUTF8(), nullptr, 10);
+    return (int) std::clamp<long long> (value, INT_MIN, INT_MAX);
+}
+
+void applySamples (const SampleOperations& ops, const juce::ValueTree& preset, juce::StringArray& missing)
+{
+    const auto samples = preset.getChildWithName ("Samples");
+
+    for (int slot = 0; slot < numSampleSlots; ++slot)
     {
-        if (std::abs (normalised - p.getValue()) > 1.0e-6f)
+        const auto path = samples.getProperty (sampleSlotKeys[slot]).toString();
+
+        if (auto file = resolveSampleFile (missing, path))
         {
-            p.beginChangeGesture();
-            p.setValueNotifyingHost (normalised);
-            p.endChangeGesture();
-        }
-    }
-
-    // "Params" as a map from id to plain value; later duplicates win. A value that is
-    // no finite number is left out, so the parameter returns to its default.
-    std::map<juce::String, float> readStoredValues (const juce::ValueTree& params)
-    {
-        std::map<juce::String, float> values;
-
-        for (const auto& child : params)
-        {
-            const auto value = (float) (double) child.getProperty ("v");
-            const auto id = child.getProperty ("id").toString();
-
-            if (std::isfinite (value))
-                values[id] = value;
-            else
-                values.erase (id);
-        }
-
-        return values;
-    }
-
-    void applyParameters (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& preset, bool soundOnly)
-    {
-        const auto values = readStoredValues (preset.getChildWithName ("Params"));
-
-        forEachRangedParameter (state, [&] (juce::RangedAudioParameter& p, const juce::String& id)
-        {
-            const auto scope = getPresetScope (id);
-
-            if (scope == 0 || (soundOnly && scope == 1))
-                return;
-
-            const auto found = values.find (id);
-            setWithGesture (p, found != values.end() ? p.convertTo0to1 (found->second) : p.getDefaultValue());
-        });
-    }
-
-    void applyPatterns (PatternStore& patterns, const juce::ValueTree& preset)
-    {
-        for (int pattern = 0; pattern < numPatterns; ++pattern)
-            patterns.clearTrack (pattern, -1);
-
-        patterns.fromValueTree (preset.getChildWithName ("Patterns"));
-    }
-
-    // Slice points as C's atol reads them: leading blanks, a sign, digits; anything else is 0.
-    int readSlicePoint (const juce::String& token)
-    {
-        const auto value = std::strtoll (token.toRawUTF8(), nullptr, 10);
-        return (int) std::clamp<long long> (value, INT_MIN, INT_MAX);
-    }
-
-    void applySamples (const SampleOperations& ops, const juce::ValueTree& preset, juce::StringArray& missing)
-    {
-        const auto samples = preset.getChildWithName ("Samples");
-
-        for (int slot = 0; slot < numSampleSlots; ++slot)
-        {
-            const auto path = samples.getProperty (sampleSlotKeys[slot]).toString();
-
-            if (auto file = resolveSampleFile (missing, path))
-            {
-                if (! ops.loadSample (slot, *file))
-                    ops.resetSampleSlot (slot);
-            }
-            else
-            {
+            if (! ops.loadSample (slot, *file))
                 ops.resetSampleSlot (slot);
-            }
-        }
-
-        const auto slicer = preset.getChildWithName ("Slicer");
-        const auto file = resolveSampleFile (missing, slicer.getProperty ("path").toString());
-
-        if (file && ops.loadSliceSample (*file))
-        {
-            std::vector<int> points;
-
-            for (const auto& token : juce::StringArray::fromTokens (slicer.getProperty ("slices").toString(), " ", ""))
-                if (token.isNotEmpty())
-                    points.push_back (readSlicePoint (token));
-
-            if (! points.empty())
-                ops.setSlicePoints (points);
         }
         else
         {
-            ops.clearSliceSample();
+            ops.resetSampleSlot (slot);
         }
     }
 
-    bool isAbsoluteFilePath (const juce::String& path)
-    {
-        return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
-    }
+    const auto slicer = preset.getChildWithName ("Slicer");
+    const auto file = resolveSampleFile (missing, slicer.getProperty ("path").toString());
 
-    juce::ValueTree treeFromXmlText (const juce::String& text)
+    if (file && ops.loadSliceSample (*file))
     {
-        if (auto xml = bv::parseOutsideXml (text))
-            if (xml->getTagName() == presetTreeType)
-                return juce::ValueTree::fromXml (*xml);
+        std::vector<int> points;
 
-        return {};
+        for (const auto& token : juce::StringArray::fromTokens (slicer.getProperty ("slices").toString(), " ", ""))
+            if (token.isNotEmpty())
+                points.push_back (readSlicePoint (token));
+
+        if (! points.empty())
+            ops.setSlicePoints (points);
     }
+    else
+    {
+        ops.clearSliceSample();
+    }
+}
+
+bool isAbsoluteFilePath (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+}
+
+juce::ValueTree treeFromXmlText (const juce::String& text)
+{
+    if (auto xml = bv::parseOutsideXml (text))
+        if (xml->getTagName() == presetTreeType)
+            return juce::ValueTree::fromXml (*xml);
+
+    return {};
+}
 } // namespace
 
 //==============================================================================
 int getPresetScope (const juce::String& id)
 {
-    if (id == ids::run || id == ids::hostSync || id == ids::pattern || id.startsWith ("solo_")
-        || id == ids::kickNote || id == ids::snNote || id == ids::chNote || id == ids::ohNote || id == ids::smpNote
-        || id.startsWith ("live"))
+    if (id == ids::run || id == ids::hostSync || id == ids::pattern || id.startsWith ("solo_") || id == ids::kickNote
+        || id == ids::snNote || id == ids::chNote || id == ids::ohNote || id == ids::smpNote || id.startsWith ("live"))
         return 0;
 
     if (id == ids::bpm || id == ids::swing || id.startsWith ("mute_"))
@@ -175,8 +173,7 @@ juce::ValueTree createPresetTree (const PresetDeck& deck, const juce::String& na
     tree.setProperty ("appVersion", presetAppVersion, nullptr);
 
     juce::ValueTree params ("Params");
-    forEachRangedParameter (deck.parameters, [&] (juce::RangedAudioParameter& p, const juce::String& id)
-    {
+    forEachRangedParameter (deck.parameters, [&] (juce::RangedAudioParameter& p, const juce::String& id) {
         if (getPresetScope (id) == 0)
             return;
 
@@ -297,7 +294,8 @@ std::vector<PresetListEntry> listFactoryPresets()
     {
         int size = 0;
         const auto* data = getNamedResource (namedResourceList[index], size);
-        const auto text = (data != nullptr && size > 0) ? bv::textFromOutsideBytes (data, (size_t) size) : juce::String();
+        const auto text =
+            (data != nullptr && size > 0) ? bv::textFromOutsideBytes (data, (size_t) size) : juce::String();
         const auto tree = text ? parsePresetText (*text) : juce::ValueTree();
 
         if (! tree.isValid())
@@ -317,8 +315,8 @@ std::vector<PresetListEntry> listUserPresets()
 {
     std::vector<PresetListEntry> list;
 
-    for (const auto& file : getUserFolder().findChildFiles (juce::File::findFiles, false,
-                                                            juce::String ("*") + presetFileExtension))
+    for (const auto& file :
+         getUserFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension))
     {
         PresetListEntry entry;
         entry.name = file.getFileNameWithoutExtension();
@@ -327,10 +325,8 @@ std::vector<PresetListEntry> listUserPresets()
         list.push_back (entry);
     }
 
-    std::sort (list.begin(), list.end(), [] (const PresetListEntry& a, const PresetListEntry& b)
-    {
-        return a.name.compareNatural (b.name) < 0;
-    });
+    std::sort (list.begin(), list.end(),
+               [] (const PresetListEntry& a, const PresetListEntry& b) { return a.name.compareNatural (b.name) < 0; });
 
     return list;
 }

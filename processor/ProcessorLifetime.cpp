@@ -21,8 +21,7 @@ BrumvelAudioProcessor::BusesProperties BrumvelAudioProcessor::makeBuses()
 
 BrumvelAudioProcessor::BrumvelAudioProcessor (DeckOnly)
     : juce::AudioProcessor (makeBuses()),
-      parameters (*this, nullptr, "BrumvelState", bv::params::createParameterLayout()),
-      params (*this),
+      parameters (*this, nullptr, "BrumvelState", bv::params::createParameterLayout()), params (*this),
       presetDeck (makePresetDeckFor (*this))
 {
     formatManager.registerBasicFormats();
@@ -38,8 +37,7 @@ BrumvelAudioProcessor::BrumvelAudioProcessor (DeckOnly)
                         bv::dsp::makeXYPadSettings (checked, 120.0));
 }
 
-BrumvelAudioProcessor::BrumvelAudioProcessor()
-    : BrumvelAudioProcessor (DeckOnly {})
+BrumvelAudioProcessor::BrumvelAudioProcessor() : BrumvelAudioProcessor (DeckOnly {})
 {
     deckB = std::make_unique<BrumvelAudioProcessor> (DeckOnly {});
 

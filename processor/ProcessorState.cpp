@@ -33,7 +33,8 @@ std::vector<int> parseSlicePoints (const juce::String& text)
         if (token.isEmpty())
             continue;
         const long long v = std::strtoll (token.toRawUTF8(), nullptr, 10);
-        points.push_back ((int) juce::jlimit<long long> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v));
+        points.push_back (
+            (int) juce::jlimit<long long> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v));
     }
     return points;
 }
@@ -76,8 +77,7 @@ bv::presets::PresetDeck BrumvelAudioProcessor::makePresetDeckFor (BrumvelAudioPr
 
     return { p.parameters,
              p.patterns,
-             [&p]
-             {
+             [&p] {
                  bv::presets::SampleFiles files;
                  const auto paths = p.samples.getPaths();
                  for (int i = 0; i < bv::presets::numSampleSlots; ++i)
@@ -310,7 +310,8 @@ void BrumvelAudioProcessor::restoreStateTree (juce::ValueTree tree)
 //==============================================================================
 bool BrumvelAudioProcessor::isExcludedFromUndo (const juce::String& id)
 {
-    return id == ids::run || id == ids::hostSync || id == ids::bpm || id == ids::swing || id == ids::pattern || id.startsWith ("live");
+    return id == ids::run || id == ids::hostSync || id == ids::bpm || id == ids::swing || id == ids::pattern
+           || id.startsWith ("live");
 }
 
 void BrumvelAudioProcessor::pushUndoSnapshot()

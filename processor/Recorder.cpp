@@ -18,8 +18,7 @@ public:
     {
         thread.removeTimeSliceClient (this);
         while (drain() > 0)
-        {
-        }
+        {}
         writer.reset(); // flushes and closes the file
     }
 

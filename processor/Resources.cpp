@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #if VELMORA_HAS_BINARY_DATA
- #include "VelmoraBinaryData.h"
+#include "VelmoraBinaryData.h"
 #endif
 
 namespace bv
@@ -38,39 +38,39 @@ const char* const resourceFilenames[numNamedResources] = {
 
 namespace
 {
-    // hash = hash * 31 + byte, each byte taken as a signed 8-bit value, wrapping in 32 bits.
-    constexpr uint32_t nameHash (const char* name)
+// hash = hash * 31 + byte, each byte taken as a signed 8-bit value, wrapping in 32 bits.
+constexpr uint32_t nameHash (const char* name)
+{
+    uint32_t hash = 0;
+    for (; *name != 0; ++name)
+        hash = hash * 31u + (uint32_t) (int32_t) (signed char) *name;
+    return hash;
+}
+
+struct HashTable
+{
+    uint32_t hashes[numNamedResources] {};
+
+    HashTable()
     {
-        uint32_t hash = 0;
-        for (; *name != 0; ++name)
-            hash = hash * 31u + (uint32_t) (int32_t) (signed char) *name;
-        return hash;
+        for (int i = 0; i < numNamedResources; ++i)
+            hashes[i] = nameHash (namedResourceList[i]);
     }
+};
 
-    struct HashTable
+const char* resourceBytes ([[maybe_unused]] int index, int& size)
+{
+    size = 0;
+#if VELMORA_HAS_BINARY_DATA
+    int found = 0;
+    if (auto* data = VelmoraBinary::getNamedResource (namedResourceList[index], found); data != nullptr && found > 0)
     {
-        uint32_t hashes[numNamedResources] {};
-
-        HashTable()
-        {
-            for (int i = 0; i < numNamedResources; ++i)
-                hashes[i] = nameHash (namedResourceList[i]);
-        }
-    };
-
-    const char* resourceBytes ([[maybe_unused]] int index, int& size)
-    {
-        size = 0;
-       #if VELMORA_HAS_BINARY_DATA
-        int found = 0;
-        if (auto* data = VelmoraBinary::getNamedResource (namedResourceList[index], found); data != nullptr && found > 0)
-        {
-            size = found;
-            return data;
-        }
-       #endif
-        return nullptr;
+        size = found;
+        return data;
     }
+#endif
+    return nullptr;
+}
 } // namespace
 
 const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes)
@@ -93,9 +93,9 @@ const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes
 
 namespace resources
 {
-    const char* valve_12ax7_png (int& dataSizeInBytes)
-    {
-        return resourceBytes (0, dataSizeInBytes);
-    }
+const char* valve_12ax7_png (int& dataSizeInBytes)
+{
+    return resourceBytes (0, dataSizeInBytes);
+}
 } // namespace resources
 } // namespace bv

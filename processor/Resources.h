@@ -21,7 +21,7 @@ const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes
 
 namespace resources
 {
-    /** The valve picture of the compressor meter, "valve_12ax7.png" (PNG, 360 x 800). */
-    const char* valve_12ax7_png (int& dataSizeInBytes);
+/** The valve picture of the compressor meter, "valve_12ax7.png" (PNG, 360 x 800). */
+const char* valve_12ax7_png (int& dataSizeInBytes);
 } // namespace resources
 } // namespace bv

@@ -122,14 +122,12 @@ inline bool isOutsideXmlParsable (const juce::String& text)
     const char* p = text.toRawUTF8();
     const char* const end = p + std::strlen (p);
 
-    const auto at = [&] (const char* literal)
-    {
+    const auto at = [&] (const char* literal) {
         const size_t n = std::strlen (literal);
         return (size_t) (end - p) >= n && std::memcmp (p, literal, n) == 0;
     };
     // Moves past the next occurrence of literal; false when there is none.
-    const auto skipPast = [&] (const char* literal)
-    {
+    const auto skipPast = [&] (const char* literal) {
         const size_t n = std::strlen (literal);
         for (const char* q = p; (size_t) (end - q) >= n; ++q)
             if (std::memcmp (q, literal, n) == 0)
@@ -140,13 +138,11 @@ inline bool isOutsideXmlParsable (const juce::String& text)
         return false;
     };
     const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    const auto isNameChar = [] (char c)
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || c == '_' || c == '-' || c == ':' || c == '.';
+    const auto isNameChar = [] (char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+               || c == ':' || c == '.';
     };
-    const auto skipSpace = [&]
-    {
+    const auto skipSpace = [&] {
         while (p < end && isSpace (*p))
             ++p;
     };
@@ -154,8 +150,7 @@ inline bool isOutsideXmlParsable (const juce::String& text)
     // A character reference must name a character: JUCE's parser would overflow
     // its number on long ones and put code points that UTF-8 cannot hold (zero,
     // surrogates, beyond U+10FFFF) into the text.
-    const auto skipEntity = [&]
-    {
+    const auto skipEntity = [&] {
         const char* q = p + 1;
         int digits = 0;
         if (q < end && *q == '#')

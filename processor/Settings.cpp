@@ -4,20 +4,20 @@ namespace bv::settings
 {
 namespace
 {
-    void store (const juce::String& key, const juce::var& value)
-    {
-        const auto file = getFile();
-        if (file == juce::File())
-            return;
+void store (const juce::String& key, const juce::var& value)
+{
+    const auto file = getFile();
+    if (file == juce::File())
+        return;
 
-        // A failure here surfaces as a failed save below.
-        file.getParentDirectory().createDirectory();
+    // A failure here surfaces as a failed save below.
+    file.getParentDirectory().createDirectory();
 
-        juce::PropertiesFile properties (file, fileOptions());
-        const juce::ScopedLock lock (properties.getLock());
-        properties.setValue (key, value); // marks the object as changed only when the text differs
-        properties.saveIfNeeded();
-    }
+    juce::PropertiesFile properties (file, fileOptions());
+    const juce::ScopedLock lock (properties.getLock());
+    properties.setValue (key, value); // marks the object as changed only when the text differs
+    properties.saveIfNeeded();
+}
 } // namespace
 
 juce::PropertiesFile::Options fileOptions()
@@ -47,8 +47,14 @@ bool getBool (const juce::String& key, bool valueIfAbsent)
     return properties.getBoolValue (key, valueIfAbsent);
 }
 
-void setBool (const juce::String& key, bool value) { store (key, value); }
-void setDouble (const juce::String& key, double value) { store (key, value); }
+void setBool (const juce::String& key, bool value)
+{
+    store (key, value);
+}
+void setDouble (const juce::String& key, double value)
+{
+    store (key, value);
+}
 
 double clampKovOffsetMs (double offsetMs)
 {

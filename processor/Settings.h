@@ -7,26 +7,26 @@
     and keeps nothing between calls; message thread only. */
 namespace bv::settings
 {
-    /** Offsets applied to the network timeline are limited to +-100 ms. */
-    constexpr double kovOffsetLimitMs = 100.0;
+/** Offsets applied to the network timeline are limited to +-100 ms. */
+constexpr double kovOffsetLimitMs = 100.0;
 
-    /** The options every access uses: XML, saved only when asked, case-sensitive keys, no process lock. */
-    juce::PropertiesFile::Options fileOptions();
+/** The options every access uses: XML, saved only when asked, case-sensitive keys, no process lock. */
+juce::PropertiesFile::Options fileOptions();
 
-    /** <user application data>/Tarvix/Velmora/settings.xml (whether it exists or not). Empty when the
+/** <user application data>/Tarvix/Velmora/settings.xml (whether it exists or not). Empty when the
         platform gives no application-data folder, so nothing is ever written to a made-up place. */
-    juce::File getFile();
+juce::File getFile();
 
-    /** The stored text's integer value is not 0; valueIfAbsent when the key (or the file) is missing. */
-    bool getBool (const juce::String& key, bool valueIfAbsent);
+/** The stored text's integer value is not 0; valueIfAbsent when the key (or the file) is missing. */
+bool getBool (const juce::String& key, bool valueIfAbsent);
 
-    /** Stores the value and writes the file at once, unless the key already holds that value. */
-    void setBool (const juce::String& key, bool value);
-    void setDouble (const juce::String& key, double value);
+/** Stores the value and writes the file at once, unless the key already holds that value. */
+void setBool (const juce::String& key, bool value);
+void setDouble (const juce::String& key, double value);
 
-    /** Limits an offset to -100..100 ms. */
-    double clampKovOffsetMs (double offsetMs);
+/** Limits an offset to -100..100 ms. */
+double clampKovOffsetMs (double offsetMs);
 
-    /** The stored "kovOffsetMs" read as a double (0 when absent), clamped to -100..100. */
-    double readKovOffsetMs();
+/** The stored "kovOffsetMs" read as a double (0 when absent), clamped to -100..100. */
+double readKovOffsetMs();
 } // namespace bv::settings

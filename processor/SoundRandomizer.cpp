@@ -9,49 +9,49 @@ namespace bv
 {
 namespace
 {
-    /** The draws, each taking its values from the caller's random in a fixed order. */
-    class Draw
+/** The draws, each taking its values from the caller's random in a fixed order. */
+class Draw
+{
+public:
+    explicit Draw (juce::Random& r) : random (r) {}
+
+    /** a + (b - a) u: one draw. */
+    float lin (float a, float b) { return a + (b - a) * random.nextFloat(); }
+
+    /** Log-uniform from a to b: one draw. */
+    float log (float a, float b) { return a * std::pow (b / a, random.nextFloat()); }
+
+    /** One draw; true with probability p. */
+    bool chance (float p) { return random.nextFloat() < p; }
+
+    /** An index drawn with the given weights: one draw (none when they sum to 0). */
+    int pick (std::initializer_list<int> weights)
     {
-    public:
-        explicit Draw (juce::Random& r) : random (r) {}
+        int sum = 0;
+        for (auto w : weights)
+            sum += w;
 
-        /** a + (b - a) u: one draw. */
-        float lin (float a, float b) { return a + (b - a) * random.nextFloat(); }
-
-        /** Log-uniform from a to b: one draw. */
-        float log (float a, float b) { return a * std::pow (b / a, random.nextFloat()); }
-
-        /** One draw; true with probability p. */
-        bool chance (float p) { return random.nextFloat() < p; }
-
-        /** An index drawn with the given weights: one draw (none when they sum to 0). */
-        int pick (std::initializer_list<int> weights)
-        {
-            int sum = 0;
-            for (auto w : weights)
-                sum += w;
-
-            if (sum <= 0)
-                return 0;
-
-            int left = random.nextInt (sum);
-            int index = 0;
-
-            for (auto w : weights)
-            {
-                if (left < w)
-                    return index;
-
-                left -= w;
-                ++index;
-            }
-
+        if (sum <= 0)
             return 0;
+
+        int left = random.nextInt (sum);
+        int index = 0;
+
+        for (auto w : weights)
+        {
+            if (left < w)
+                return index;
+
+            left -= w;
+            ++index;
         }
 
-    private:
-        juce::Random& random;
-    };
+        return 0;
+    }
+
+private:
+    juce::Random& random;
+};
 } // namespace
 
 void SoundRandomizer::setParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id, float value)
@@ -73,10 +73,10 @@ void SoundRandomizer::randomizeVoice (juce::AudioProcessorValueTreeState& state,
     {
         case voiceKickA: randomizeKickLayer (state, 0, random); break;
         case voiceKickB: randomizeKickLayer (state, 1, random); break;
-        case voiceBass:  randomizeBass (state, random); break;
+        case voiceBass: randomizeBass (state, random); break;
         case voiceSnare: randomizeSnare (state, random); break;
-        case voiceHats:  randomizeHats (state, random); break;
-        case voiceFm:    randomizeFm (state, random); break;
+        case voiceHats: randomizeHats (state, random); break;
+        case voiceFm: randomizeFm (state, random); break;
         case voiceAll:
             randomizeKickLayer (state, 0, random);
             randomizeKickLayer (state, 1, random);

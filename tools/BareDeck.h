@@ -15,9 +15,7 @@ class BareDeck : public bv::tools::BareProcessor
 public:
     explicit BareDeck (juce::AudioProcessorValueTreeState::ParameterLayout layout = bv::params::createParameterLayout())
         : parameters (*this, nullptr, "BrumvelState", std::move (layout))
-    {
-    }
-
+    {}
 
     juce::AudioProcessorValueTreeState parameters;
     bv::PatternStore patterns;

@@ -17,13 +17,13 @@ constexpr float centreX = width * 0.5f;
 
 void drawBackground (juce::Graphics& g)
 {
-    g.setGradientFill (juce::ColourGradient (Colour (0xfff6f3ee), centreX, 260.0f,
-                                             Colour (0xffdcd7ce), centreX, (float) height + 200.0f, true));
+    g.setGradientFill (juce::ColourGradient (Colour (0xfff6f3ee), centreX, 260.0f, Colour (0xffdcd7ce), centreX,
+                                             (float) height + 200.0f, true));
     g.fillAll();
 
     // Soft shadow under the valve.
-    g.setGradientFill (juce::ColourGradient (Colour (0x55000000), centreX, 760.0f,
-                                             Colour (0x00000000), centreX + 120.0f, 760.0f, true));
+    g.setGradientFill (juce::ColourGradient (Colour (0x55000000), centreX, 760.0f, Colour (0x00000000),
+                                             centreX + 120.0f, 760.0f, true));
     g.fillEllipse (centreX - 130.0f, 745.0f, 260.0f, 34.0f);
 }
 
@@ -49,8 +49,8 @@ void drawBase (juce::Graphics& g)
     // The glass button stem where the pins leave the envelope.
     juce::Path stem;
     stem.addRoundedRectangle (centreX - 92.0f, 660.0f, 184.0f, 40.0f, 14.0f);
-    g.setGradientFill (juce::ColourGradient (Colour (0xff7d7a74), centreX - 92.0f, 0.0f,
-                                             Colour (0xff3b3934), centreX + 92.0f, 0.0f, false));
+    g.setGradientFill (juce::ColourGradient (Colour (0xff7d7a74), centreX - 92.0f, 0.0f, Colour (0xff3b3934),
+                                             centreX + 92.0f, 0.0f, false));
     g.fillPath (stem);
     g.setColour (Colour (0x60ffffff));
     g.fillRoundedRectangle (centreX - 70.0f, 664.0f, 48.0f, 8.0f, 4.0f);
@@ -74,8 +74,8 @@ juce::Path envelopeShape()
 void drawGetter (juce::Graphics& g)
 {
     // The silvered getter flash inside the dome.
-    g.setGradientFill (juce::ColourGradient (Colour (0xffd9dadc), centreX - 60.0f, 70.0f,
-                                             Colour (0xff55585e), centreX + 80.0f, 150.0f, false));
+    g.setGradientFill (juce::ColourGradient (Colour (0xffd9dadc), centreX - 60.0f, 70.0f, Colour (0xff55585e),
+                                             centreX + 80.0f, 150.0f, false));
     g.fillEllipse (centreX - 92.0f, 56.0f, 184.0f, 110.0f);
     g.setColour (Colour (0xff9a9ca1));
     g.fillRect (centreX - 40.0f, 150.0f, 80.0f, 10.0f);
@@ -90,8 +90,8 @@ void drawPlates (juce::Graphics& g)
         const float x = centreX + (float) side * 44.0f - 34.0f;
         juce::Rectangle<float> plate (x, 250.0f, 68.0f, 300.0f);
 
-        g.setGradientFill (juce::ColourGradient (Colour (0xff8a8c8f), plate.getX(), 0.0f,
-                                                 Colour (0xff3e4043), plate.getRight(), 0.0f, false));
+        g.setGradientFill (juce::ColourGradient (Colour (0xff8a8c8f), plate.getX(), 0.0f, Colour (0xff3e4043),
+                                                 plate.getRight(), 0.0f, false));
         g.fillRoundedRectangle (plate, 6.0f);
         g.setColour (Colour (0xff2b2c2e));
         g.fillRect (plate.getCentreX() - 2.0f, plate.getY() + 8.0f, 4.0f, plate.getHeight() - 16.0f);
@@ -99,12 +99,13 @@ void drawPlates (juce::Graphics& g)
         for (int rib = 0; rib < 3; ++rib)
         {
             g.setColour (Colour (0x40ffffff));
-            g.fillRect (plate.getX() + 6.0f, plate.getY() + 40.0f + (float) rib * 100.0f, plate.getWidth() - 12.0f, 3.0f);
+            g.fillRect (plate.getX() + 6.0f, plate.getY() + 40.0f + (float) rib * 100.0f, plate.getWidth() - 12.0f,
+                        3.0f);
         }
 
         // The warm glow of the heater at the bottom of each section.
-        g.setGradientFill (juce::ColourGradient (Colour (0xaaff8a2a), plate.getCentreX(), 540.0f,
-                                                 Colour (0x00ff8a2a), plate.getCentreX() + 40.0f, 540.0f, true));
+        g.setGradientFill (juce::ColourGradient (Colour (0xaaff8a2a), plate.getCentreX(), 540.0f, Colour (0x00ff8a2a),
+                                                 plate.getCentreX() + 40.0f, 540.0f, true));
         g.fillEllipse (plate.getCentreX() - 40.0f, 515.0f, 80.0f, 50.0f);
     }
 
@@ -124,8 +125,8 @@ void drawPlates (juce::Graphics& g)
 void drawGlass (juce::Graphics& g, const juce::Path& glass)
 {
     // Tinted glass body and its reflections.
-    g.setGradientFill (juce::ColourGradient (Colour (0x30a8c4c8), centreX - 100.0f, 0.0f,
-                                             Colour (0x50586a70), centreX + 100.0f, 0.0f, false));
+    g.setGradientFill (juce::ColourGradient (Colour (0x30a8c4c8), centreX - 100.0f, 0.0f, Colour (0x50586a70),
+                                             centreX + 100.0f, 0.0f, false));
     g.fillPath (glass);
 
     g.setColour (Colour (0x70ffffff));

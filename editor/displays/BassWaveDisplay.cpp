@@ -12,12 +12,11 @@ namespace
 bool sameBass (const dsp::BassSettings& a, const dsp::BassSettings& b) noexcept
 {
     return a.oscillator == b.oscillator && a.sawLevel == b.sawLevel && a.sawDetune == b.sawDetune
-           && a.sawMix == b.sawMix && a.sawWidth == b.sawWidth && a.wobbleRate == b.wobbleRate
-           && a.bpm == b.bpm && a.subLevel == b.subLevel && a.subOctave == b.subOctave
-           && a.cutoff == b.cutoff && a.resonance == b.resonance && a.envAmount == b.envAmount
-           && a.envDecay == b.envDecay && a.attack == b.attack && a.decay == b.decay
-           && a.sustain == b.sustain && a.release == b.release && a.glide == b.glide
-           && a.drive == b.drive && a.accent == b.accent && a.duck == b.duck
+           && a.sawMix == b.sawMix && a.sawWidth == b.sawWidth && a.wobbleRate == b.wobbleRate && a.bpm == b.bpm
+           && a.subLevel == b.subLevel && a.subOctave == b.subOctave && a.cutoff == b.cutoff
+           && a.resonance == b.resonance && a.envAmount == b.envAmount && a.envDecay == b.envDecay
+           && a.attack == b.attack && a.decay == b.decay && a.sustain == b.sustain && a.release == b.release
+           && a.glide == b.glide && a.drive == b.drive && a.accent == b.accent && a.duck == b.duck
            && a.duckTime == b.duckTime && a.gain == b.gain;
 }
 
@@ -63,8 +62,7 @@ void BassWaveDisplay::renderWave()
     s.gain = 1.0f;
 
     const double frequency = 440.0 * std::pow (2.0, (rootNote - 69) / 12.0);
-    const int length = juce::jlimit (64, 44100,
-                                     juce::roundToInt (getPeriodCount (s) * renderRate / frequency));
+    const int length = juce::jlimit (64, 44100, juce::roundToInt (getPeriodCount (s) * renderRate / frequency));
     std::vector<float> left ((size_t) (length + settleSamples), 0.0f), right (left.size(), 0.0f);
     voice.reset();
     voice.noteOn (rootNote, 1.0f, false, false);

@@ -7,9 +7,9 @@ namespace
 bool sameLayer (const dsp::KickLayerSettings& a, const dsp::KickLayerSettings& b) noexcept
 {
     return a.type == b.type && a.on == b.on && a.level == b.level && a.tune == b.tune && a.decay == b.decay
-           && a.pitch == b.pitch && a.pitchDecay == b.pitchDecay && a.tone == b.tone
-           && a.character == b.character && a.click == b.click && a.clickTone == b.clickTone
-           && a.drive == b.drive && a.cutoff == b.cutoff && a.resonance == b.resonance;
+           && a.pitch == b.pitch && a.pitchDecay == b.pitchDecay && a.tone == b.tone && a.character == b.character
+           && a.click == b.click && a.clickTone == b.clickTone && a.drive == b.drive && a.cutoff == b.cutoff
+           && a.resonance == b.resonance;
 }
 }
 

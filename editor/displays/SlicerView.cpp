@@ -248,7 +248,8 @@ void SlicerView::startSliceDrag (int slice)
     if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
     {
         const juce::Point<int> offset (-36, -11);
-        container->startDragging (sliceDragDescription (slice), this, juce::ScaledImage (makeDragImage (slice)), false, &offset);
+        container->startDragging (sliceDragDescription (slice), this, juce::ScaledImage (makeDragImage (slice)), false,
+                                  &offset);
     }
 }
 
@@ -327,14 +328,16 @@ void SlicerView::paint (juce::Graphics& g)
     {
         g.setColour (theme::textDim);
         g.setFont (makeUiFont (13.0f, juce::Font::plain));
-        g.drawText ("Drop a WAV, AIFF or MP3 loop here, or press Load", area.toNearestInt(), juce::Justification::centred, true);
+        g.drawText ("Drop a WAV, AIFF or MP3 loop here, or press Load", area.toNearestInt(),
+                    juce::Justification::centred, true);
         return;
     }
 
     if (selected >= 0 && selected < (int) points.size())
     {
         const float x0 = frameToX (points[(size_t) selected]);
-        const float x1 = selected + 1 < (int) points.size() ? frameToX (points[(size_t) selected + 1]) : area.getRight();
+        const float x1 =
+            selected + 1 < (int) points.size() ? frameToX (points[(size_t) selected + 1]) : area.getRight();
         g.setColour (sliceColour().withAlpha (0.16f));
         g.fillRect (juce::Rectangle<float> (x0, area.getY(), x1 - x0, area.getHeight()));
     }

@@ -146,7 +146,8 @@ void BvLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int h
     g.drawRect (0, 0, width, height, 1);
 }
 
-void BvLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+void BvLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                  juce::ComboBox& box)
 {
     const float fw = (float) width, fh = (float) height;
     g.setColour (theme::controlBackground);
@@ -204,7 +205,8 @@ void BvLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width
     if (std::abs (angle - fixedEnd) > 0.001f)
     {
         juce::Path arc, stroked;
-        arc.addCentredArc (cx, cy, arcRadius, arcRadius, 0.0f, juce::jmin (angle, fixedEnd), juce::jmax (angle, fixedEnd), true);
+        arc.addCentredArc (cx, cy, arcRadius, arcRadius, 0.0f, juce::jmin (angle, fixedEnd),
+                           juce::jmax (angle, fixedEnd), true);
         arcStroke.createStrokedPath (stroked, arc);
         if (enabled)
         {
@@ -238,7 +240,8 @@ void BvLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width
     const float s = std::sin (angle), c = std::cos (angle);
     pointerLine.startNewSubPath (cx + 0.35f * rb * s, cy - 0.35f * rb * c);
     pointerLine.lineTo (cx + 0.88f * rb * s, cy - 0.88f * rb * c);
-    juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (pointer, pointerLine);
+    juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath (pointer, pointerLine);
     if (enabled)
     {
         glow (g, pointer, fill, 5);

@@ -9,26 +9,26 @@ namespace bv
 {
 namespace theme
 {
-    inline const juce::Colour windowBackground { 0xff040507 };
-    inline const juce::Colour panelDark { 0xff0a0c11 };
-    inline const juce::Colour panel { 0xff0e1118 };
-    inline const juce::Colour surface { 0xff0f131a };
-    inline const juce::Colour controlBackground { 0xff10141b };
-    inline const juce::Colour outline { 0xff1a2130 };
-    inline const juce::Colour controlOutline { 0xff222b3a };
-    inline const juce::Colour textDim { 0xff6c7d92 };
-    inline const juce::Colour text { 0xffd6e6f5 };
-    inline const juce::Colour accent { 0xffff2e3a };
-    inline const juce::Colour accentLight { 0xffff4a57 };
-    inline const juce::Colour accentPink { 0xffff4d8a };
-    inline const juce::Colour accentPale { 0xffffd6d6 };
+inline const juce::Colour windowBackground { 0xff040507 };
+inline const juce::Colour panelDark { 0xff0a0c11 };
+inline const juce::Colour panel { 0xff0e1118 };
+inline const juce::Colour surface { 0xff0f131a };
+inline const juce::Colour controlBackground { 0xff10141b };
+inline const juce::Colour outline { 0xff1a2130 };
+inline const juce::Colour controlOutline { 0xff222b3a };
+inline const juce::Colour textDim { 0xff6c7d92 };
+inline const juce::Colour text { 0xffd6e6f5 };
+inline const juce::Colour accent { 0xffff2e3a };
+inline const juce::Colour accentLight { 0xffff4a57 };
+inline const juce::Colour accentPink { 0xffff4d8a };
+inline const juce::Colour accentPale { 0xffffd6d6 };
 
-    // accentLight at alpha 0.55, made once.
-    inline const juce::Colour accentLightSoft = accentLight.withAlpha (0.55f);
+// accentLight at alpha 0.55, made once.
+inline const juce::Colour accentLightSoft = accentLight.withAlpha (0.55f);
 
-    // The UI font's extra kerning and the header text path's.
-    constexpr float uiFontKerning = 0.09f;
-    constexpr float headerKerning = 0.12f;
+// The UI font's extra kerning and the header text path's.
+constexpr float uiFontKerning = 0.09f;
+constexpr float headerKerning = 0.12f;
 }
 
 // Track colour by track number (0 kick .. 6 slicer); anything else gives the accent.

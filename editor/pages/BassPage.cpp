@@ -26,14 +26,14 @@ juce::StringArray prefixedChoices (juce::AudioProcessorValueTreeState& state, co
 void BrumvelAudioProcessorEditor::buildBassPage()
 {
     auto& card = bassCard;
-    addTextButton (card, "Randomize", { 1050, 6, 96, 24 },
-                   [this] { randomizeSound ([] (auto& state, auto& r) { bv::SoundRandomizer::randomizeBass (state, r); }); })
-        ->setTooltip ("Randomize the bass sound (undoable)");
+    addTextButton (card, "Randomize", { 1050, 6, 96, 24 }, [this] {
+        randomizeSound ([] (auto& state, auto& r) { bv::SoundRandomizer::randomizeBass (state, r); });
+    })->setTooltip ("Randomize the bass sound (undoable)");
 
     card.addCaption ("Osc", { 14, 66, 54, 20 });
     addComboBox (card, "bassOsc", bv::params::bassOscChoices(), { 70, 62, 110, 24 })->setTooltip ("Oscillator type");
-    pageControls.wobbleRateBox = addComboBox (card, "wobbleRate", prefixedChoices (processor.parameters, "wobbleRate", "Rate "),
-                                              { 70, 90, 110, 22 });
+    pageControls.wobbleRateBox = addComboBox (
+        card, "wobbleRate", prefixedChoices (processor.parameters, "wobbleRate", "Rate "), { 70, 90, 110, 22 });
     pageControls.wobbleRateBox->setTooltip ("Wobble rate, synced to the tempo");
 
     addKnob (card, "sawLevel", "Level", bassColour, knobCell (190, 36));
@@ -45,7 +45,9 @@ void BrumvelAudioProcessorEditor::buildBassPage()
     addKnob (card, "subLevel", "Sub Sine", bassColour, knobCell (488, 36));
     addComboBox (card, "subOctave", prefixedChoices (processor.parameters, "subOctave", "Sub "), { 482, 126, 80, 24 })
         ->setTooltip ("Sub sine octave below the note");
-    addTextButton (card, "Trigger", { 482, 160, 80, 28 }, [this] { triggerTrack (bv::bass); })->setTooltip ("Play a bass note");
+    addTextButton (card, "Trigger", { 482, 160, 80, 28 }, [this] {
+        triggerTrack (bv::bass);
+    })->setTooltip ("Play a bass note");
 
     struct Row
     {
@@ -54,11 +56,25 @@ void BrumvelAudioProcessorEditor::buildBassPage()
         std::vector<std::pair<const char*, const char*>> knobs;
     };
     const Row rows[] = {
-        { "Filter", 120, { { "cutoff", "Cutoff" }, { "resonance", "Reso" }, { "envAmount", "Env" }, { "envDecay", "Env Dec" },
-                           { "bassDrive", "Drive" }, { "bassAccent", "Accent" } } },
-        { "Amp", 204, { { "attack", "Attack" }, { "decay", "Decay" }, { "sustain", "Sustain" }, { "release", "Release" },
-                        { "glide", "Glide" }, { "gate", "Gate" } } },
-        { "Out", 288, { { "duck", "Duck" }, { "duckTime", "Duck Time" }, { "bassRoot", "Root" }, { "bassLevel", "Level" } } },
+        { "Filter",
+          120,
+          { { "cutoff", "Cutoff" },
+            { "resonance", "Reso" },
+            { "envAmount", "Env" },
+            { "envDecay", "Env Dec" },
+            { "bassDrive", "Drive" },
+            { "bassAccent", "Accent" } } },
+        { "Amp",
+          204,
+          { { "attack", "Attack" },
+            { "decay", "Decay" },
+            { "sustain", "Sustain" },
+            { "release", "Release" },
+            { "glide", "Glide" },
+            { "gate", "Gate" } } },
+        { "Out",
+          288,
+          { { "duck", "Duck" }, { "duckTime", "Duck Time" }, { "bassRoot", "Root" }, { "bassLevel", "Level" } } },
     };
     for (const auto& row : rows)
     {

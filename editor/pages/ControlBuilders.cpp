@@ -23,7 +23,8 @@ juce::ComboBox* BrumvelAudioProcessorEditor::addComboBox (juce::Component& page,
 }
 
 juce::TextButton* BrumvelAudioProcessorEditor::addTextButton (juce::Component& page, const juce::String& text,
-                                                              juce::Rectangle<int> bounds, std::function<void()> onClick)
+                                                              juce::Rectangle<int> bounds,
+                                                              std::function<void()> onClick)
 {
     auto button = std::make_unique<juce::TextButton> (text);
     button->setBounds (bounds);
@@ -55,8 +56,7 @@ void BrumvelAudioProcessorEditor::chooseSampleFile (int slot)
                                                          juce::File(), "*.wav;*.aif;*.aiff;*.flac");
     juce::Component::SafePointer<BrumvelAudioProcessorEditor> safeThis (this);
     sampleChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                [safeThis, slot] (const juce::FileChooser& chooser)
-                                {
+                                [safeThis, slot] (const juce::FileChooser& chooser) {
                                     const auto file = chooser.getResult();
                                     if (safeThis != nullptr && file != juce::File())
                                         safeThis->loadSampleFile (slot, file);
@@ -70,7 +70,8 @@ bool BrumvelAudioProcessorEditor::loadSampleFile (int slot, const juce::File& fi
         updateKickLayerControls();
         return true;
     }
-    bv::showWarning ("Velmora", "Could not load " + file.getFileName() + ": the file is missing or not a readable audio file.");
+    bv::showWarning ("Velmora",
+                     "Could not load " + file.getFileName() + ": the file is missing or not a readable audio file.");
     return false;
 }
 

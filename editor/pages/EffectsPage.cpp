@@ -35,7 +35,7 @@ struct KnobPlace
 };
 
 constexpr KnobPlace reverbKnobs[] = {
-    { "rvbSize", "Size" },       { "rvbDamp", "Damping" },   { "rvbWidth", "Width" },
+    { "rvbSize", "Size" },          { "rvbDamp", "Damping" },   { "rvbWidth", "Width" },
     { "rvbPreDelay", "Pre-Delay" }, { "rvbLowCut", "Low Cut" }, { "rvbReturn", "Return" },
 };
 

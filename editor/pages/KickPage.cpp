@@ -32,8 +32,9 @@ void BrumvelAudioProcessorEditor::buildKickPage()
     addKnob (kickCard, "kickMix", "A / B", kickColour, knobCell (546, 62));
     addKnob (kickCard, "kickAccent", "Accent", kickColour, knobCell (512, 152));
     addKnob (kickCard, "kickLevel", "Level", kickColour, knobCell (580, 152));
-    addTextButton (kickCard, "Trigger", { 520, 258, 120, 28 }, [this] { triggerTrack (bv::kick); })
-        ->setTooltip ("Play the kick");
+    addTextButton (kickCard, "Trigger", { 520, 258, 120, 28 }, [this] {
+        triggerTrack (bv::kick);
+    })->setTooltip ("Play the kick");
 }
 
 void BrumvelAudioProcessorEditor::buildKickLayer (int l)
@@ -59,15 +60,14 @@ void BrumvelAudioProcessorEditor::buildKickLayer (int l)
 
     layer.loadButton = addTextButton (kickCard, "Load", { x0 + 236, 36, 60, 24 }, [this, l] { chooseSampleFile (l); });
     layer.loadButton->setTooltip ("Load an audio file as this layer's sample");
-    layer.initButton = addTextButton (kickCard, "Init", { x0 + 300, 36, 50, 24 }, [this, l]
-                                      {
-                                          processor.resetSampleSlot (l);
-                                          updateKickLayerControls();
-                                      });
+    layer.initButton = addTextButton (kickCard, "Init", { x0 + 300, 36, 50, 24 }, [this, l] {
+        processor.resetSampleSlot (l);
+        updateKickLayerControls();
+    });
     layer.initButton->setTooltip ("Replace the loaded sample with the built-in kick");
-    addTextButton (kickCard, "Randomize", { x0 + 354, 36, 96, 24 }, [this, l]
-                   { randomizeSound ([l] (auto& state, auto& r) { bv::SoundRandomizer::randomizeVoice (state, l, r); }); })
-        ->setTooltip ("Randomize Layer " + name + " (undoable)");
+    addTextButton (kickCard, "Randomize", { x0 + 354, 36, 96, 24 }, [this, l] {
+        randomizeSound ([l] (auto& state, auto& r) { bv::SoundRandomizer::randomizeVoice (state, l, r); });
+    })->setTooltip ("Randomize Layer " + name + " (undoable)");
 
     layer.sampleName.setFont (juce::Font (12.0f));
     layer.sampleName.setColour (juce::Label::textColourId, juce::Colour (0xff6c7d92));
@@ -75,8 +75,8 @@ void BrumvelAudioProcessorEditor::buildKickLayer (int l)
     pages[0].addAndMakeVisible (layer.sampleName);
 
     for (int i = 0; i < 9; ++i)
-        layer.sourceKnobs[(size_t) i] = addKnob (kickCard, id (sourceKeys[i]), {}, argb,
-                                                 knobCell (x0 + (i % 6) * 68, 84 + (i / 6) * 84));
+        layer.sourceKnobs[(size_t) i] =
+            addKnob (kickCard, id (sourceKeys[i]), {}, argb, knobCell (x0 + (i % 6) * 68, 84 + (i / 6) * 84));
 
     kickCard.addDivider ({ (float) x0, 258.0f, 450.0f, 1.0f });
     addKnob (kickCard, id ("drive"), "Drive", argb, knobCell (x0, 280));

@@ -22,13 +22,15 @@ struct KnobPlace
 };
 
 constexpr KnobPlace compressorKnobs[] = {
-    { "compDrive", "Tube In", 344, 46 },    { "compThresh", "Threshold", 424, 46 }, { "compRatio", "Ratio", 504, 46 },
-    { "compAttack", "Attack", 584, 46 },    { "compRelease", "Release", 344, 156 }, { "compTube", "Tube Out", 424, 156 },
-    { "compMakeup", "Makeup", 504, 156 },   { "compMix", "Mix", 584, 156 },
+    { "compDrive", "Tube In", 344, 46 },  { "compThresh", "Threshold", 424, 46 }, { "compRatio", "Ratio", 504, 46 },
+    { "compAttack", "Attack", 584, 46 },  { "compRelease", "Release", 344, 156 }, { "compTube", "Tube Out", 424, 156 },
+    { "compMakeup", "Makeup", 504, 156 }, { "compMix", "Mix", 584, 156 },
 };
 
 constexpr KnobPlace limiterKnobs[] = {
-    { "limInput", "Input", 814, 284 }, { "limCeiling", "Ceiling", 888, 284 }, { "limRelease", "Release", 962, 284 },
+    { "limInput", "Input", 814, 284 },
+    { "limCeiling", "Ceiling", 888, 284 },
+    { "limRelease", "Release", 962, 284 },
 };
 } // namespace
 
@@ -37,8 +39,7 @@ void BrumvelAudioProcessorEditor::buildMasterPage()
     auto& card = compressorCard;
     auto& state = processor.parameters;
 
-    const auto placeToggle = [&card] (juce::ToggleButton& toggle, juce::Rectangle<int> bounds, const char* tip)
-    {
+    const auto placeToggle = [&card] (juce::ToggleButton& toggle, juce::Rectangle<int> bounds, const char* tip) {
         toggle.setBounds (bounds);
         toggle.setTooltip (tip);
         card.addAndMakeVisible (toggle);

@@ -66,10 +66,10 @@ struct PageControls
     juce::ComboBox snareSourceBox;
     static constexpr int snareSampleItem = 3;
     std::array<int, 3> snareCaptions { -1, -1, -1 }; // "Body", "Noise", "Clap"
-    std::array<Knob*, 6> snareSynthKnobs {};          // body tune, body decay, pitch, noise decay, tone, snappy
-    std::array<Knob*, 3> clapKnobs {};                // spread, tone, decay
+    std::array<Knob*, 6> snareSynthKnobs {}; // body tune, body decay, pitch, noise decay, tone, snappy
+    std::array<Knob*, 3> clapKnobs {}; // spread, tone, decay
     Knob* snareBalanceKnob = nullptr;
-    std::array<HatColumn, 2> hatColumns;              // closed, open
+    std::array<HatColumn, 2> hatColumns; // closed, open
     int lastSnareMode = -1, lastHatMode = -1;
     SnareDisplay snareDisplay;
     HatDisplay closedHatDisplay { false }, openHatDisplay { true };

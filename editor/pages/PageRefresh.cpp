@@ -31,7 +31,8 @@ void BrumvelAudioProcessorEditor::refreshSnareMode()
         return;
     pc.lastSnareMode = mode;
 
-    pc.snareSourceBox.setSelectedItemIndex (sample ? bv::PageControls::snareSampleItem : source, juce::dontSendNotification);
+    pc.snareSourceBox.setSelectedItemIndex (sample ? bv::PageControls::snareSampleItem : source,
+                                            juce::dontSendNotification);
     for (size_t i = 0; i < pc.snareSynthKnobs.size(); ++i)
     {
         auto* knob = pc.snareSynthKnobs[i];
@@ -72,7 +73,8 @@ void BrumvelAudioProcessorEditor::refreshHatModes()
         auto& column = pc.hatColumns[(size_t) h];
         column.tone->setVisible (! sample);
         column.metal->setVisible (! sample);
-        column.level->setBounds (sample ? column.levelBuiltAt.withPosition (column.tone->getPosition()) : column.levelBuiltAt);
+        column.level->setBounds (sample ? column.levelBuiltAt.withPosition (column.tone->getPosition())
+                                        : column.levelBuiltAt);
         auto& row = pc.sampleRows[(size_t) h + 1];
         row.loadButton->setVisible (sample);
         row.nameLabel.setVisible (sample);
@@ -95,8 +97,9 @@ void BrumvelAudioProcessorEditor::feedVoiceDisplays (double hostBpm)
 
     if (snareCard.isVisible())
     {
-        const auto sampleIf = [&] (const char* id, int slot)
-        { return read (id) > 0.5f ? bank.getSample (slot) : std::shared_ptr<const bv::dsp::SampleData>(); };
+        const auto sampleIf = [&] (const char* id, int slot) {
+            return read (id) > 0.5f ? bank.getSample (slot) : std::shared_ptr<const bv::dsp::SampleData>();
+        };
         pc.snareDisplay.setSettings (bv::dsp::makeSnareSettings (read), sampleIf ("snSmp", 2));
         pc.closedHatDisplay.setSettings (bv::dsp::makeHatSettings (read, false), sampleIf ("chSmp", 3));
         pc.openHatDisplay.setSettings (bv::dsp::makeHatSettings (read, true), sampleIf ("ohSmp", 4));

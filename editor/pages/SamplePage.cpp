@@ -33,15 +33,13 @@ void BrumvelAudioProcessorEditor::buildSlicerPage()
     auto& card = slicerCard;
     auto& s = slicer;
 
-    addTextButton (card, "Load", { 14, 36, 70, 26 }, [this] { chooseSlicerFile(); })
-        ->setTooltip ("Load an audio file to slice (or drop a file on the waveform)");
-    addTextButton (card, "Clear", { 90, 36, 64, 26 },
-                   [this]
-                   {
-                       processor.clearSliceSample();
-                       updateSlicerInfo();
-                   })
-        ->setTooltip ("Remove the loaded sample");
+    addTextButton (card, "Load", { 14, 36, 70, 26 }, [this] {
+        chooseSlicerFile();
+    })->setTooltip ("Load an audio file to slice (or drop a file on the waveform)");
+    addTextButton (card, "Clear", { 90, 36, 64, 26 }, [this] {
+        processor.clearSliceSample();
+        updateSlicerInfo();
+    })->setTooltip ("Remove the loaded sample");
 
     styleCaption (s.infoLabel, "No sample", 12.0f, juce::Justification::centredLeft);
     s.infoLabel.setColour (juce::Label::textColourId, bv::theme::text);
@@ -55,8 +53,7 @@ void BrumvelAudioProcessorEditor::buildSlicerPage()
         s.divideBox.addItem (juce::String (1 << k), k);
     s.divideBox.setTextWhenNothingSelected ("-");
     s.divideBox.setTooltip ("Cut the sample into this many equal slices");
-    s.divideBox.onChange = [this]
-    {
+    s.divideBox.onChange = [this] {
         const int k = slicer.divideBox.getSelectedId();
         const auto loop = processor.getSampleBank().getSliceSample();
         if (k <= 0)
@@ -86,16 +83,13 @@ void BrumvelAudioProcessorEditor::buildSlicerPage()
     s.sensitivity.setBounds (706, 36, 120, 26);
     card.addAndMakeVisible (s.sensitivity);
 
-    addTextButton (card, "Detect", { 832, 36, 80, 26 },
-                   [this]
-                   {
-                       const auto loop = processor.getSampleBank().getSliceSample();
-                       if (loop == nullptr)
-                           return;
-                       processor.setSlicePoints (bv::dsp::detectSlices (*loop, (float) slicer.sensitivity.getValue()));
-                       updateSlicerInfo();
-                   })
-        ->setTooltip ("Slice at the transients (hits)");
+    addTextButton (card, "Detect", { 832, 36, 80, 26 }, [this] {
+        const auto loop = processor.getSampleBank().getSliceSample();
+        if (loop == nullptr)
+            return;
+        processor.setSlicePoints (bv::dsp::detectSlices (*loop, (float) slicer.sensitivity.getValue()));
+        updateSlicerInfo();
+    })->setTooltip ("Slice at the transients (hits)");
 
     styleCaption (s.nameLabel, {}, 11.0f, juce::Justification::centredRight);
     s.nameLabel.setBounds (1036, 36, 110, 26);
@@ -103,8 +97,7 @@ void BrumvelAudioProcessorEditor::buildSlicerPage()
 
     s.view.setTooltip ("Click: select / play   Drag a slice onto the sequencer: place it on the SAMPLE track   "
                        "Drag marker: move   Double-click: add marker   Right-click marker: delete");
-    s.view.onSlicesChanged = [this] (const std::vector<int>& points)
-    {
+    s.view.onSlicesChanged = [this] (const std::vector<int>& points) {
         processor.setSlicePoints (points);
         updateSlicerInfo();
     };
@@ -120,12 +113,10 @@ void BrumvelAudioProcessorEditor::buildSlicerPage()
     addKnob (card, "smpTune", "Tune", slicerAccent, knobCell (82, 258));
     addKnob (card, "smpNote", "Slice 1 Note", slicerAccent, knobCell (160, 258));
 
-    s.trigger = addTextButton (card, "Trigger", { 248, 286, 96, 28 },
-                               [this]
-                               {
-                                   const int selected = slicer.view.getSelectedSlice();
-                                   processor.previewSliceRequest.store (selected >= 0 ? selected : 0);
-                               });
+    s.trigger = addTextButton (card, "Trigger", { 248, 286, 96, 28 }, [this] {
+        const int selected = slicer.view.getSelectedSlice();
+        processor.previewSliceRequest.store (selected >= 0 ? selected : 0);
+    });
     s.trigger->setTooltip ("Play the selected slice");
 
     styleCaption (s.helpLabel, helpText, 11.5f, juce::Justification::topLeft);
@@ -176,8 +167,7 @@ void BrumvelAudioProcessorEditor::chooseSlicerFile()
     slicer.chooser = std::make_unique<juce::FileChooser> ("Load a sample to slice", start, "*.wav;*.aif;*.aiff;*.mp3");
     juce::Component::SafePointer<BrumvelAudioProcessorEditor> safeThis (this);
     slicer.chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 [safeThis] (const juce::FileChooser& chooser)
-                                 {
+                                 [safeThis] (const juce::FileChooser& chooser) {
                                      const auto file = chooser.getResult();
                                      if (safeThis != nullptr && file.existsAsFile())
                                          safeThis->loadSlicerFile (file);
@@ -188,13 +178,16 @@ void BrumvelAudioProcessorEditor::updateSlicerView (const bv::EditorSnapshot& sn
 {
     const auto& feed = snapshot.decks[0];
     auto& s = slicer;
-    if (const int note = juce::roundToInt (processor.parameters.getRawParameterValue ("smpNote")->load()); note != s.shownNote)
+    if (const int note = juce::roundToInt (processor.parameters.getRawParameterValue ("smpNote")->load());
+        note != s.shownNote)
     {
         s.shownNote = note;
         s.view.setBaseNote (note);
     }
 
-    if (slicerCard.isVisible() && (feed.playingSlice != s.shownSlice || (feed.playingSlice >= 0 && feed.playingSlicePosition != s.shownPosition)))
+    if (slicerCard.isVisible()
+        && (feed.playingSlice != s.shownSlice
+            || (feed.playingSlice >= 0 && feed.playingSlicePosition != s.shownPosition)))
     {
         s.shownSlice = feed.playingSlice;
         s.shownPosition = feed.playingSlicePosition;

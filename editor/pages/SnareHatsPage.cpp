@@ -35,9 +35,9 @@ void BrumvelAudioProcessorEditor::buildSnareSection()
 {
     auto& card = snareCard;
     auto& pc = pageControls;
-    addTextButton (card, "Randomize", { 530, 6, 96, 24 },
-                   [this] { randomizeSound ([] (auto& state, auto& r) { bv::SoundRandomizer::randomizeSnare (state, r); }); })
-        ->setTooltip ("Randomize the snare / clap sound (undoable)");
+    addTextButton (card, "Randomize", { 530, 6, 96, 24 }, [this] {
+        randomizeSound ([] (auto& state, auto& r) { bv::SoundRandomizer::randomizeSnare (state, r); });
+    })->setTooltip ("Randomize the snare / clap sound (undoable)");
 
     pc.snareSourceBox.addItemList ({ "Snare", "Clap", "Snare + Clap", "Sample" }, 1);
     pc.snareSourceBox.setTooltip ("Play a snare, a clap or both, or a sample (Sample: load a WAV)");
@@ -61,8 +61,9 @@ void BrumvelAudioProcessorEditor::buildSnareSection()
     pc.clapKnobs[1] = addKnob (card, "clapTone", "Tone", clapColour, knobCell (138, 140));
     pc.clapKnobs[2] = addKnob (card, "clapDecay", "Decay", clapColour, knobCell (206, 140));
     pc.snareBalanceKnob = addKnob (card, "clapBalance", "Sn / Clap", clapColour, knobCell (350, 140));
-    addTextButton (card, "Trigger", { 530, 168, 96, 28 }, [this] { triggerTrack (bv::snare); })
-        ->setTooltip ("Play the snare / clap");
+    addTextButton (card, "Trigger", { 530, 168, 96, 28 }, [this] {
+        triggerTrack (bv::snare);
+    })->setTooltip ("Play the snare / clap");
 
     card.addCaption ("Out", { 14, 264, 54, 20 });
     const std::pair<const char*, const char*> outKnobs[] = {
@@ -107,17 +108,19 @@ void BrumvelAudioProcessorEditor::buildHatColumn (const juce::String& caption, i
     const juce::String hat = open ? "Open hat" : "Closed hat";
     addComboBox (card, switchId, { "Synth", "Sample" }, { x0 + 338, y + 14, 82, 24 })
         ->setTooltip (hat + ": the synth sound or a loaded sample");
-    addTextButton (card, "Trig", { x0 + 338, y + 46, 82, 24 }, [this, open] { triggerTrack (open ? bv::openHat : bv::closedHat); })
-        ->setTooltip (open ? "Play the open hi-hat" : "Play the closed hi-hat");
-    addSampleSlotRow (card, open ? 2 : 1, open ? 4 : 3, switchId, { x0 + 210, y + 26, 60, 24 }, { x0 + 210, y + 54, 126, 18 });
+    addTextButton (card, "Trig", { x0 + 338, y + 46, 82, 24 }, [this, open] {
+        triggerTrack (open ? bv::openHat : bv::closedHat);
+    })->setTooltip (open ? "Play the open hi-hat" : "Play the closed hi-hat");
+    addSampleSlotRow (card, open ? 2 : 1, open ? 4 : 3, switchId, { x0 + 210, y + 26, 60, 24 },
+                      { x0 + 210, y + 54, 126, 18 });
 }
 
 void BrumvelAudioProcessorEditor::buildHatsSection()
 {
     auto& card = hatsCard;
-    addTextButton (card, "Randomize", { 400, 6, 96, 24 },
-                   [this] { randomizeSound ([] (auto& state, auto& r) { bv::SoundRandomizer::randomizeHats (state, r); }); })
-        ->setTooltip ("Randomize the hi-hat sounds (undoable)");
+    addTextButton (card, "Randomize", { 400, 6, 96, 24 }, [this] {
+        randomizeSound ([] (auto& state, auto& r) { bv::SoundRandomizer::randomizeHats (state, r); });
+    })->setTooltip ("Randomize the hi-hat sounds (undoable)");
 
     buildHatColumn ("Closed", 46, { "chTune", "chDecay", "chTone", "chMetal", "chLevel" }, "chSmp", false);
     buildHatColumn ("Open", 140, { "ohTune", "ohDecay", "ohTone", "ohMetal", "ohLevel" }, "ohSmp", true);

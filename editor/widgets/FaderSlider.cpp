@@ -22,8 +22,10 @@ juce::Rectangle<float> FaderSlider::getCapBounds() const
     const float w = (float) getWidth(), h = (float) getHeight();
     const float pos = (float) getPositionOfValue (getValue());
     if (isHorizontal())
-        return { pos - capLength / 2.0f, (h - juce::jmin (h, capThickness)) / 2.0f, capLength, juce::jmin (h, capThickness) };
-    return { (w - juce::jmin (w, capThickness)) / 2.0f, pos - capLength / 2.0f, juce::jmin (w, capThickness), capLength };
+        return { pos - capLength / 2.0f, (h - juce::jmin (h, capThickness)) / 2.0f, capLength,
+                 juce::jmin (h, capThickness) };
+    return { (w - juce::jmin (w, capThickness)) / 2.0f, pos - capLength / 2.0f, juce::jmin (w, capThickness),
+             capLength };
 }
 
 void FaderSlider::paint (juce::Graphics& g)
@@ -34,8 +36,9 @@ void FaderSlider::paint (juce::Graphics& g)
     const float pos = (float) getPositionOfValue (getValue());
 
     // The groove with a lit part from the low end (left or bottom) to the cap.
-    const auto groove = horizontal ? juce::Rectangle<float> (area.getX(), area.getCentreY() - 2.0f, area.getWidth(), 4.0f)
-                                   : juce::Rectangle<float> (area.getCentreX() - 2.0f, area.getY(), 4.0f, area.getHeight());
+    const auto groove = horizontal
+                            ? juce::Rectangle<float> (area.getX(), area.getCentreY() - 2.0f, area.getWidth(), 4.0f)
+                            : juce::Rectangle<float> (area.getCentreX() - 2.0f, area.getY(), 4.0f, area.getHeight());
     g.setColour (juce::Colour (0xff161b25));
     g.fillRoundedRectangle (groove, 2.0f);
     const auto lit = horizontal ? groove.withRight (juce::jlimit (groove.getX(), groove.getRight(), pos))
@@ -59,7 +62,8 @@ void FaderSlider::paint (juce::Graphics& g)
     juce::Path capPath;
     capPath.addRoundedRectangle (cap, 3.0f);
     juce::DropShadow (juce::Colour (0xe6000000), 6, {}).drawForPath (g, capPath);
-    g.setGradientFill ({ juce::Colour (0xff252b37), cap.getX(), cap.getY(), juce::Colour (0xff0b0d12), cap.getX(), cap.getBottom(), false });
+    g.setGradientFill ({ juce::Colour (0xff252b37), cap.getX(), cap.getY(), juce::Colour (0xff0b0d12), cap.getX(),
+                         cap.getBottom(), false });
     g.fillPath (capPath);
     g.setColour (juce::Colour (0xff2c3443));
     g.strokePath (capPath, juce::PathStrokeType (1.0f));

@@ -4,7 +4,8 @@
 
 namespace bv
 {
-Section::Section (const juce::String& t, juce::Colour a) : title (t), accent (a) {}
+Section::Section (const juce::String& t, juce::Colour a) : title (t), accent (a)
+{}
 
 int Section::addCaption (const juce::String& text, juce::Rectangle<int> bounds)
 {

@@ -38,8 +38,8 @@ void ValveView::paint (juce::Graphics& g)
     const auto glowColour = juce::Colour (0xffff7a2e);
     const auto heater = juce::Point<float> (tube.getCentreX(), tube.getY() + tube.getHeight() * 0.62f);
     const float radius = juce::jmax (tube.getWidth(), tube.getHeight() * 0.5f);
-    g.setGradientFill ({ glowColour.withAlpha (0.55f * level), heater.x, heater.y,
-                         glowColour.withAlpha (0.0f), heater.x + radius, heater.y, true });
+    g.setGradientFill ({ glowColour.withAlpha (0.55f * level), heater.x, heater.y, glowColour.withAlpha (0.0f),
+                         heater.x + radius, heater.y, true });
     g.fillEllipse (heater.x - radius, heater.y - radius, 2.0f * radius, 2.0f * radius);
 
     if (picture.isValid())
@@ -47,8 +47,8 @@ void ValveView::paint (juce::Graphics& g)
 
     // The lit heater shows through the glass.
     const float core = tube.getWidth() * 0.22f;
-    g.setGradientFill ({ theme::accentPale.withAlpha (0.5f * level), heater.x, heater.y,
-                         glowColour.withAlpha (0.0f), heater.x + core, heater.y, true });
+    g.setGradientFill ({ theme::accentPale.withAlpha (0.5f * level), heater.x, heater.y, glowColour.withAlpha (0.0f),
+                         heater.x + core, heater.y, true });
     g.fillEllipse (heater.x - core, heater.y - core, 2.0f * core, 2.0f * core);
 }
 } // namespace bv

@@ -293,7 +293,8 @@ void DeckEngine::handleVoiceEvent (const dsp::VoiceEvent& e) noexcept
                         sampleHitVoices[2].choke();
                     }
                     if (drumSettings.useSample[(size_t) (1 + h)] && blockSamples.slots[3 + h] != nullptr)
-                        sampleHitVoices[1 + h].trigger (e.velocity, e.accent, drumSettings.sampleHits[(size_t) (1 + h)]);
+                        sampleHitVoices[1 + h].trigger (e.velocity, e.accent,
+                                                        drumSettings.sampleHits[(size_t) (1 + h)]);
                     else
                         hatVoices[h].trigger (e.velocity, e.accent, drumSettings.hats[(size_t) h]);
                     break;
@@ -304,15 +305,13 @@ void DeckEngine::handleVoiceEvent (const dsp::VoiceEvent& e) noexcept
                     if (blockSamples.slice != nullptr && samples.getSliceRange (e.note, blockSamples.slice, start, end))
                     {
                         const float level = params (ids::smpLevel);
-                        const float gain = dsp::gainFromDb (level)
-                                         * e.velocity * (e.accent ? 1.25f : 1.0f);
+                        const float gain = dsp::gainFromDb (level) * e.velocity * (e.accent ? 1.25f : 1.0f);
                         sliceVoice.trigger (start, end, gain, params (ids::smpTune));
                         playingSlice.store (e.note);
                     }
                     break;
                 }
-                default:
-                    break;
+                default: break;
             }
             break;
         }
@@ -327,17 +326,14 @@ void DeckEngine::handleVoiceEvent (const dsp::VoiceEvent& e) noexcept
             melodicHeld[v] = true;
             break;
         }
-        case E::noteOff:
-            releaseMelodic (melodicIndexOf (e.track));
-            break;
+        case E::noteOff: releaseMelodic (melodicIndexOf (e.track)); break;
         case E::allNotesOff:
             // Releases the voices only: the routing emptied the held-note lists
             // when it read the controller (a sequencer restart has none to empty).
             for (int v = 0; v < 2; ++v)
                 releaseMelodic (v);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -347,8 +343,7 @@ void DeckEngine::renderVoices (int start, int end) noexcept
     auto track = [this, start] (int t, int ch) { return trackBuses.getWritePointer (2 * t + ch, start); };
 
     float* key = kickSideChainBus.getWritePointer (0, start);
-    auto view = [] (const dsp::SampleData* s)
-    {
+    auto view = [] (const dsp::SampleData* s) {
         dsp::KickSampleView v;
         if (s != nullptr)
         {
@@ -365,7 +360,8 @@ void DeckEngine::renderVoices (int start, int end) noexcept
     hatVoices[0].render (track (closedHat, 0), len, drumSettings.hats[0]);
     hatVoices[1].render (track (openHat, 0), len, drumSettings.hats[1]);
     for (int h = 0; h < 3; ++h)
-        sampleHitVoices[h].render (track (snare + h, 0), len, drumSettings.sampleHits[(size_t) h], blockSamples.slots[2 + h]);
+        sampleHitVoices[h].render (track (snare + h, 0), len, drumSettings.sampleHits[(size_t) h],
+                                   blockSamples.slots[2 + h]);
 
     bassVoice.render (track (bass, 0), track (bass, 1), len, bassSettings);
     fmVoice.render (track (fm, 0), track (fm, 1), len, fmSettings);
@@ -375,8 +371,8 @@ void DeckEngine::renderVoices (int start, int end) noexcept
         playingSlice.store (-1);
     playingSlicePosition.store (sliceVoice.isActive() ? (int) sliceVoice.getPosition() : -1);
 
-    slicePreviewVoice.render (slicePreviewBus.getWritePointer (0, start), slicePreviewBus.getWritePointer (1, start), len,
-                              blockSamples.slice);
+    slicePreviewVoice.render (slicePreviewBus.getWritePointer (0, start), slicePreviewBus.getWritePointer (1, start),
+                              len, blockSamples.slice);
 }
 
 void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexcept
@@ -394,7 +390,9 @@ void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexce
         if (t == kick || t == snare || t == closedHat || t == openHat)
             juce::FloatVectorOperations::copy (r, l, n);
 
-        channelEqs[t].process (l, r, n, params (bv::params::trackParamIds[bv::params::eqLow][t]), params (bv::params::trackParamIds[bv::params::eqMid][t]), params (bv::params::trackParamIds[bv::params::eqHigh][t]));
+        channelEqs[t].process (l, r, n, params (bv::params::trackParamIds[bv::params::eqLow][t]),
+                               params (bv::params::trackParamIds[bv::params::eqMid][t]),
+                               params (bv::params::trackParamIds[bv::params::eqHigh][t]));
         juce::FloatVectorOperations::add (left, l, n);
         juce::FloatVectorOperations::add (right, r, n);
 

@@ -54,7 +54,8 @@ public:
 
     /** Renders one block of n samples into the stereo pair, with the MIDI input
         (null for none) and the block's transport position. */
-    void renderEngine (float* left, float* right, int n, juce::MidiBuffer* midi, const TransportPosition& position) noexcept;
+    void renderEngine (float* left, float* right, int n, juce::MidiBuffer* midi,
+                       const TransportPosition& position) noexcept;
 
     /** Fills the voice, drum and effect settings of this block from `read`. */
     void updateVoiceSettings (dsp::ParamReader read);
@@ -112,7 +113,7 @@ private:
     dsp::KickVoice kickVoice;
     dsp::BassVoice bassVoice;
     dsp::SnareVoice snareVoice;
-    dsp::HatVoice hatVoices[2];             // closed, open
+    dsp::HatVoice hatVoices[2]; // closed, open
     dsp::SampleHitVoice sampleHitVoices[3]; // snare, closed hat, open hat
     dsp::FmVoice fmVoice;
     dsp::SliceVoice sliceVoice, slicePreviewVoice;
@@ -128,7 +129,7 @@ private:
 
     // Buses.
     juce::AudioBuffer<float> trackBuses; // 14 channels: track t on 2t, 2t + 1
-    juce::AudioBuffer<float> sendBuses;  // reverb L/R, delay L/R
+    juce::AudioBuffer<float> sendBuses; // reverb L/R, delay L/R
     juce::AudioBuffer<float> kickSideChainBus;
     juce::AudioBuffer<float> slicePreviewBus;
     dsp::ChannelEq channelEqs[numTracks];
@@ -140,7 +141,7 @@ private:
     // Event dispatch.
     std::vector<dsp::VoiceEvent> voiceEvents;
     size_t sequencerEventRoom = 0; // the part of the list's capacity kept for the sequencer
-    int eventBlockSize = 0;        // the block length the list is reserved for
+    int eventBlockSize = 0; // the block length the list is reserved for
     std::vector<int> heldNotes[2]; // bass, FM
     int noteOffCountdown[2] = { -1, -1 };
     bool melodicHeld[2] = { false, false };

@@ -18,8 +18,7 @@ void DeckEngine::routeMidi (juce::MidiBuffer& midi, int n) noexcept
     const int ohNote = nearestInt (params (ids::ohNote));
     const int smpNote = nearestInt (params (ids::smpNote));
 
-    auto push = [this] (const dsp::VoiceEvent& e)
-    {
+    auto push = [this] (const dsp::VoiceEvent& e) {
         if (voiceEvents.size() + sequencerEventRoom < voiceEvents.capacity())
             voiceEvents.push_back (e);
     };

@@ -26,19 +26,20 @@ void raisePeak (std::atomic<float>& peak, float value) noexcept
 {
     float current = peak.load();
     while (value > current && ! peak.compare_exchange_weak (current, value))
-    {
-    }
+    {}
 }
 
 float blockPeak (const float* l, const float* r, int n) noexcept
 {
     const auto a = juce::FloatVectorOperations::findMinAndMax (l, n);
     const auto b = juce::FloatVectorOperations::findMinAndMax (r, n);
-    return std::max ({ std::abs (a.getStart()), std::abs (a.getEnd()), std::abs (b.getStart()), std::abs (b.getEnd()) });
+    return std::max (
+        { std::abs (a.getStart()), std::abs (a.getEnd()), std::abs (b.getStart()), std::abs (b.getEnd()) });
 }
 } // namespace
 
-LiveMixer::LiveMixer (dsp::ParamReader paramReader) : params (paramReader) {}
+LiveMixer::LiveMixer (dsp::ParamReader paramReader) : params (paramReader)
+{}
 
 void LiveMixer::prepare (double rate, int blockSize)
 {
@@ -58,7 +59,7 @@ void LiveMixer::prepare (double rate, int blockSize)
 }
 
 const float* LiveMixer::process (float* left, float* right, int n, const TransportPosition& position, DeckEngine& deckA,
-                                DeckEngine& deckB, float* cueLeft, float* cueRight) noexcept
+                                 DeckEngine& deckB, float* cueLeft, float* cueRight) noexcept
 {
     crossfaderValue = updateAutoMix (n, position);
     const bool liveWasRunning = liveRunning;
@@ -70,8 +71,8 @@ const float* LiveMixer::process (float* left, float* right, int n, const Transpo
 
     liveBeat = (position.playing ? position.ppqPosition : liveBeat) + n * position.bpm / 60.0 / sampleRate;
 
-    buildUpFilter.process (left, right, n, buildUp.state.load() == buildUpRunning,
-                           buildUp.blockProgress[0], buildUp.blockProgress[1]);
+    buildUpFilter.process (left, right, n, buildUp.state.load() == buildUpRunning, buildUp.blockProgress[0],
+                           buildUp.blockProgress[1]);
     return sideChain;
 }
 
@@ -85,8 +86,8 @@ void LiveMixer::updateBuildUp (int n, const TransportPosition& position, DeckEng
 
 float LiveMixer::updateAutoMix (int n, const TransportPosition& position) noexcept
 {
-    return autoMix.update (n, sampleRate, position.playing, position.ppqPosition, position.bpm,
-                           params (ids::liveXfade), dsp::roundIndex (params (ids::liveAutoBars)));
+    return autoMix.update (n, sampleRate, position.playing, position.ppqPosition, position.bpm, params (ids::liveXfade),
+                           dsp::roundIndex (params (ids::liveAutoBars)));
 }
 
 dsp::DeckStripSettings LiveMixer::getDeckStripSettings (int deck) const
@@ -95,7 +96,7 @@ dsp::DeckStripSettings LiveMixer::getDeckStripSettings (int deck) const
 }
 
 const float* LiveMixer::renderLiveMix (float* left, float* right, int n, const TransportPosition& position,
-                                      DeckEngine& deckA, DeckEngine& deckB, float* cueLeft, float* cueRight) noexcept
+                                       DeckEngine& deckA, DeckEngine& deckB, float* cueLeft, float* cueRight) noexcept
 {
     const bool on = (params (ids::liveOn) > 0.5f);
     liveFade.setTargetValue (on ? 1.0f : 0.0f);
@@ -144,9 +145,11 @@ const float* LiveMixer::renderLiveMix (float* left, float* right, int n, const T
         const dsp::DeckStripSettings* settings[2] = { &settingsA, &settingsB };
         dsp::DeckStrip::isolateBands (strips, { left, right, bL, bR }, n, settings);
     }
-    const float levelA = deckStrips[0].finish (left, right, n, settingsA, gA, cueLeft, cueRight, (params (bv::params::deckCueIds[0]) > 0.5f));
+    const float levelA = deckStrips[0].finish (left, right, n, settingsA, gA, cueLeft, cueRight,
+                                               (params (bv::params::deckCueIds[0]) > 0.5f));
     deckASilent.store (on && (levelA < 0.01f || allBandsOff (settingsA)));
-    const float levelB = deckStrips[1].finish (bL, bR, n, settingsB, gB, cueLeft, cueRight, (params (bv::params::deckCueIds[1]) > 0.5f));
+    const float levelB =
+        deckStrips[1].finish (bL, bR, n, settingsB, gB, cueLeft, cueRight, (params (bv::params::deckCueIds[1]) > 0.5f));
 
     const int target = dsp::roundIndex (params (ids::liveFxTarget));
     if (target == 0)

@@ -194,7 +194,8 @@ struct AdsrEnvelope
     float attackIncrement = 0.0f, decayCoef = 0.0f, releaseCoef = 0.0f, sustainLevel = 0.0f;
 
     /** Attack time, 60 dB decay and release times, sustain level. */
-    void set (float attackSeconds, float decaySeconds, float sustainValue, float releaseSeconds, double sampleRate) noexcept
+    void set (float attackSeconds, float decaySeconds, float sustainValue, float releaseSeconds,
+              double sampleRate) noexcept
     {
         const double samples = (double) attackSeconds * sampleRate;
         attackIncrement = (float) (1.0 / (samples > 1.0 ? samples : 1.0));
@@ -223,9 +224,7 @@ struct AdsrEnvelope
                     stage = sustain;
                 }
                 break;
-            case sustain:
-                level = sustainLevel;
-                break;
+            case sustain: level = sustainLevel; break;
             case release:
                 level *= releaseCoef;
                 if (level < 0.00001f)
@@ -234,9 +233,7 @@ struct AdsrEnvelope
                     stage = idle;
                 }
                 break;
-            default:
-                level = 0.0f;
-                break;
+            default: level = 0.0f; break;
         }
         return level;
     }

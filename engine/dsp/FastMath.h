@@ -98,8 +98,8 @@ inline __m128 fastLog2 (__m128 x) noexcept
     using namespace fastmath;
     const __m128i bits = _mm_castps_si128 (x);
     const __m128i biased = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
-    __m128 m = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)),
-                                               _mm_set1_epi32 (0x3f800000)));
+    __m128 m = _mm_castsi128_ps (
+        _mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000)));
     const __m128 upper = _mm_cmpgt_ps (m, _mm_set1_ps (1.41421354f));
     m = _mm_or_ps (_mm_and_ps (upper, _mm_mul_ps (_mm_set1_ps (0.5f), m)), _mm_andnot_ps (upper, m));
     const __m128 e = _mm_cvtepi32_ps (_mm_sub_epi32 (biased, _mm_castps_si128 (upper))); // true is -1

@@ -40,10 +40,10 @@ public:
 private:
     struct Path
     {
-        int direct = 0, delayed = 0;         // stages on each branch (direct >= delayed)
-        std::vector<__m128> alpha;           // per stage: direct, direct, delayed, delayed
+        int direct = 0, delayed = 0; // stages on each branch (direct >= delayed)
+        std::vector<__m128> alpha; // per stage: direct, direct, delayed, delayed
         std::vector<__m128> state;
-        std::vector<__m128> delayedLanes;    // all ones in the delayed lanes of a stage both branches have
+        std::vector<__m128> delayedLanes; // all ones in the delayed lanes of a stage both branches have
     };
 
     static void design (Path& p, const std::vector<float>& all);

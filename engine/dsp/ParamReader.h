@@ -13,13 +13,11 @@ namespace bv::dsp
 class ParamReader
 {
 public:
-    template <typename Fn,
-              typename = std::enable_if_t<! std::is_same_v<std::decay_t<Fn>, ParamReader>>>
+    template <typename Fn, typename = std::enable_if_t<! std::is_same_v<std::decay_t<Fn>, ParamReader>>>
     ParamReader (const Fn& fn) noexcept // NOLINT: implicit on purpose
         : context (&fn),
           call ([] (const void* c, const char* id) { return (float) (*static_cast<const Fn*> (c)) (id); })
-    {
-    }
+    {}
 
     float operator() (const char* id) const { return call (context, id); }
 

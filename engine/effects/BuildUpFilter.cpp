@@ -37,8 +37,8 @@ float BuildUpFilter::noiseCentre (float p) noexcept
     return 400.0f * std::pow (22.5f, p);
 }
 
-void BuildUpFilter::process (float* left, float* right, int numSamples, bool running,
-                             float startProgress, float endProgress) noexcept
+void BuildUpFilter::process (float* left, float* right, int numSamples, bool running, float startProgress,
+                             float endProgress) noexcept
 {
     if (! running && mix < 0.0001f)
     {

@@ -19,8 +19,8 @@ public:
     void reset() noexcept;
 
     /** In place; progress 0..1 is given for the first and the last sample of the block. */
-    void process (float* left, float* right, int numSamples, bool running,
-                  float startProgress, float endProgress) noexcept;
+    void process (float* left, float* right, int numSamples, bool running, float startProgress,
+                  float endProgress) noexcept;
 
     /** High-pass corner and damping for a progress value (before the sample-rate clamp). */
     static float highPassCutoff (float progress) noexcept;

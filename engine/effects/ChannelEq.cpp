@@ -24,7 +24,10 @@ constexpr BandShape bandShapes[ChannelEq::numBands] = {
 constexpr float bypassDb = 0.05f;
 constexpr float redesignDb = 0.01f;
 
-bool isFlat (float gainDb) noexcept { return std::fabs (gainDb) <= bypassDb; }
+bool isFlat (float gainDb) noexcept
+{
+    return std::fabs (gainDb) <= bypassDb;
+}
 
 template <int count>
 void runBands (Biquad* bands, float* left, float* right, int numSamples) noexcept
@@ -81,8 +84,7 @@ void Biquad::design (int type, float frequency, float q, float gainDb, double sa
             na1 = 2.0 * ((A - 1.0) - (A + 1.0) * cw);
             na2 = (A + 1.0) - (A - 1.0) * cw - sqA2alpha;
             break;
-        default:
-            return;
+        default: return;
     }
 
     b0 = (float) (nb0 / na0);
@@ -120,8 +122,7 @@ void ChannelEq::updateCoefficients (int band, float gainDb) noexcept
     designedDb[band] = gainDb;
 }
 
-void ChannelEq::process (float* left, float* right, int numSamples,
-                         float lowDb, float midDb, float highDb) noexcept
+void ChannelEq::process (float* left, float* right, int numSamples, float lowDb, float midDb, float highDb) noexcept
 {
     const float gains[numBands] = { lowDb, midDb, highDb };
     Biquad* active[numBands];
@@ -144,8 +145,8 @@ void ChannelEq::process (float* left, float* right, int numSamples,
 
     switch (numActive)
     {
-        case 1:  runBands<1> (local, left, right, numSamples); break;
-        case 2:  runBands<2> (local, left, right, numSamples); break;
+        case 1: runBands<1> (local, left, right, numSamples); break;
+        case 2: runBands<2> (local, left, right, numSamples); break;
         default: runBands<3> (local, left, right, numSamples); break;
     }
 

@@ -22,10 +22,7 @@ struct Biquad
     /** Designs a shelf or peak; any other type leaves the coefficients unchanged. */
     void design (int type, float frequency, float q, float gainDb, double sampleRate) noexcept;
 
-    void clear() noexcept
-    {
-        s1[0] = s1[1] = s2[0] = s2[1] = 0.0f;
-    }
+    void clear() noexcept { s1[0] = s1[1] = s2[0] = s2[1] = 0.0f; }
 
     inline float processSample (int channel, float x) noexcept
     {

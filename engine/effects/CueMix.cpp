@@ -50,8 +50,8 @@ void CueMix::beginBlock (int numSamples) noexcept
         cueBuffer.clear (0, n);
 }
 
-void CueMix::render (const float* mainLeft, const float* mainRight, float* outLeft, float* outRight,
-                     int numSamples, float cueMix, float cueLevelDb) noexcept
+void CueMix::render (const float* mainLeft, const float* mainRight, float* outLeft, float* outRight, int numSamples,
+                     float cueMix, float cueLevelDb) noexcept
 {
     const int n = std::min (numSamples, cueBuffer.getNumSamples());
     const float mixTarget = cueMix;

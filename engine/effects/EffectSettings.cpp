@@ -8,7 +8,10 @@ namespace bv::dsp
 
 namespace
 {
-bool isOn (float v) noexcept { return v > 0.5f; }
+bool isOn (float v) noexcept
+{
+    return v > 0.5f;
+}
 } // namespace
 
 CompressorSettings makeCompressorSettings (ParamReader read)

@@ -7,21 +7,20 @@
 // Settings records of the channel-strip sends and the master chain, with their
 // defaults, and the builders that fill them from parameter values once per block.
 
-
 namespace bv::dsp
 {
 /** Master bus tube compressor. Times in milliseconds, levels in decibels. */
 struct CompressorSettings
 {
     bool on = true;
-    float drive = 0.25f;      // 0..1
+    float drive = 0.25f; // 0..1
     float threshold = -12.0f; // dB
     float ratio = 3.0f;
-    float attack = 10.0f;     // ms
-    float release = 250.0f;   // ms
-    float makeup = 0.0f;      // dB
-    float tube = 0.35f;       // 0..1
-    float mix = 1.0f;         // 0..1 wet
+    float attack = 10.0f; // ms
+    float release = 250.0f; // ms
+    float makeup = 0.0f; // dB
+    float tube = 0.35f; // 0..1
+    float mix = 1.0f; // 0..1 wet
 };
 
 /** Tempo-synced stereo delay of the delay send. */
@@ -55,11 +54,8 @@ struct LimiterSettings
     float releaseMs = 100.0f;
 };
 
-
 /** Beat lengths of the "dlyTime" choices, in item order. */
-constexpr float delayTimeBeats[] = { 1.0f / 6.0f, 0.25f, 1.0f / 3.0f, 0.375f, 0.5f,
-                                     2.0f / 3.0f, 0.75f, 1.0f, 1.5f };
-
+constexpr float delayTimeBeats[] = { 1.0f / 6.0f, 0.25f, 1.0f / 3.0f, 0.375f, 0.5f, 2.0f / 3.0f, 0.75f, 1.0f, 1.5f };
 
 CompressorSettings makeCompressorSettings (ParamReader read);
 LimiterSettings makeLimiterSettings (ParamReader read);

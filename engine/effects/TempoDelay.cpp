@@ -37,8 +37,8 @@ void TempoDelay::process (float* left, float* right, int numSamples, const Delay
     }
 
     const double fs = sampleRate;
-    const double target = std::clamp ((double) s.timeBeats * 60.0 / std::max ((double) s.bpm, 20.0) * fs,
-                                      1.0, (double) (length - 4));
+    const double target =
+        std::clamp ((double) s.timeBeats * 60.0 / std::max ((double) s.bpm, 20.0) * fs, 1.0, (double) (length - 4));
     if (smoothedDelay < 0.0)
         smoothedDelay = target;
 

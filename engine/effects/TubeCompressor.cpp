@@ -13,10 +13,10 @@ std::unique_ptr<HalfBandOversampler> makeMasterOversampler()
     // The sections of that design (direct branch, then delayed) and the pair's latency;
     // the tests hold them to the framework's design of the same widths and stop bands.
     return std::make_unique<HalfBandOversampler> (
-        std::vector<float> { 4.572814703e-02f, 3.325011134e-01f, 6.632020473e-01f, 9.338558316e-01f,
-                             1.680875421e-01f, 5.044857264e-01f, 8.037808537e-01f },
-        std::vector<float> { 5.421752483e-02f, 3.830873370e-01f, 7.487209439e-01f,
-                             1.967979670e-01f, 5.731363893e-01f, 9.142937064e-01f },
+        std::vector<float> { 4.572814703e-02f, 3.325011134e-01f, 6.632020473e-01f, 9.338558316e-01f, 1.680875421e-01f,
+                             5.044857264e-01f, 8.037808537e-01f },
+        std::vector<float> { 5.421752483e-02f, 3.830873370e-01f, 7.487209439e-01f, 1.967979670e-01f, 5.731363893e-01f,
+                             9.142937064e-01f },
         3.137320995e+00f);
 }
 
@@ -174,8 +174,9 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         {
             int i = 0;
             for (; i < wide; i += 4)
-                _mm_store_ps (level + i, _mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), fastLog2 (_mm_load_ps (level + i))),
-                                                     _mm_set1_ps (3.0f)));
+                _mm_store_ps (level + i,
+                              _mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), fastLog2 (_mm_load_ps (level + i))),
+                                          _mm_set1_ps (3.0f)));
             for (; i < n; ++i)
                 level[i] = fastPowerToDb (level[i]) + 3.0f;
         }
@@ -205,10 +206,12 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
                 const __m128 g = _mm_load_ps (gain + i);
                 const __m128 minusG = _mm_xor_ps (g, _mm_set1_ps (-0.0f));
                 const __m128 silenced = _mm_cmple_ps (minusG, _mm_set1_ps (-96.0f));
-                _mm_store_ps (lin + i, _mm_andnot_ps (silenced, fastExp2 (_mm_mul_ps (_mm_set1_ps (0.166096404f), minusG))));
-                const __m128 m = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_div_ps (g, _mm_set1_ps (18.0f)), _mm_set1_ps (1.0f)),
-                                                         _mm_set1_ps (tubeAmount)),
-                                             _mm_set1_ps (1.0f));
+                _mm_store_ps (lin + i,
+                              _mm_andnot_ps (silenced, fastExp2 (_mm_mul_ps (_mm_set1_ps (0.166096404f), minusG))));
+                const __m128 m =
+                    _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_div_ps (g, _mm_set1_ps (18.0f)), _mm_set1_ps (1.0f)),
+                                            _mm_set1_ps (tubeAmount)),
+                                _mm_set1_ps (1.0f));
                 _mm_store_ps (gain + i, m);
                 _mm_store_ps (norm + i, _mm_div_ps (two, _mm_sqrt_ps (m)));
             }

@@ -42,8 +42,8 @@ public:
     std::atomic<float> inputPeak { 0.0f };
 
 private:
-    void processOversampled (float* l, float* r, int numSamples, const CompressorSettings& s,
-                             const float* sideChain, float& blockReduction) noexcept;
+    void processOversampled (float* l, float* r, int numSamples, const CompressorSettings& s, const float* sideChain,
+                             float& blockReduction) noexcept;
 
     std::unique_ptr<HalfBandOversampler> oversampler;
     int chunkSize = 512;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define BV_STEREO_SSE 1
+#include <emmintrin.h>
+#define BV_STEREO_SSE 1
 #endif
 
 namespace bv::dsp
@@ -91,7 +91,10 @@ namespace
 {
 // The three bands' filter chain, for one Svf (float) or four in SSE lanes (__m128): the
 // all-pass and the mix come from the overloads for the value type, in the same order.
-inline float allpass (float band, float k, float bp) noexcept { return band - 2.0f * k * bp; }
+inline float allpass (float band, float k, float bp) noexcept
+{
+    return band - 2.0f * k * bp;
+}
 inline float mixBands (float low, float lowGain, float mid, float midGain, float high, float highGain) noexcept
 {
     return low * lowGain + mid * midGain + high * highGain;
@@ -120,8 +123,7 @@ struct SvfLanes
 
     void store (Svf* const (&s)[4]) const noexcept
     {
-        auto put = [&s] (__m128 v, float Svf::*m)
-        {
+        auto put = [&s] (__m128 v, float Svf::*m) {
             alignas (16) float t[4];
             _mm_store_ps (t, v);
             for (int lane = 0; lane < 4; ++lane)
@@ -288,7 +290,7 @@ void DeckStrip::beginBands (const DeckStripSettings& s, float* targets) noexcept
 }
 
 void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int numSamples,
-                         const DeckStripSettings* settings[2]) noexcept
+                              const DeckStripSettings* settings[2]) noexcept
 {
     const int count = strips[1] != nullptr ? 2 : 1;
     float targets[2][3] {};
@@ -373,8 +375,8 @@ void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int n
         std::copy (gains[d], gains[d] + 3, strips[d]->bandGain);
 }
 
-float DeckStrip::process (float* left, float* right, int numSamples, const DeckStripSettings& s,
-                          float crossfaderGain, float* cueLeft, float* cueRight, bool cueOn) noexcept
+float DeckStrip::process (float* left, float* right, int numSamples, const DeckStripSettings& s, float crossfaderGain,
+                          float* cueLeft, float* cueRight, bool cueOn) noexcept
 {
     DeckStrip* strips[2] = { this, nullptr };
     const DeckStripSettings* settings[2] = { &s, nullptr };
@@ -382,8 +384,8 @@ float DeckStrip::process (float* left, float* right, int numSamples, const DeckS
     return finish (left, right, numSamples, s, crossfaderGain, cueLeft, cueRight, cueOn);
 }
 
-float DeckStrip::finish (float* left, float* right, int numSamples, const DeckStripSettings& s,
-                         float crossfaderGain, float* cueLeft, float* cueRight, bool cueOn) noexcept
+float DeckStrip::finish (float* left, float* right, int numSamples, const DeckStripSettings& s, float crossfaderGain,
+                         float* cueLeft, float* cueRight, bool cueOn) noexcept
 {
     djFilter.process (left, right, numSamples, s.filter);
 

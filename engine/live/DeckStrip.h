@@ -11,7 +11,7 @@ namespace bv::dsp
 {
 struct DeckStripSettings
 {
-    float fader = 1.0f;  // 0..1
+    float fader = 1.0f; // 0..1
     float filter = 0.0f; // -1..1
     float low = 0.0f, mid = 0.0f, high = 0.0f; // dB
     bool killLow = false, killMid = false, killHigh = false;
@@ -75,7 +75,7 @@ public:
         two side by side (io: first left, right, second left, right), in place, the
         same as each strip's on its own. finish() then completes each strip in turn. */
     static void isolateBands (DeckStrip* strips[2], float* const (&io)[4], int numSamples,
-                         const DeckStripSettings* settings[2]) noexcept;
+                              const DeckStripSettings* settings[2]) noexcept;
 
     /** The DJ filter, cue tap and fader after isolateBands(); returns as process() does. */
     float finish (float* left, float* right, int numSamples, const DeckStripSettings& s, float crossfaderGain,

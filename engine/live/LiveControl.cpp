@@ -12,7 +12,10 @@ double nextBarLine (double beat) noexcept
 
 namespace
 {
-int clampIndex (int i) noexcept { return std::clamp (i, 0, 3); }
+int clampIndex (int i) noexcept
+{
+    return std::clamp (i, 0, 3);
+}
 } // namespace
 
 void BuildUpControl::update (int n, double fs, bool playing, double beat, double bpm, int barsIndex) noexcept
@@ -26,11 +29,8 @@ void BuildUpControl::update (int n, double fs, bool playing, double beat, double
             if (state.load() == buildUpIdle)
                 state.store (buildUpArmed);
             break;
-        case 2:
-            state.store (buildUpIdle);
-            break;
-        default:
-            break;
+        case 2: state.store (buildUpIdle); break;
+        default: break;
     }
 
     if (! playing)
@@ -91,11 +91,8 @@ float AutoMixControl::update (int n, double fs, bool playing, double beat, doubl
             value.store (x);
             state.store (autoMixArmed);
             break;
-        case 2:
-            state.store (autoMixIdle);
-            break;
-        default:
-            break;
+        case 2: state.store (autoMixIdle); break;
+        default: break;
     }
 
     const double blockBeats = n * bpm / 60.0 / fs;

@@ -32,7 +32,7 @@ double nextBarLine (double beat) noexcept;
 class BuildUpControl
 {
 public:
-    std::atomic<int> request { 0 };          // 0 none, 1 start, 2 cancel
+    std::atomic<int> request { 0 }; // 0 none, 1 start, 2 cancel
     std::atomic<int> state { buildUpIdle };
     std::atomic<float> progress { 0.0f };
 
@@ -51,7 +51,7 @@ public:
 class AutoMixControl
 {
 public:
-    std::atomic<int> request { 0 };          // 0 none, 1 start, 2 cancel
+    std::atomic<int> request { 0 }; // 0 none, 1 start, 2 cancel
     std::atomic<int> state { autoMixIdle };
     std::atomic<float> value { 0.0f };
     std::atomic<float> progressValue { 0.0f };

@@ -13,7 +13,6 @@ namespace
 constexpr float idleLevel = 1.0e-4f;
 constexpr float tailLevel = 1.0e-5f;
 
-
 inline void smooth (float& v, float target, float coef) noexcept
 {
     v = target + coef * (v - target);
@@ -286,8 +285,8 @@ void XYEffectPad::processCrush (float* l, float* r, int n, bool active, float x,
 {
     if (active)
     {
-        crushStep = (float) std::min (1.0, 22050.0 * std::pow (1.0 / 24.0, (double) std::clamp (x, 0.0f, 1.0f))
-                                               / sampleRate);
+        crushStep =
+            (float) std::min (1.0, 22050.0 * std::pow (1.0 / 24.0, (double) std::clamp (x, 0.0f, 1.0f)) / sampleRate);
         crushLevels = std::exp2 (15.0f - 13.0f * std::clamp (y, 0.0f, 1.0f));
     }
     const float mixTarget = active ? 1.0f : 0.0f;

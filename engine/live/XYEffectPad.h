@@ -76,8 +76,8 @@ private:
     std::vector<float> scratchL, scratchR;
 
     float coef5ms = 0.0f, coefGate = 0.0f, coefFlangerDepth = 0.0f;
-    float echoSend = 0.0f, echoWet = 0.0f, reverbSendLevel = 0.0f, rollMix = 0.0f, gateDepth = 0.0f,
-          flangerMix = 0.0f, crushMix = 0.0f;
+    float echoSend = 0.0f, echoWet = 0.0f, reverbSendLevel = 0.0f, rollMix = 0.0f, gateDepth = 0.0f, flangerMix = 0.0f,
+          crushMix = 0.0f;
     float gateGain = 1.0f, flangerDepth = 0.0f;
 
     float echoTimeBeats = 0.5f, echoFeedback = 0.5f, echoWetTarget = 0.0f;

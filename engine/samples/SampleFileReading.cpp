@@ -7,8 +7,7 @@
 
 namespace bv::dsp
 {
-ReadAudio readAudioFile (juce::AudioFormatManager& formats, const juce::File& file,
-                         double maxSeconds, int maxChannels)
+ReadAudio readAudioFile (juce::AudioFormatManager& formats, const juce::File& file, double maxSeconds, int maxChannels)
 {
     ReadAudio result;
     if (! file.existsAsFile())

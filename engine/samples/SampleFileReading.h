@@ -16,6 +16,5 @@ struct ReadAudio
 /** Reads at most maxSeconds from the start of the file and at most maxChannels
     channels (one for a file that reports none). Gives an empty buffer when no
     reader can be made, the file holds no samples, or it claims more than fits. */
-ReadAudio readAudioFile (juce::AudioFormatManager& formats, const juce::File& file,
-                         double maxSeconds, int maxChannels);
+ReadAudio readAudioFile (juce::AudioFormatManager& formats, const juce::File& file, double maxSeconds, int maxChannels);
 } // namespace bv::dsp

@@ -111,8 +111,8 @@ bool SampleBank::loadSample (int slot, const juce::File& file)
     return true;
 }
 
-void SampleBank::installSample (int slot, std::shared_ptr<const dsp::SampleData> data,
-                                const juce::String& name, const juce::String& path)
+void SampleBank::installSample (int slot, std::shared_ptr<const dsp::SampleData> data, const juce::String& name,
+                                const juce::String& path)
 {
     if (slot < 0 || slot >= numSampleSlots)
         return;

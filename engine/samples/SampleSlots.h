@@ -63,8 +63,8 @@ public:
 
     /** Swaps in new data (may be null) with its name and path; the old sample is
         released after the locks are left. Out-of-range slots are ignored. */
-    void installSample (int slot, std::shared_ptr<const dsp::SampleData> data,
-                        const juce::String& name, const juce::String& path);
+    void installSample (int slot, std::shared_ptr<const dsp::SampleData> data, const juce::String& name,
+                        const juce::String& path);
 
     /** Kick layers get a fresh built-in kick named "Built-in Kick"; the other slots become empty. */
     void resetSampleSlot (int slot);

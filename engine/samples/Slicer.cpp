@@ -35,9 +35,9 @@ std::vector<int> normaliseSlicePoints (std::vector<int> points, int sampleLength
 {
     // Points come from stored text too, so anything outside the sample is dropped
     // here rather than reaching the voice.
-    points.erase (std::remove_if (points.begin(), points.end(),
-                                  [sampleLength] (int p) { return p < 0 || p >= sampleLength; }),
-                  points.end());
+    points.erase (
+        std::remove_if (points.begin(), points.end(), [sampleLength] (int p) { return p < 0 || p >= sampleLength; }),
+        points.end());
     std::sort (points.begin(), points.end());
     points.erase (std::unique (points.begin(), points.end()), points.end());
 
@@ -130,8 +130,8 @@ std::vector<int> detectSlices (const SliceSample& sample, float sensitivity)
     for (int k = 4; k < frames && (int) result.size() < SliceList::maxSlices; ++k)
     {
         const double e = energy[(size_t) k];
-        const double before = (energy[(size_t) k - 1] + energy[(size_t) k - 2]
-                               + energy[(size_t) k - 3] + energy[(size_t) k - 4]) * 0.25;
+        const double before =
+            (energy[(size_t) k - 1] + energy[(size_t) k - 2] + energy[(size_t) k - 3] + energy[(size_t) k - 4]) * 0.25;
         if (! (e > -50.0 && e - before > threshold && k - lastOnset >= spacing))
             continue;
 

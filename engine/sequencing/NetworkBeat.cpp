@@ -7,7 +7,7 @@ namespace bv
 {
 namespace
 {
-    constexpr double maxLeadSeconds = 10.0;
+constexpr double maxLeadSeconds = 10.0;
 }
 
 bool isBeatPlayable (double beat) noexcept

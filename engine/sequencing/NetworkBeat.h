@@ -17,13 +17,13 @@ bool isBeatPlayable (double beat) noexcept;
 /** The network group's timeline as read for one block, with the local timing. */
 struct NetworkClockInput
 {
-    double tempo = 120.0;      // timeline tempo, BPM
-    double beat = 0.0;         // beat at timeMicros
-    int64_t timeMicros = 0;    // steady clock, microseconds
-    int64_t nowMicros = 0;     // steady clock now
+    double tempo = 120.0; // timeline tempo, BPM
+    double beat = 0.0; // beat at timeMicros
+    int64_t timeMicros = 0; // steady clock, microseconds
+    int64_t nowMicros = 0; // steady clock now
     int preparedBlockSize = 0; // block size announced at preparation
     double outputLatencySeconds = 0.0;
-    double offsetMs = 0.0;     // user offset, -100..100
+    double offsetMs = 0.0; // user offset, -100..100
 };
 
 /** The beat of a timeline at a time of its steady clock, in floating point: a

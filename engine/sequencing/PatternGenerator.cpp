@@ -8,75 +8,75 @@ namespace bv
 {
 namespace
 {
-    const std::vector<int>& naturalMinor()
-    {
-        static const std::vector<int> scale { 0, 2, 3, 5, 7, 8, 10 };
-        return scale;
-    }
-    const std::vector<int>& phrygian()
-    {
-        static const std::vector<int> scale { 0, 1, 3, 5, 7, 8, 10 };
-        return scale;
-    }
-    const std::vector<int>& minorPentatonic()
-    {
-        static const std::vector<int> scale { 0, 3, 5, 7, 10 };
-        return scale;
-    }
-    const std::vector<int>& dorian()
-    {
-        static const std::vector<int> scale { 0, 2, 3, 5, 7, 9, 10 };
-        return scale;
-    }
+const std::vector<int>& naturalMinor()
+{
+    static const std::vector<int> scale { 0, 2, 3, 5, 7, 8, 10 };
+    return scale;
+}
+const std::vector<int>& phrygian()
+{
+    static const std::vector<int> scale { 0, 1, 3, 5, 7, 8, 10 };
+    return scale;
+}
+const std::vector<int>& minorPentatonic()
+{
+    static const std::vector<int> scale { 0, 3, 5, 7, 10 };
+    return scale;
+}
+const std::vector<int>& dorian()
+{
+    static const std::vector<int> scale { 0, 2, 3, 5, 7, 9, 10 };
+    return scale;
+}
 
-    using Probabilities = std::array<float, 16>;
+using Probabilities = std::array<float, 16>;
 
-    Probabilities probs (std::initializer_list<std::pair<int, float>> entries)
-    {
-        Probabilities p {};
-        for (const auto& [step, chance] : entries)
-            p[(size_t) step] = chance;
-        return p;
-    }
+Probabilities probs (std::initializer_list<std::pair<int, float>> entries)
+{
+    Probabilities p {};
+    for (const auto& [step, chance] : entries)
+        p[(size_t) step] = chance;
+    return p;
+}
 
-    Probabilities onSteps (std::initializer_list<int> steps)
-    {
-        Probabilities p {};
-        for (int s : steps)
-            p[(size_t) s] = 1.0f;
-        return p;
-    }
+Probabilities onSteps (std::initializer_list<int> steps)
+{
+    Probabilities p {};
+    for (int s : steps)
+        p[(size_t) s] = 1.0f;
+    return p;
+}
 
-    /** Note lengths in steps that a genre picks from (see writeNoteLengths). */
-    struct LengthRule
-    {
-        int bassLong;
-        float bassLongP, bassPickP;
-        int bassA, bassB;
-        int fmLong, fmShort;
-        float fmLongP, fmPickP;
-    };
+/** Note lengths in steps that a genre picks from (see writeNoteLengths). */
+struct LengthRule
+{
+    int bassLong;
+    float bassLongP, bassPickP;
+    int bassA, bassB;
+    int fmLong, fmShort;
+    float fmLongP, fmPickP;
+};
 
-    constexpr LengthRule lengthRules[] = {
-        { 2, 0.0f, 0.25f, 2, 1, 2, 1, 0.0f, 0.4f }, // Techno
-        { 3, 0.2f, 0.45f, 2, 1, 2, 1, 0.0f, 0.6f }, // House
-        { 8, 1.0f, 0.0f, 1, 1, 8, 4, 0.6f, 0.5f },  // Jungle
-        { 2, 0.0f, 0.0f, 2, 2, 1, 1, 0.0f, 0.0f },  // EDM
-        { 8, 1.0f, 0.0f, 1, 1, 4, 2, 0.0f, 0.5f },  // Trap
-        { 4, 0.3f, 0.5f, 4, 2, 4, 2, 0.0f, 0.5f },  // Breakbeat
-    };
+constexpr LengthRule lengthRules[] = {
+    { 2, 0.0f, 0.25f, 2, 1, 2, 1, 0.0f, 0.4f }, // Techno
+    { 3, 0.2f, 0.45f, 2, 1, 2, 1, 0.0f, 0.6f }, // House
+    { 8, 1.0f, 0.0f, 1, 1, 8, 4, 0.6f, 0.5f }, // Jungle
+    { 2, 0.0f, 0.0f, 2, 2, 1, 1, 0.0f, 0.0f }, // EDM
+    { 8, 1.0f, 0.0f, 1, 1, 4, 2, 0.0f, 0.5f }, // Trap
+    { 4, 0.3f, 0.5f, 4, 2, 4, 2, 0.0f, 0.5f }, // Breakbeat
+};
 
-    struct GenreInfo
-    {
-        const char* name;
-        float tempo;
-        float swing;
-    };
+struct GenreInfo
+{
+    const char* name;
+    float tempo;
+    float swing;
+};
 
-    constexpr GenreInfo genreInfo[] = {
-        { "Techno", 132.0f, 0.0f }, { "House", 124.0f, 0.25f }, { "Jungle", 170.0f, 0.1f },
-        { "EDM", 128.0f, 0.0f },    { "Trap", 140.0f, 0.15f },  { "Breakbeat", 132.0f, 0.2f },
-    };
+constexpr GenreInfo genreInfo[] = {
+    { "Techno", 132.0f, 0.0f }, { "House", 124.0f, 0.25f }, { "Jungle", 170.0f, 0.1f },
+    { "EDM", 128.0f, 0.0f },    { "Trap", 140.0f, 0.15f },  { "Breakbeat", 132.0f, 0.2f },
+};
 } // namespace
 
 /** Everything one generate call works with. */
@@ -275,8 +275,7 @@ void PatternGenerator::writeGenreRules (Run& run)
 {
     const float k = run.scale();
 
-    auto closedHatsAvoidingOpenHat = [&run] (float oddChance, float evenChance, auto velocityOf)
-    {
+    auto closedHatsAvoidingOpenHat = [&run] (float oddChance, float evenChance, auto velocityOf) {
         for (int i = 0; i < 16; ++i)
         {
             if (run.isOn (Track::openHat, i))
@@ -290,12 +289,14 @@ void PatternGenerator::writeGenreRules (Run& run)
     {
         case techno:
         {
-            fillByProbability (run, Track::kick, probs ({ { 0, 1 }, { 4, 1 }, { 8, 1 }, { 12, 1 }, { 15, 0.15f } }), 115, 80, 4);
+            fillByProbability (run, Track::kick, probs ({ { 0, 1 }, { 4, 1 }, { 8, 1 }, { 12, 1 }, { 15, 0.15f } }),
+                               115, 80, 4);
             fillByProbability (run, Track::snare,
                                probs ({ { 3, 0.05f }, { 4, 1 }, { 7, 0.08f }, { 11, 0.05f }, { 12, 1 }, { 14, 0.1f } }),
                                100, 55, 0);
             fillByProbability (run, Track::openHat, onSteps ({ 2, 6, 10, 14 }), 95, 80, 0);
-            closedHatsAvoidingOpenHat (0.75f, 0.35f, [&run] (int i) { return jitterVelocity (run, i % 4 == 3 ? 92 : 70, 10); });
+            closedHatsAvoidingOpenHat (0.75f, 0.35f,
+                                       [&run] (int i) { return jitterVelocity (run, i % 4 == 3 ? 92 : 70, 10); });
 
             for (int i = 0; i < 16; ++i)
             {
@@ -322,8 +323,16 @@ void PatternGenerator::writeGenreRules (Run& run)
             fillByProbability (run, Track::openHat, onSteps ({ 2, 6, 10, 14 }), 100, 80, 0);
             closedHatsAvoidingOpenHat (0.55f, 0.2f, [&run] (int) { return jitterVelocity (run, 65, 12); });
 
-            const auto bass = probs ({ { 2, 0.45f }, { 3, 0.7f }, { 5, 0.25f }, { 6, 0.55f }, { 7, 0.35f },
-                                       { 10, 0.45f }, { 11, 0.7f }, { 13, 0.35f }, { 14, 0.5f }, { 15, 0.25f } });
+            const auto bass = probs ({ { 2, 0.45f },
+                                       { 3, 0.7f },
+                                       { 5, 0.25f },
+                                       { 6, 0.55f },
+                                       { 7, 0.35f },
+                                       { 10, 0.45f },
+                                       { 11, 0.7f },
+                                       { 13, 0.35f },
+                                       { 14, 0.5f },
+                                       { 15, 0.25f } });
             for (int i = 0; i < 16; ++i)
             {
                 if (bass[(size_t) i] <= 0.0f || ! densityChance (run, bass[(size_t) i]))
@@ -372,7 +381,8 @@ void PatternGenerator::writeGenreRules (Run& run)
         case trap:
         {
             fillByProbability (run, Track::kick,
-                               probs ({ { 0, 1 }, { 7, 0.6f }, { 10, 0.75f }, { 14, 0.3f }, { 15, 0.25f } }), 115, 100, 16);
+                               probs ({ { 0, 1 }, { 7, 0.6f }, { 10, 0.75f }, { 14, 0.3f }, { 15, 0.25f } }), 115, 100,
+                               16);
             fillByProbability (run, Track::snare, probs ({ { 8, 1 }, { 15, 0.15f } }), 112, 60, 0);
 
             for (int i = 0; i < 16; ++i)
@@ -413,7 +423,9 @@ void PatternGenerator::writeGenreRules (Run& run)
             }
             fillByProbability (run, Track::openHat, probs ({ { 14, 0.3f } }), 90, 85, 0);
 
-            constexpr std::pair<int, float> bassCandidates[] = { { 0, 1.0f }, { 6, 0.35f }, { 8, 0.75f }, { 11, 0.35f } };
+            constexpr std::pair<int, float> bassCandidates[] = {
+                { 0, 1.0f }, { 6, 0.35f }, { 8, 0.75f }, { 11, 0.35f }
+            };
             for (const auto& [step, chance] : bassCandidates)
             {
                 if (! densityChance (run, chance))
@@ -444,7 +456,8 @@ void PatternGenerator::writeGenreRules (Run& run)
         case breakbeat:
         default:
         {
-            fillByProbability (run, Track::kick, probs ({ { 0, 1 }, { 6, 0.35f }, { 10, 1 }, { 13, 0.3f } }), 115, 95, 16);
+            fillByProbability (run, Track::kick, probs ({ { 0, 1 }, { 6, 0.35f }, { 10, 1 }, { 13, 0.3f } }), 115, 95,
+                               16);
             fillByProbability (run, Track::snare,
                                probs ({ { 4, 1 }, { 7, 0.25f }, { 9, 0.2f }, { 12, 1 }, { 15, 0.3f } }), 108, 50, 0);
             for (int i = 0; i < 16; ++i)
@@ -466,7 +479,8 @@ void PatternGenerator::writeGenreRules (Run& run)
                 run.write (Track::bass, i, jitterVelocity (run, 98, 6), note, i == 0);
             }
 
-            fillByProbability (run, Track::fm, probs ({ { 2, 0.3f }, { 7, 0.2f }, { 10, 0.3f }, { 15, 0.15f } }), 90, 88, 0);
+            fillByProbability (run, Track::fm, probs ({ { 2, 0.3f }, { 7, 0.2f }, { 10, 0.3f }, { 15, 0.15f } }), 90,
+                               88, 0);
             for (int i = 0; i < 16; ++i)
                 if (run.isOn (Track::fm, i))
                     run.write (Track::fm, i, 88, run.notes.riff[(size_t) (i % 8)]);

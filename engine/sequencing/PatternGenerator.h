@@ -17,19 +17,19 @@ namespace bv
 {
 struct GeneratorSettings
 {
-    int genre = 0;          // 0 Techno, 1 House, 2 Jungle, 3 EDM, 4 Trap, 5 Breakbeat
-    float density = 0.6f;   // 0..1, scales every chance-based hit
+    int genre = 0; // 0 Techno, 1 House, 2 Jungle, 3 EDM, 4 Trap, 5 Breakbeat
+    float density = 0.6f; // 0..1, scales every chance-based hit
     bool variation = false; // end-of-pattern fill
-    int numSlices = 0;      // slices of the loaded slicer sample, 0 when none
-    int seed = 0;           // harmony seed, used as an unsigned 32-bit number
+    int numSlices = 0; // slices of the loaded slicer sample, 0 when none
+    int seed = 0; // harmony seed, used as an unsigned 32-bit number
 };
 
 /** The harmony of one generated pattern. */
 struct GenreNoteTable
 {
     const std::vector<int>* scale = nullptr; // semitone offsets
-    std::array<int, 4> beatRoots {};         // one root offset per beat of the bar
-    std::array<int, 8> riff {};              // semitone offsets
+    std::array<int, 4> beatRoots {}; // one root offset per beat of the bar
+    std::array<int, 8> riff {}; // semitone offsets
 };
 
 class PatternGenerator

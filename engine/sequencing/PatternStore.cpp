@@ -6,30 +6,39 @@ namespace bv
 {
 namespace
 {
-    constexpr uint32_t onBit = 1u << 0;
-    constexpr uint32_t accentBit = 1u << 1;
-    constexpr uint32_t slideBit = 1u << 2;
+constexpr uint32_t onBit = 1u << 0;
+constexpr uint32_t accentBit = 1u << 1;
+constexpr uint32_t slideBit = 1u << 2;
 
-    int clampPattern (int p) noexcept { return juce::jlimit (0, PatternStore::numPatterns - 1, p); }
-    int clampTrack (int t) noexcept { return juce::jlimit (0, PatternStore::numTracks - 1, t); }
-    int clampStep (int s) noexcept { return juce::jlimit (0, PatternStore::numSteps - 1, s); }
+int clampPattern (int p) noexcept
+{
+    return juce::jlimit (0, PatternStore::numPatterns - 1, p);
+}
+int clampTrack (int t) noexcept
+{
+    return juce::jlimit (0, PatternStore::numTracks - 1, t);
+}
+int clampStep (int s) noexcept
+{
+    return juce::jlimit (0, PatternStore::numSteps - 1, s);
+}
 
-    /** Parses a hexadecimal token, skipping every character that is not a hex digit. */
-    uint32_t parseHexToken (juce::String::CharPointerType p, juce::String::CharPointerType end)
+/** Parses a hexadecimal token, skipping every character that is not a hex digit. */
+uint32_t parseHexToken (juce::String::CharPointerType p, juce::String::CharPointerType end)
+{
+    uint32_t value = 0;
+    while (p != end)
     {
-        uint32_t value = 0;
-        while (p != end)
-        {
-            const int digit = juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance());
-            if (digit >= 0)
-                value = (value << 4) | (uint32_t) digit;
-        }
-        return value;
+        const int digit = juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance());
+        if (digit >= 0)
+            value = (value << 4) | (uint32_t) digit;
     }
+    return value;
+}
 
-    const juce::Identifier patternsType ("Patterns");
-    const juce::Identifier patternType ("Pattern");
-    const juce::Identifier indexProperty ("index");
+const juce::Identifier patternsType ("Patterns");
+const juce::Identifier patternType ("Pattern");
+const juce::Identifier indexProperty ("index");
 } // namespace
 
 PatternStore::PatternStore()
@@ -47,8 +56,8 @@ uint32_t PatternStore::packStep (const Step& s) noexcept
     const auto length = (uint32_t) (juce::jlimit (1, 16, s.length) - 1);
     const auto repeats = (uint32_t) (juce::jlimit (1, 4, s.repeats) - 1);
 
-    return (s.on ? onBit : 0u) | (s.accent ? accentBit : 0u) | (s.slide ? slideBit : 0u)
-           | (velocity << 8) | (note << 16) | (length << 24) | (repeats << 28);
+    return (s.on ? onBit : 0u) | (s.accent ? accentBit : 0u) | (s.slide ? slideBit : 0u) | (velocity << 8)
+           | (note << 16) | (length << 24) | (repeats << 28);
 }
 
 Step PatternStore::unpackStep (uint32_t w) noexcept
@@ -200,8 +209,7 @@ void PatternStore::loadDefaults() noexcept
     for (int i = 0; i < numWords; ++i)
         setWordAt (i, emptyStepWord);
 
-    auto put = [this] (int pattern, int track, int step, int velocity, bool accent, int note = 0, bool slide = false)
-    {
+    auto put = [this] (int pattern, int track, int step, int velocity, bool accent, int note = 0, bool slide = false) {
         Step s;
         s.on = true;
         s.velocity = velocity;

@@ -20,14 +20,14 @@ struct Step
     bool accent = false;
     bool slide = false;
     int velocity = 100; // 1..127
-    int note = 0;       // -64..63 semitones from the root; on the slicer track the slice index 0..63
-    int length = 1;     // 1..16 steps (melodic tracks only)
-    int repeats = 1;    // 1..4 hits within the step
+    int note = 0; // -64..63 semitones from the root; on the slicer track the slice index 0..63
+    int length = 1; // 1..16 steps (melodic tracks only)
+    int repeats = 1; // 1..4 hits within the step
 
     bool operator== (const Step& o) const noexcept
     {
-        return on == o.on && accent == o.accent && slide == o.slide && velocity == o.velocity
-               && note == o.note && length == o.length && repeats == o.repeats;
+        return on == o.on && accent == o.accent && slide == o.slide && velocity == o.velocity && note == o.note
+               && length == o.length && repeats == o.repeats;
     }
     bool operator!= (const Step& o) const noexcept { return ! (*this == o); }
 };

@@ -6,61 +6,67 @@ namespace bv
 {
 namespace
 {
-    constexpr int drumTracks[] = { 0, 2, 3, 4, 6 }; // kick, snare, both hats, slicer
-    constexpr int melodicTracks[] = { 1, 5 };       // bass, FM
+constexpr int drumTracks[] = { 0, 2, 3, 4, 6 }; // kick, snare, both hats, slicer
+constexpr int melodicTracks[] = { 1, 5 }; // bass, FM
 
-    void push (std::vector<dsp::VoiceEvent>& events, const dsp::VoiceEvent& e) noexcept
-    {
-        if (events.size() < events.capacity())
-            events.push_back (e);
-    }
+void push (std::vector<dsp::VoiceEvent>& events, const dsp::VoiceEvent& e) noexcept
+{
+    if (events.size() < events.capacity())
+        events.push_back (e);
+}
 
-    dsp::VoiceEvent makeEvent (int type, int offset, int track, int note, float velocity, bool accent) noexcept
-    {
-        dsp::VoiceEvent e;
-        e.type = type;
-        e.sampleOffset = offset;
-        e.track = track;
-        e.note = note;
-        e.velocity = velocity;
-        e.accent = accent;
-        return e;
-    }
+dsp::VoiceEvent makeEvent (int type, int offset, int track, int note, float velocity, bool accent) noexcept
+{
+    dsp::VoiceEvent e;
+    e.type = type;
+    e.sampleOffset = offset;
+    e.track = track;
+    e.note = note;
+    e.velocity = velocity;
+    e.accent = accent;
+    return e;
+}
 
-    int patternStepOf (int64_t g) noexcept { return (int) (((g % 16) + 16) % 16); }
+int patternStepOf (int64_t g) noexcept
+{
+    return (int) (((g % 16) + 16) % 16);
+}
 
-    double nextBarLine (double beat) noexcept { return 4.0 * std::ceil (beat / 4.0 - 1e-9); }
+double nextBarLine (double beat) noexcept
+{
+    return 4.0 * std::ceil (beat / 4.0 - 1e-9);
+}
 
-    bool rollCovers (const BuildUpRoll& roll, double beat) noexcept
-    {
-        return roll.active && roll.startBeat <= beat && beat < roll.endBeat;
-    }
+bool rollCovers (const BuildUpRoll& roll, double beat) noexcept
+{
+    return roll.active && roll.startBeat <= beat && beat < roll.endBeat;
+}
 
-    /** Whether a melodic voice holds a note at an offset of this block. The event
+/** Whether a melodic voice holds a note at an offset of this block. The event
         queued last at or before the offset decides, as it does when dispatched;
         with none, the voice's state at the block start (released heldFor samples
         in, when it has an automatic note off). So a step sees the same voice
         whether the note before it started in this block or in an earlier one. */
-    bool isHeldAt (const std::vector<dsp::VoiceEvent>& events, int track, int offset, bool heldAtStart,
-                   int heldFor) noexcept
+bool isHeldAt (const std::vector<dsp::VoiceEvent>& events, int track, int offset, bool heldAtStart,
+               int heldFor) noexcept
+{
+    bool held = heldAtStart && (heldFor < 0 || offset <= heldFor);
+    int decidedAt = -1;
+    for (const auto& e : events)
     {
-        bool held = heldAtStart && (heldFor < 0 || offset <= heldFor);
-        int decidedAt = -1;
-        for (const auto& e : events)
-        {
-            if (e.sampleOffset > offset || e.sampleOffset < decidedAt)
-                continue;
-            if (e.type == dsp::VoiceEvent::allNotesOff)
-                held = false;
-            else if (e.track != track || (e.type != dsp::VoiceEvent::noteOn && e.type != dsp::VoiceEvent::noteOff))
-                continue;
-            else
-                held = e.type == dsp::VoiceEvent::noteOn
-                    && (e.durationSamples < 0 || offset <= e.sampleOffset + e.durationSamples);
-            decidedAt = e.sampleOffset;
-        }
-        return held;
+        if (e.sampleOffset > offset || e.sampleOffset < decidedAt)
+            continue;
+        if (e.type == dsp::VoiceEvent::allNotesOff)
+            held = false;
+        else if (e.track != track || (e.type != dsp::VoiceEvent::noteOn && e.type != dsp::VoiceEvent::noteOff))
+            continue;
+        else
+            held = e.type == dsp::VoiceEvent::noteOn
+                   && (e.durationSamples < 0 || offset <= e.sampleOffset + e.durationSamples);
+        decidedAt = e.sampleOffset;
     }
+    return held;
+}
 } // namespace
 
 double clampTempo (double bpm) noexcept
@@ -321,8 +327,8 @@ void SequencerClock::fireStep (const SequencerInput& in, const PatternStore& sto
                                  juce::jlimit (0, 127, step.note + juce::roundToInt (root)),
                                  (float) step.velocity / 127.0f, step.accent);
             ev.slide = m.legatoPending
-                    && isHeldAt (events, track, offset, k == 0 ? in.bassHeld : in.fmHeld,
-                                 k == 0 ? in.bassHeldFor : in.fmHeldFor);
+                       && isHeldAt (events, track, offset, k == 0 ? in.bassHeld : in.fmHeld,
+                                    k == 0 ? in.bassHeldFor : in.fmHeldFor);
 
             const bool tied = step.slide && after.on;
             if (! tied)

@@ -25,8 +25,8 @@ struct TransportPosition
 {
     bool playing = false;
     bool internalClock = false; // the engine's own clock or the network timeline: advanced after the block
-    double ppqPosition = 0.0;   // quarter notes at the first sample of the block
-    double bpm = 120.0;         // always 20..400
+    double ppqPosition = 0.0; // quarter notes at the first sample of the block
+    double bpm = 120.0; // always 20..400
 };
 
 /** The build-up's snare roll for one block; inactive unless the build-up runs. */
@@ -36,7 +36,7 @@ struct BuildUpRoll
     double stepBeats = 1.0; // roll interval in quarter notes
     double startBeat = 0.0;
     double endBeat = 0.0;
-    float velocity = 0.0f;  // 0..1
+    float velocity = 0.0f; // 0..1
 };
 
 /** The highest tempo the engine plays at. */
@@ -62,12 +62,12 @@ struct PositionSourceInput
 {
     int numSamples = 0;
     double sampleRate = 44100.0;
-    float run = 0.0f;      // "run"
+    float run = 0.0f; // "run"
     float hostSync = 0.0f; // "hostSync"
-    float bpm = 120.0f;    // "bpm"
-    bool sequencerRunning = false;              // deck A's sequencer
+    float bpm = 120.0f; // "bpm"
+    bool sequencerRunning = false; // deck A's sequencer
     const NetworkClockInput* network = nullptr; // only while the network sync exists and is enabled
-    HostClockInput host;                        // left empty in the standalone application
+    HostClockInput host; // left empty in the standalone application
 };
 
 /** Chooses the block's position: network timeline, else host play head, else
@@ -100,18 +100,18 @@ struct SequencerInput
     int numSamples = 0;
     double sampleRate = 44100.0;
     TransportPosition position;
-    float swing = 0.0f;   // "swing", 0..0.75
+    float swing = 0.0f; // "swing", 0..0.75
     float pattern = 1.0f; // "pattern", 1..8
     float bassRoot = 36.0f;
     float fmRoot = 48.0f;
-    float gate = 0.6f;   // "gate"
+    float gate = 0.6f; // "gate"
     float fmGate = 0.6f; // "fmGate"
     std::array<float, 7> mute {}; // "mute_" + track key
     std::array<float, 7> solo {}; // "solo_" + track key
     BuildUpRoll roll;
     bool bassHeld = false; // the bass voice holds a note started by an event
     bool fmHeld = false;
-    int bassHeldFor = -1;  // samples until that note's automatic release; -1 none
+    int bassHeldFor = -1; // samples until that note's automatic release; -1 none
     int fmHeldFor = -1;
 };
 
@@ -137,7 +137,7 @@ public:
     static bool isTrackSilenced (const SequencerInput& in, int track) noexcept;
 
     // Published for the message thread.
-    std::atomic<int> currentStep { -1 };   // 0..15, -1 when stopped
+    std::atomic<int> currentStep { -1 }; // 0..15, -1 when stopped
     std::atomic<int> playingPattern { 0 }; // 0..7
     std::atomic<bool> sequencerRunning { false };
 

@@ -8,26 +8,33 @@ namespace bv::dsp
 {
 namespace
 {
-    constexpr float pi = 3.1415927f;
+constexpr float pi = 3.1415927f;
 
-    constexpr float sawDetunes[7] = { -0.11002313f, -0.06288439f, -0.01952356f, 0.0f,
-                                      0.01991221f, 0.06216538f, 0.10745242f };
-    constexpr float sawPans[7] = { -1.0f, 0.66f, -0.33f, 0.0f, 0.33f, -0.66f, 1.0f };
+constexpr float sawDetunes[7] = {
+    -0.11002313f, -0.06288439f, -0.01952356f, 0.0f, 0.01991221f, 0.06216538f, 0.10745242f
+};
+constexpr float sawPans[7] = { -1.0f, 0.66f, -0.33f, 0.0f, 0.33f, -0.66f, 1.0f };
 
-    // Wobble cycle lengths in beats, by "wobbleRate" index.
-    constexpr float wobbleCycleBeats[8] = { 4.0f, 2.0f, 1.0f, 2.0f / 3.0f, 0.5f, 1.0f / 3.0f, 0.25f, 1.0f / 6.0f };
+// Wobble cycle lengths in beats, by "wobbleRate" index.
+constexpr float wobbleCycleBeats[8] = { 4.0f, 2.0f, 1.0f, 2.0f / 3.0f, 0.5f, 1.0f / 3.0f, 0.25f, 1.0f / 6.0f };
 
-    inline float limitIncrement (float inc) noexcept { return inc < 0.45f ? inc : 0.45f; }
+inline float limitIncrement (float inc) noexcept
+{
+    return inc < 0.45f ? inc : 0.45f;
+}
 
-    /** Advances a phase by a (limited) increment and returns the increment used. */
-    inline float advance (float& phase, float inc) noexcept
-    {
-        inc = limitIncrement (inc);
-        phase = wrapPhase (phase + inc);
-        return inc;
-    }
+/** Advances a phase by a (limited) increment and returns the increment used. */
+inline float advance (float& phase, float inc) noexcept
+{
+    inc = limitIncrement (inc);
+    phase = wrapPhase (phase + inc);
+    return inc;
+}
 
-    inline float nonNegativePow (float x, float e) noexcept { return x > 0.0f ? std::pow (x, e) : 0.0f; }
+inline float nonNegativePow (float x, float e) noexcept
+{
+    return x > 0.0f ? std::pow (x, e) : 0.0f;
+}
 } // namespace
 
 BassVoice::BassVoice()
@@ -210,8 +217,8 @@ void BassVoice::oscillator (int model, float f, const BassSettings& s, float& os
         case 5: // reese: two saws with slowly breathing detune
         {
             reesePhase = wrapPhase (reesePhase + 0.17f / fs);
-            const float det = nonNegativePow (s.sawDetune, 1.4f) * 0.026f
-                              * (1.0f + 0.6f * s.sawMix * fastSin (twoPi * reesePhase));
+            const float det =
+                nonNegativePow (s.sawDetune, 1.4f) * 0.026f * (1.0f + 0.6f * s.sawMix * fastSin (twoPi * reesePhase));
             const float lo = polyBlepSaw (ph[0], limitIncrement ((1.0f - det) * fInc));
             const float hi = polyBlepSaw (ph[1], limitIncrement ((1.0f + det) * fInc));
             oscL = (hi * (0.5f - w) + lo * (0.5f + w)) * 0.42f;

@@ -6,42 +6,44 @@ namespace bv::dsp
 {
 namespace
 {
-    struct HatIds
-    {
-        const char* tune;
-        const char* decay;
-        const char* tone;
-        const char* metal;
-        const char* level;
-    };
+struct HatIds
+{
+    const char* tune;
+    const char* decay;
+    const char* tone;
+    const char* metal;
+    const char* level;
+};
 
-    constexpr HatIds closedHatIds { params::ids::chTune, params::ids::chDecay, params::ids::chTone, params::ids::chMetal, params::ids::chLevel };
-    constexpr HatIds openHatIds { params::ids::ohTune, params::ids::ohDecay, params::ids::ohTone, params::ids::ohMetal, params::ids::ohLevel };
+constexpr HatIds closedHatIds { params::ids::chTune, params::ids::chDecay, params::ids::chTone, params::ids::chMetal,
+                                params::ids::chLevel };
+constexpr HatIds openHatIds { params::ids::ohTune, params::ids::ohDecay, params::ids::ohTone, params::ids::ohMetal,
+                              params::ids::ohLevel };
 
-    bool isOn (float v) noexcept { return v > 0.5f; }
+bool isOn (float v) noexcept
+{
+    return v > 0.5f;
+}
 } // namespace
-
-
 
 bool SnareSettings::operator== (const SnareSettings& o) const noexcept
 {
-    return source == o.source && clapSpread == o.clapSpread && clapTone == o.clapTone
-        && clapDecay == o.clapDecay && clapBalance == o.clapBalance && tune == o.tune
-        && bodyDecay == o.bodyDecay && noiseDecay == o.noiseDecay && tone == o.tone
-        && snappy == o.snappy && pitch == o.pitch && drive == o.drive && accent == o.accent
-        && gain == o.gain;
+    return source == o.source && clapSpread == o.clapSpread && clapTone == o.clapTone && clapDecay == o.clapDecay
+           && clapBalance == o.clapBalance && tune == o.tune && bodyDecay == o.bodyDecay && noiseDecay == o.noiseDecay
+           && tone == o.tone && snappy == o.snappy && pitch == o.pitch && drive == o.drive && accent == o.accent
+           && gain == o.gain;
 }
 
 bool HatSettings::operator== (const HatSettings& o) const noexcept
 {
-    return tune == o.tune && decay == o.decay && tone == o.tone && metal == o.metal
-        && accent == o.accent && gain == o.gain;
+    return tune == o.tune && decay == o.decay && tone == o.tone && metal == o.metal && accent == o.accent
+           && gain == o.gain;
 }
 
 bool SampleHitSettings::operator== (const SampleHitSettings& o) const noexcept
 {
-    return tune == o.tune && decay == o.decay && fullLength == o.fullLength && drive == o.drive
-        && accent == o.accent && gain == o.gain;
+    return tune == o.tune && decay == o.decay && fullLength == o.fullLength && drive == o.drive && accent == o.accent
+           && gain == o.gain;
 }
 
 SampleHitSettings SampleHitSettings::fromSnare (const SnareSettings& snare) noexcept

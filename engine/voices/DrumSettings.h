@@ -17,20 +17,20 @@ namespace bv::dsp
 /** Snare/clap sound (track 2). */
 struct SnareSettings
 {
-    int source = 0;            // 0 snare, 1 clap, 2 snare + clap
-    float clapSpread = 0.4f;   // 0..1, spacing of the four clap bursts
-    float clapTone = 0.45f;    // 0..1, clap filter frequency
-    float clapDecay = 0.25f;   // seconds, clap tail to -60 dB
-    float clapBalance = 0.5f;  // 0..1, snare against clap in mode 2
-    float tune = 0.0f;         // semitones
-    float bodyDecay = 0.18f;   // seconds
-    float noiseDecay = 0.25f;  // seconds
-    float tone = 0.5f;         // 0..1, noise band
-    float snappy = 0.6f;       // 0..1, noise against body
-    float pitch = 7.0f;        // semitones of the body's pitch drop
-    float drive = 0.2f;        // 0..1
-    float accent = 0.5f;       // accent amount
-    float gain = 1.0f;         // linear output gain
+    int source = 0; // 0 snare, 1 clap, 2 snare + clap
+    float clapSpread = 0.4f; // 0..1, spacing of the four clap bursts
+    float clapTone = 0.45f; // 0..1, clap filter frequency
+    float clapDecay = 0.25f; // seconds, clap tail to -60 dB
+    float clapBalance = 0.5f; // 0..1, snare against clap in mode 2
+    float tune = 0.0f; // semitones
+    float bodyDecay = 0.18f; // seconds
+    float noiseDecay = 0.25f; // seconds
+    float tone = 0.5f; // 0..1, noise band
+    float snappy = 0.6f; // 0..1, noise against body
+    float pitch = 7.0f; // semitones of the body's pitch drop
+    float drive = 0.2f; // 0..1
+    float accent = 0.5f; // accent amount
+    float gain = 1.0f; // linear output gain
 
     bool operator== (const SnareSettings&) const noexcept;
     bool operator!= (const SnareSettings& o) const noexcept { return ! (*this == o); }
@@ -39,12 +39,12 @@ struct SnareSettings
 /** One hi-hat's sound (closed or open). */
 struct HatSettings
 {
-    float tune = 0.0f;    // semitones
-    float decay = 0.06f;  // seconds to -60 dB
-    float tone = 0.5f;    // 0..1
-    float metal = 0.6f;   // 0..1, square oscillators against noise
-    float accent = 0.5f;  // shared hat accent
-    float gain = 1.0f;    // linear output gain
+    float tune = 0.0f; // semitones
+    float decay = 0.06f; // seconds to -60 dB
+    float tone = 0.5f; // 0..1
+    float metal = 0.6f; // 0..1, square oscillators against noise
+    float accent = 0.5f; // shared hat accent
+    float gain = 1.0f; // linear output gain
 
     bool operator== (const HatSettings&) const noexcept;
     bool operator!= (const HatSettings& o) const noexcept { return ! (*this == o); }
@@ -53,12 +53,12 @@ struct HatSettings
 /** Sound of a one-shot sample hit, derived from the snare's or a hat's settings. */
 struct SampleHitSettings
 {
-    float tune = 0.0f;       // semitones
-    float decay = 0.3f;      // seconds to -60 dB
+    float tune = 0.0f; // semitones
+    float decay = 0.3f; // seconds to -60 dB
     bool fullLength = false; // play to the end without a decay envelope
-    float drive = 0.0f;      // 0..1
+    float drive = 0.0f; // 0..1
     float accent = 0.5f;
-    float gain = 1.0f;       // linear
+    float gain = 1.0f; // linear
 
     static SampleHitSettings fromSnare (const SnareSettings& snare) noexcept;
     static SampleHitSettings fromHat (const HatSettings& hat, bool open) noexcept;
@@ -70,11 +70,16 @@ struct SampleHitSettings
 /** Settings of the drum tracks 2..4 for one block. */
 struct DrumVoiceSettings
 {
-    enum Slot { snareSlot = 0, closedHatSlot = 1, openHatSlot = 2 };
+    enum Slot
+    {
+        snareSlot = 0,
+        closedHatSlot = 1,
+        openHatSlot = 2
+    };
 
     SnareSettings snare;
-    std::array<HatSettings, 2> hats {};                // closed, open
-    std::array<SampleHitSettings, 3> sampleHits {};    // snare, closed hat, open hat
+    std::array<HatSettings, 2> hats {}; // closed, open
+    std::array<SampleHitSettings, 3> sampleHits {}; // snare, closed hat, open hat
     std::array<bool, 3> useSample { false, false, false }; // "snSmp", "chSmp", "ohSmp"
 };
 

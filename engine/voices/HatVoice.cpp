@@ -9,25 +9,25 @@ namespace bv::dsp
 {
 namespace
 {
-    constexpr std::array<float, 6> oscillatorHz { 205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f };
+constexpr std::array<float, 6> oscillatorHz { 205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f };
 
-    // The sum of the six squares (+1 below half a cycle, -1 from there) for each set of
-    // oscillators past half a cycle, one bit each: 6 - 2 n, the value the sum takes in any order.
-    struct SquareSums
+// The sum of the six squares (+1 below half a cycle, -1 from there) for each set of
+// oscillators past half a cycle, one bit each: 6 - 2 n, the value the sum takes in any order.
+struct SquareSums
+{
+    float value[64];
+    constexpr SquareSums() : value()
     {
-        float value[64];
-        constexpr SquareSums() : value()
+        for (int bits = 0; bits < 64; ++bits)
         {
-            for (int bits = 0; bits < 64; ++bits)
-            {
-                int n = 0;
-                for (int b = 0; b < 6; ++b)
-                    n += (bits >> b) & 1;
-                value[bits] = (float) (6 - 2 * n);
-            }
+            int n = 0;
+            for (int b = 0; b < 6; ++b)
+                n += (bits >> b) & 1;
+            value[bits] = (float) (6 - 2 * n);
         }
-    };
-    constexpr SquareSums squareSums;
+    }
+};
+constexpr SquareSums squareSums;
 } // namespace
 
 void HatVoice::prepare (double newSampleRate) noexcept
@@ -95,8 +95,8 @@ void HatVoice::render (float* out, int numSamples, const HatSettings& s) noexcep
         phaseHi = _mm_add_ps (phaseHi, incHi);
         phaseLo = _mm_sub_ps (phaseLo, _mm_and_ps (_mm_cmpge_ps (phaseLo, one), one));
         phaseHi = _mm_sub_ps (phaseHi, _mm_and_ps (_mm_cmpge_ps (phaseHi, one), one));
-        const int past = _mm_movemask_ps (_mm_cmpge_ps (phaseLo, half))
-                         | (_mm_movemask_ps (_mm_cmpge_ps (phaseHi, half)) << 4);
+        const int past =
+            _mm_movemask_ps (_mm_cmpge_ps (phaseLo, half)) | (_mm_movemask_ps (_mm_cmpge_ps (phaseHi, half)) << 4);
         const float squares = squareSums.value[past & 63];
 
         const float x = noise.next() * (1.0f - s.metal) + squares / 6.0f * s.metal;

@@ -9,11 +9,11 @@ namespace bv::dsp
 {
 namespace
 {
-    inline float rampGain (int count, float len) noexcept
-    {
-        const float r = (float) count / len;
-        return r < 1.0f ? r : 1.0f;
-    }
+inline float rampGain (int count, float len) noexcept
+{
+    const float r = (float) count / len;
+    return r < 1.0f ? r : 1.0f;
+}
 } // namespace
 
 float KickLayer::sweepSine (float base, float sweep, float fs) noexcept
@@ -59,10 +59,10 @@ void KickLayer::render (float* w, int n, const KickLayerSettings& p, KickSampleV
 
     switch (p.type)
     {
-        case kickLayerSample:     renderSample (w, n, p, sample, c); break;
+        case kickLayerSample: renderSample (w, n, p, sample, c); break;
         case kickLayerOscillator: renderOscillator (w, n, p, c); break;
-        case kickLayerRumble:     renderRumble (w, n, p, c); break;
-        case kickLayerNoise:      renderNoise (w, n, p, c); break;
+        case kickLayerRumble: renderRumble (w, n, p, c); break;
+        case kickLayerNoise: renderNoise (w, n, p, c); break;
         default: break;
     }
 }
@@ -153,7 +153,8 @@ void KickLayer::renderNoise (float* w, int n, const KickLayerSettings& p, const 
     }
 }
 
-void KickLayer::renderSample (float* w, int n, const KickLayerSettings& p, KickSampleView sample, const Common& c) noexcept
+void KickLayer::renderSample (float* w, int n, const KickLayerSettings& p, KickSampleView sample,
+                              const Common& c) noexcept
 {
     if (sample.isEmpty())
     {
@@ -206,8 +207,8 @@ void KickLayer::renderSample (float* w, int n, const KickLayerSettings& p, KickS
 }
 
 //==============================================================================
-void KickLayerShaper::process (Svf& filter, float* w, int n, const KickLayerSettings& p,
-                               float driveBoost, double sampleRate) noexcept
+void KickLayerShaper::process (Svf& filter, float* w, int n, const KickLayerSettings& p, float driveBoost,
+                               double sampleRate) noexcept
 {
     const float d = std::min (driveBoost + p.drive, 1.0f);
     if (d > 0.001f)
@@ -297,8 +298,8 @@ void KickVoice::trigger (float velocity, bool accent, const KickSettings& s) noe
     }
 }
 
-void KickVoice::render (float* out, int numSamples, const KickSettings& s,
-                        KickSampleView sampleA, KickSampleView sampleB) noexcept
+void KickVoice::render (float* out, int numSamples, const KickSettings& s, KickSampleView sampleA,
+                        KickSampleView sampleB) noexcept
 {
     // The work buffer holds the prepared block size; longer host blocks are
     // rendered piece by piece (the result is the same as one long call).

@@ -71,8 +71,8 @@ private:
 /** Drive and low-pass of one enabled layer, in place. */
 struct KickLayerShaper
 {
-    static void process (Svf& filter, float* work, int n, const KickLayerSettings& p,
-                         float driveBoost, double sampleRate) noexcept;
+    static void process (Svf& filter, float* work, int n, const KickLayerSettings& p, float driveBoost,
+                         double sampleRate) noexcept;
 };
 
 class KickVoice
@@ -88,8 +88,8 @@ public:
 
     /** Writes (does not add) numSamples mono samples. Any numSamples is safe:
         blocks longer than the prepared size are rendered in pieces. */
-    void render (float* out, int numSamples, const KickSettings& s,
-                 KickSampleView sampleA = {}, KickSampleView sampleB = {}) noexcept;
+    void render (float* out, int numSamples, const KickSettings& s, KickSampleView sampleA = {},
+                 KickSampleView sampleB = {}) noexcept;
 
     /** Back to silence without tails, as before a fresh offline preview. */
     void silence() noexcept;

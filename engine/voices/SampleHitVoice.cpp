@@ -37,15 +37,13 @@ void SampleHitVoice::trigger (float velocity, bool accent, const SampleHitSettin
     velocityGain = accent ? velocity * (1.0f + 0.5f * s.accent) : velocity;
 }
 
-void SampleHitVoice::render (float* out, int numSamples, const SampleHitSettings& s,
-                             const SampleView* sample) noexcept
+void SampleHitVoice::render (float* out, int numSamples, const SampleHitSettings& s, const SampleView* sample) noexcept
 {
     if (! tail.begin (numSamples, ! active))
         return;
 
     const double fs = sampleRate;
-    const bool usable = sample != nullptr && sample->data != nullptr && sample->length >= 2
-                     && sample->sampleRate > 0.0;
+    const bool usable = sample != nullptr && sample->data != nullptr && sample->length >= 2 && sample->sampleRate > 0.0;
 
     if (! usable && active)
     {

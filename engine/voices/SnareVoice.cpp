@@ -9,14 +9,14 @@ namespace bv::dsp
 {
 namespace
 {
-    constexpr float silence = HitTail::silence;
-    constexpr float burstLevels[4] { 0.75f, 0.9f, 0.8f, 1.0f };
+constexpr float silence = HitTail::silence;
+constexpr float burstLevels[4] { 0.75f, 0.9f, 0.8f, 1.0f };
 
-    inline void wrap (float& phase) noexcept
-    {
-        if (phase >= 1.0f)
-            phase -= 1.0f;
-    }
+inline void wrap (float& phase) noexcept
+{
+    if (phase >= 1.0f)
+        phase -= 1.0f;
+}
 } // namespace
 
 void SnareVoice::prepare (double newSampleRate) noexcept
@@ -123,7 +123,7 @@ void SnareVoice::render (float* out, int numSamples, const SnareSettings& s) noe
 
         const float body = 0.35f * fastSin (twoPi * phase2) + 0.65f * fastSin (twoPi * phase1);
         float signal = (body * bodyEnv * bodyLevel + noiseEnv * nz * noiseLevel)
-                     * std::min ((float) sampleCount / ramp, 1.0f) * snareGain;
+                       * std::min ((float) sampleCount / ramp, 1.0f) * snareGain;
 
         if (clapActive)
         {

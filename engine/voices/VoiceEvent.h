@@ -14,13 +14,13 @@ struct VoiceEvent
         allNotesOff = 3
     };
 
-    int sampleOffset = 0;      // 0..n-1 within the block
+    int sampleOffset = 0; // 0..n-1 within the block
     int type = drumHit;
-    int track = 0;             // bv::Track
-    int note = 0;              // MIDI note, or the slice index on the slicer track
-    float velocity = 0.0f;     // 0..1
+    int track = 0; // bv::Track
+    int note = 0; // MIDI note, or the slice index on the slicer track
+    float velocity = 0.0f; // 0..1
     bool accent = false;
-    bool slide = false;        // legato into the sounding note
-    int durationSamples = -1;  // samples until the automatic note off of a note on; -1 none
+    bool slide = false; // legato into the sounding note
+    int durationSamples = -1; // samples until the automatic note off of a note on; -1 none
 };
 } // namespace bv::dsp

@@ -31,10 +31,10 @@ struct KickLayerSettings
 {
     int type = kickLayerOscillator;
     bool on = true;
-    float level = 0.8f;      // linear
-    float tune = 0.0f;       // semitones
-    float decay = 0.4f;      // seconds to -60 dB
-    float pitch = 24.0f;     // pitch-envelope depth in semitones (Sample: start offset)
+    float level = 0.8f; // linear
+    float tune = 0.0f; // semitones
+    float decay = 0.4f; // seconds to -60 dB
+    float pitch = 24.0f; // pitch-envelope depth in semitones (Sample: start offset)
     float pitchDecay = 0.04f; // seconds (Sample: fade-in time)
     float tone = 0.7f;
     float character = 0.3f;
@@ -58,9 +58,9 @@ struct BassSettings
     int oscillator = 0; // 0 Saw, 1 Square, 2 Pulse, 3 Triangle, 4 Wobble, 5 Reese, 6 Pluck
     float sawLevel = 0.55f;
     float sawDetune = 0.3f; // shape 1
-    float sawMix = 0.5f;    // shape 2
-    float sawWidth = 0.6f;  // shape 3
-    int wobbleRate = 2;     // index into the wobble cycle lengths
+    float sawMix = 0.5f; // shape 2
+    float sawWidth = 0.6f; // shape 3
+    int wobbleRate = 2; // index into the wobble cycle lengths
     float bpm = 120.0f;
     float subLevel = 0.8f;
     int subOctave = 1;
@@ -83,7 +83,7 @@ struct BassSettings
 struct FmSettings
 {
     float ratio = 2.0f; // modulator / carrier
-    float fine = 0.0f;  // cents
+    float fine = 0.0f; // cents
     float index = 1.5f;
     float envAmount = 4.0f;
     float envDecay = 0.25f;
@@ -101,46 +101,49 @@ struct FmSettings
 
 namespace settings
 {
-    using bv::dsp::gainFromDb;
+using bv::dsp::gainFromDb;
 
-    using bv::dsp::roundIndex;
+using bv::dsp::roundIndex;
 
-    inline bool isOn (float value) noexcept { return value > 0.5f; }
+inline bool isOn (float value) noexcept
+{
+    return value > 0.5f;
+}
 
-    // Reader helpers: a NaN value leaves the field untouched.
-    template <typename Read>
-    void readPlain (Read& read, const char* id, float& field)
-    {
-        const float v = read (id);
-        if (! std::isnan (v))
-            field = v;
-    }
+// Reader helpers: a NaN value leaves the field untouched.
+template <typename Read>
+void readPlain (Read& read, const char* id, float& field)
+{
+    const float v = read (id);
+    if (! std::isnan (v))
+        field = v;
+}
 
-    template <typename Read>
-    void readGain (Read& read, const char* id, float& field)
-    {
-        const float v = read (id);
-        if (! std::isnan (v))
-            field = gainFromDb (v);
-    }
+template <typename Read>
+void readGain (Read& read, const char* id, float& field)
+{
+    const float v = read (id);
+    if (! std::isnan (v))
+        field = gainFromDb (v);
+}
 
-    template <typename Read>
-    void readIndex (Read& read, const char* id, int& field, int lo = -1000000, int hi = 1000000)
-    {
-        const float v = read (id);
-        if (std::isnan (v))
-            return;
-        const int i = roundIndex (v);
-        field = i < lo ? lo : (i > hi ? hi : i);
-    }
+template <typename Read>
+void readIndex (Read& read, const char* id, int& field, int lo = -1000000, int hi = 1000000)
+{
+    const float v = read (id);
+    if (std::isnan (v))
+        return;
+    const int i = roundIndex (v);
+    field = i < lo ? lo : (i > hi ? hi : i);
+}
 
-    template <typename Read>
-    void readOn (Read& read, const char* id, bool& field)
-    {
-        const float v = read (id);
-        if (! std::isnan (v))
-            field = isOn (v);
-    }
+template <typename Read>
+void readOn (Read& read, const char* id, bool& field)
+{
+    const float v = read (id);
+    if (! std::isnan (v))
+        field = isOn (v);
+}
 } // namespace settings
 
 template <typename Read>

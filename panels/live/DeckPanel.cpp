@@ -24,19 +24,17 @@ const juce::Colour mutedTextColour = theme::textDim.withAlpha ((juce::uint8) 0x7
 } // namespace
 
 DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
-    : fader (juce::Slider::LinearVertical, deckIndex == 0 ? theme::accent : deckBColour),
-      main (m),
-      engine (deckIndex == 1 && m.deckB != nullptr ? *m.deckB : m),
-      deck (deckIndex == 1 ? 1 : 0),
-      isMirrored (deck == 1),
-      deckColour (deck == 0 ? theme::accent : deckBColour)
+    : fader (juce::Slider::LinearVertical, deckIndex == 0 ? theme::accent : deckBColour), main (m),
+      engine (deckIndex == 1 && m.deckB != nullptr ? *m.deckB : m), deck (deckIndex == 1 ? 1 : 0),
+      isMirrored (deck == 1), deckColour (deck == 0 ? theme::accent : deckBColour)
 {
     prevButton.setTooltip ("Previous preset");
     prevButton.onClick = [this] { stepPreset (-1); };
     nextButton.setTooltip ("Next preset");
     nextButton.onClick = [this] { stepPreset (1); };
-    nameButton.setTooltip (deck == 0 ? "Load a preset into deck A (the sound of the other tabs). The tempo stays as it is."
-                                     : "Load a preset into deck B (sound + patterns). Deck B plays at the tempo of deck A / the DAW.");
+    nameButton.setTooltip (
+        deck == 0 ? "Load a preset into deck A (the sound of the other tabs). The tempo stays as it is."
+                  : "Load a preset into deck B (sound + patterns). Deck B plays at the tempo of deck A / the DAW.");
     nameButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     nameButton.onClick = [this] { showPresetMenu(); };
     for (auto* b : { (juce::Component*) &prevButton, (juce::Component*) &nextButton, (juce::Component*) &nameButton })
@@ -48,8 +46,7 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
         b.setButtonText (juce::String (i + 1));
         b.setTooltip ("Play pattern " + juce::String (i + 1) + " of this deck (switches at the start of the next bar)");
         b.setColour (juce::TextButton::buttonOnColourId, deckColour);
-        b.onClick = [this, i]
-        {
+        b.onClick = [this, i] {
             setParameter ("pattern", (float) (i + 1));
             if (onPatternChanged)
                 onPatternChanged();
@@ -61,15 +58,17 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
     {
         auto& b = muteButtons[(size_t) k];
         b.setButtonText (muteTexts[k]);
-        b.setTooltip (juce::String (params::trackDisplayName (k))
-                      + ": click to mute / unmute it on this deck (e.g. drop the kick for a break). Greyed out = muted.");
+        b.setTooltip (
+            juce::String (params::trackDisplayName (k))
+            + ": click to mute / unmute it on this deck (e.g. drop the kick for a break). Greyed out = muted.");
         b.onClick = [this, k] { toggleMute (k); };
         addAndMakeVisible (b);
     }
 
     for (int j = 0; j < 3; ++j)
     {
-        auto knob = std::make_unique<Knob> (main.parameters, prefixed (bandKeys[j]), bandCaptions[j], deckColour.getARGB());
+        auto knob =
+            std::make_unique<Knob> (main.parameters, prefixed (bandKeys[j]), bandCaptions[j], deckColour.getARGB());
         knob->setTooltip (juce::String (bandCaptions[j]) + " band of the isolator (" + bandRanges[j]
                           + "). Fully down = off. Double-click: 0 dB");
         knob->slider.setDoubleClickReturnValue (true, 0.0);
@@ -94,16 +93,18 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
     addAndMakeVisible (fader);
     faderAttachment = std::make_unique<SliderAttachment> (main.parameters, prefixed ("fader"), fader);
 
-    syncButton.setTooltip ("Set the tempo to the one saved in deck B's preset (standalone; in a DAW the DAW sets the tempo)");
+    syncButton.setTooltip (
+        "Set the tempo to the one saved in deck B's preset (standalone; in a DAW the DAW sets the tempo)");
     syncButton.onClick = [this] { main.setParameterFromUi ("bpm", engineValue ("bpm")); };
     if (deck == 1)
         addAndMakeVisible (syncButton);
     else
         addChildComponent (syncButton);
 
-    cueButton.setTooltip ("Cue: hear this deck in the headphones (the Cue output), whatever its fader and the crossfader do. "
-                          "Standalone: outputs 3-4 of the audio device (Options > Audio/MIDI Settings). In a DAW: the Cue "
-                          "output of the multi-output version. Works while Live is on.");
+    cueButton.setTooltip (
+        "Cue: hear this deck in the headphones (the Cue output), whatever its fader and the crossfader do. "
+        "Standalone: outputs 3-4 of the audio device (Options > Audio/MIDI Settings). In a DAW: the Cue "
+        "output of the multi-output version. Works while Live is on.");
     cueButton.setClickingTogglesState (true);
     cueButton.setColour (juce::TextButton::buttonOnColourId, deckColour);
     addAndMakeVisible (cueButton);
@@ -151,7 +152,8 @@ void DeckPanel::refresh()
         auto& b = patternButtons[(size_t) i];
         b.setToggleState (p == i + 1, juce::dontSendNotification);
         const bool waiting = feed.playing && feed.playingPattern == i && p != i + 1;
-        b.setColour (juce::TextButton::buttonColourId, waiting ? deckColour.withAlpha ((juce::uint8) 0x4c) : idlePatternColour);
+        b.setColour (juce::TextButton::buttonColourId,
+                     waiting ? deckColour.withAlpha ((juce::uint8) 0x4c) : idlePatternColour);
     }
 
     for (int k = 0; k < (int) muteButtons.size(); ++k)
@@ -192,8 +194,8 @@ void DeckPanel::refresh()
     if (visibleChange)
         repaint (meterArea.expanded (2));
 
-    const auto info = deck == 0 ? juce::String ("MASTER CLOCK")
-                                : "PRESET " + juce::String (engineValue ("bpm"), 1) + " BPM";
+    const auto info =
+        deck == 0 ? juce::String ("MASTER CLOCK") : "PRESET " + juce::String (engineValue ("bpm"), 1) + " BPM";
     syncButton.setEnabled (! (feed.hostBpm > 0.0));
     if (info != infoText)
     {
@@ -242,14 +244,12 @@ void DeckPanel::showPresetMenu()
 {
     juce::PopupMenu menu;
     juce::Component::SafePointer<DeckPanel> safe (this);
-    addPresetBrowseItems (menu, engine.getPresetName(), [safe] (const PresetListEntry& entry)
-                          {
-                              if (safe != nullptr)
-                                  safe->loadPresetEntry (entry);
-                          });
-    menu.showMenuAsync (juce::PopupMenu::Options()
-                            .withTargetComponent (&nameButton)
-                            .withMinimumWidth (nameButton.getWidth()));
+    addPresetBrowseItems (menu, engine.getPresetName(), [safe] (const PresetListEntry& entry) {
+        if (safe != nullptr)
+            safe->loadPresetEntry (entry);
+    });
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&nameButton).withMinimumWidth (nameButton.getWidth()));
 }
 
 void DeckPanel::toggleMute (int track)
@@ -324,8 +324,8 @@ void DeckPanel::paint (juce::Graphics& g)
     const float cell = (float) stepStrip.getWidth() / 16.0f;
     for (int i = 0; i < 16; ++i)
     {
-        const auto colour = i == shownStep ? deckColour.brighter (0.3f)
-                                           : (i % 4 == 0 ? theme::controlOutline : theme::surface);
+        const auto colour =
+            i == shownStep ? deckColour.brighter (0.3f) : (i % 4 == 0 ? theme::controlOutline : theme::surface);
         g.setColour (colour);
         g.fillRoundedRectangle ((float) stepStrip.getX() + 1.0f + (float) i * cell, (float) stepStrip.getY(),
                                 cell - 2.0f, (float) stepStrip.getHeight(), 2.0f);
@@ -367,7 +367,7 @@ void DeckPanel::NameButton::paintButton (juce::Graphics& g, bool mouseOver, bool
     g.setColour (none ? theme::textDim : theme::text);
     g.setFont (juce::Font (14.0f));
     g.drawFittedText ((none ? juce::String ("(no preset)") : name) + (modified ? " *" : ""),
-                      juce::Rectangle<int> (10, 0, getWidth() - 25, getHeight() - 1),
-                      juce::Justification::centredLeft, 1, 0.8f);
+                      juce::Rectangle<int> (10, 0, getWidth() - 25, getHeight() - 1), juce::Justification::centredLeft,
+                      1, 0.8f);
 }
 } // namespace bv

@@ -48,9 +48,18 @@ LivePanel::LivePanel (BrumvelAudioProcessor& p)
 {
     addAndMakeVisible (deckA);
     addAndMakeVisible (deckB);
-    deckA.onPresetLoaded = [this] { if (onDeckPresetLoaded) onDeckPresetLoaded(); };
-    deckA.onPatternChanged = [this] { if (onDeckPatternChanged) onDeckPatternChanged (0); };
-    deckB.onPatternChanged = [this] { if (onDeckPatternChanged) onDeckPatternChanged (1); };
+    deckA.onPresetLoaded = [this] {
+        if (onDeckPresetLoaded)
+            onDeckPresetLoaded();
+    };
+    deckA.onPatternChanged = [this] {
+        if (onDeckPatternChanged)
+            onDeckPatternChanged (0);
+    };
+    deckB.onPatternChanged = [this] {
+        if (onDeckPatternChanged)
+            onDeckPatternChanged (1);
+    };
 
     buildMixer();
     refresh();
@@ -102,13 +111,13 @@ void LivePanel::buildMixer()
 
     addChoiceBox (curveBox, "liveXfCurve",
                   "Crossfader curve. Smooth: gradual blend. Power: no level dip in the middle. "
-                  "Cut: both open except at the ends (fast cuts)", true);
+                  "Cut: both open except at the ends (fast cuts)",
+                  true);
     addChoiceBox (autoBarsBox, "liveAutoBars", "Length of the Auto Mix", true);
 
     autoMixButton.setTooltip ("From the next bar, move the crossfader to the other deck over the chosen length. "
                               "Click again (or move the crossfader) to stop.");
-    autoMixButton.onClick = [this]
-    {
+    autoMixButton.onClick = [this] {
         processor.requestAutoMix();
         refresh();
     };
@@ -119,8 +128,7 @@ void LivePanel::buildMixer()
                               "and a noise riser grows over the chosen length, then everything drops on the next bar. "
                               "Click again to drop now.");
     buildUpButton.setColour (juce::TextButton::buttonOnColourId, theme::accent);
-    buildUpButton.onClick = [this]
-    {
+    buildUpButton.onClick = [this] {
         processor.requestBuildUp();
         refresh();
     };
@@ -133,9 +141,9 @@ void LivePanel::buildMixer()
     cueLevelSlider.setTooltip ("Cue Vol: headphone (Cue output) level. Double-click: 0 dB");
     crossfader.setTooltip ("Crossfader: left = deck A, right = deck B. Double-click: centre");
     crossfader.setDoubleClickReturnValue (true, 0.5);
-    const std::pair<juce::Slider*, const char*> sliders[] = {
-        { &cueMixSlider, "liveCueMix" }, { &cueLevelSlider, "liveCueLevel" }, { &crossfader, "liveXfade" }
-    };
+    const std::pair<juce::Slider*, const char*> sliders[] = { { &cueMixSlider, "liveCueMix" },
+                                                              { &cueLevelSlider, "liveCueLevel" },
+                                                              { &crossfader, "liveXfade" } };
     for (auto [slider, id] : sliders)
     {
         if (slider != &crossfader)
@@ -210,7 +218,8 @@ void LivePanel::refresh()
     if (feed.autoMixState == 1)
         mixText = "Next bar...";
     else if (feed.autoMixState == 2 || feed.autoMixState == 3)
-        mixText = (feed.autoMixTarget > 0.5f ? "> B " : "< A ") + juce::String (juce::roundToInt (feed.autoMixProgress * 100.0f)) + "%";
+        mixText = (feed.autoMixTarget > 0.5f ? "> B " : "< A ")
+                  + juce::String (juce::roundToInt (feed.autoMixProgress * 100.0f)) + "%";
     autoMixButton.setButtonText (mixText);
     autoMixButton.setToggleState (feed.autoMixState != 0, juce::dontSendNotification);
 

@@ -79,11 +79,10 @@ juce::PopupMenu LivePanel::makeRecordingsMenu()
                       .setEnabled (lastExists && ! processor.isRecordingNow())
                       .setAction ([last] { last.revealToUser(); }));
     juce::Component::SafePointer<LivePanel> safe (this);
-    menu.addItem (juce::PopupMenu::Item ("Open the recordings folder").setAction ([safe]
-                                                                                  {
-                                                                                      if (safe != nullptr)
-                                                                                          safe->openRecordingsFolder();
-                                                                                  }));
+    menu.addItem (juce::PopupMenu::Item ("Open the recordings folder").setAction ([safe] {
+        if (safe != nullptr)
+            safe->openRecordingsFolder();
+    }));
     return menu;
 }
 

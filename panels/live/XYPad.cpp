@@ -12,9 +12,15 @@ namespace
 {
 using Pad = dsp::XYEffectPad;
 
-juce::String percent (float v) { return juce::String (juce::roundToInt (v * 100.0f)) + "%"; }
+juce::String percent (float v)
+{
+    return juce::String (juce::roundToInt (v * 100.0f)) + "%";
+}
 
-juce::String beats (float v) { return beatFractionText (v) + " beat"; }
+juce::String beats (float v)
+{
+    return beatFractionText (v) + " beat";
+}
 
 juce::RangedAudioParameter& parameter (BrumvelAudioProcessor& p, const char* id)
 {
@@ -78,11 +84,8 @@ juce::String xyPadYText (int type, float y)
 }
 
 XYPad::XYPad (BrumvelAudioProcessor& p)
-    : processor (p),
-      xParam (&parameter (p, "liveFxX")),
-      yParam (&parameter (p, "liveFxY")),
-      onParam (&parameter (p, "liveFxOn")),
-      typeParam (&parameter (p, "liveFxType")),
+    : processor (p), xParam (&parameter (p, "liveFxX")), yParam (&parameter (p, "liveFxY")),
+      onParam (&parameter (p, "liveFxOn")), typeParam (&parameter (p, "liveFxType")),
       targetParam (&parameter (p, "liveFxTarget"))
 {
     setTooltip ("Press and drag to play the effect: left-right = beat length (Reverb: size), up-down = amount. "

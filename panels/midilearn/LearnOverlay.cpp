@@ -138,7 +138,8 @@ void LearnOverlay::paint (juce::Graphics& g)
 void LearnOverlay::paintTarget (juce::Graphics& g, const LearnTarget& t, const juce::Font& font)
 {
     const auto frame = getFrame (t).toFloat();
-    const juce::Rectangle<float> r (frame.getX() - 1.0f, frame.getY() - 1.0f, juce::jmax (0.0f, frame.getWidth() + 2.0f),
+    const juce::Rectangle<float> r (frame.getX() - 1.0f, frame.getY() - 1.0f,
+                                    juce::jmax (0.0f, frame.getWidth() + 2.0f),
                                     juce::jmax (0.0f, frame.getHeight() + 2.0f));
     const bool armed = isArmedFor (t);
     const auto text = getMappingText (t);
@@ -157,8 +158,8 @@ void LearnOverlay::paintTarget (juce::Graphics& g, const LearnTarget& t, const j
 
     if (text.isEmpty())
         return;
-    const float w = juce::jmin ((float) ((int) std::ceil (font.getStringWidthFloat (text)) + 8),
-                                juce::jmax (40.0f, r.getWidth()));
+    const float w =
+        juce::jmin ((float) ((int) std::ceil (font.getStringWidthFloat (text)) + 8), juce::jmax (40.0f, r.getWidth()));
     const juce::Rectangle<float> label (r.getRight() - w, r.getY() - 7.0f, w, 13.0f);
     g.setColour (labelFill);
     g.fillRoundedRectangle (label, 3.0f);
@@ -244,14 +245,13 @@ juce::PopupMenu LearnOverlay::makeRemoveAllMenu()
     juce::PopupMenu menu;
     juce::PopupMenu::Item item ("Remove all MIDI mappings");
     item.setEnabled (! processor.getMidiMap().empty());
-    item.setAction ([safe = self]
-                    {
-                        if (safe == nullptr)
-                            return;
-                        safe->processor.clearMidiMap();
-                        safe->refresh();
-                        safe->repaint();
-                    });
+    item.setAction ([safe = self] {
+        if (safe == nullptr)
+            return;
+        safe->processor.clearMidiMap();
+        safe->refresh();
+        safe->repaint();
+    });
     menu.addItem (std::move (item));
     return menu;
 }
@@ -267,21 +267,20 @@ juce::PopupMenu LearnOverlay::makeXYPadMenu (bool rightClick)
         const auto suffix = mapping.isNotEmpty() ? "  [" + mapping + "]" : juce::String();
         juce::PopupMenu::Item item ((rightClick ? "Remove " : "Learn ") + juce::String (m.menuLabel) + suffix);
         item.setEnabled (! rightClick || mapping.isNotEmpty());
-        item.setAction ([safe = self, id, mode, rightClick]
-                        {
-                            if (safe == nullptr)
-                                return;
-                            if (rightClick)
-                            {
-                                safe->processor.removeMidiMapping (id, mode, 0.0f);
-                                safe->refresh();
-                                safe->repaint();
-                            }
-                            else
-                            {
-                                safe->armLearn (id, mode, 0.0f);
-                            }
-                        });
+        item.setAction ([safe = self, id, mode, rightClick] {
+            if (safe == nullptr)
+                return;
+            if (rightClick)
+            {
+                safe->processor.removeMidiMapping (id, mode, 0.0f);
+                safe->refresh();
+                safe->repaint();
+            }
+            else
+            {
+                safe->armLearn (id, mode, 0.0f);
+            }
+        });
         menu.addItem (std::move (item));
     }
     return menu;
@@ -290,7 +289,8 @@ juce::PopupMenu LearnOverlay::makeXYPadMenu (bool rightClick)
 void LearnOverlay::showXYPadMenu (const LearnTarget& t, bool rightClick)
 {
     auto options = juce::PopupMenu::Options().withTargetComponent (t.component);
-    options = options.withTargetScreenArea (juce::Rectangle<int> (1, 1).withPosition (juce::Desktop::getMousePosition()));
+    options =
+        options.withTargetScreenArea (juce::Rectangle<int> (1, 1).withPosition (juce::Desktop::getMousePosition()));
     makeXYPadMenu (rightClick).showMenuAsync (options);
 }
 } // namespace bv

@@ -27,8 +27,8 @@ void collectMidiLearnTargets (juce::Component& component, std::vector<LearnTarge
         const auto& properties = child->getProperties();
         if (properties.contains (paramProperty))
         {
-            out.push_back ({ child, properties[paramProperty].toString(), (int) properties.getWithDefault (modeProperty, 0),
-                             0.0f, false });
+            out.push_back ({ child, properties[paramProperty].toString(),
+                             (int) properties.getWithDefault (modeProperty, 0), 0.0f, false });
             continue;
         }
         collectMidiLearnTargets (*child, out, exclusions);

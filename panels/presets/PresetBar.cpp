@@ -7,14 +7,13 @@ namespace bv
 {
 namespace
 {
-    constexpr int refreshIntervalMs = 500;
-    constexpr int stepButtonWidth = 24;
-    constexpr int nameButtonGap = 4;
+constexpr int refreshIntervalMs = 500;
+constexpr int stepButtonWidth = 24;
+constexpr int nameButtonGap = 4;
 }
 
 //==============================================================================
-PresetBar::NameButton::NameButton()
-    : juce::Button ("Preset")
+PresetBar::NameButton::NameButton() : juce::Button ("Preset")
 {
     setButtonText ("Preset");
     setTooltip ("Presets: load, save, export with samples, import");
@@ -39,8 +38,7 @@ juce::String PresetBar::NameButton::getShownText() const
 
 void PresetBar::NameButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto area = juce::Rectangle<float> (0.5f, 0.5f,
-                                              juce::jmax (0.0f, (float) getWidth() - 1.0f),
+    const auto area = juce::Rectangle<float> (0.5f, 0.5f, juce::jmax (0.0f, (float) getWidth() - 1.0f),
                                               juce::jmax (0.0f, (float) getHeight() - 1.0f));
 
     g.setColour (theme::controlBackground);
@@ -52,20 +50,20 @@ void PresetBar::NameButton::paintButton (juce::Graphics& g, bool highlighted, bo
     const auto strip = inner.removeFromRight (juce::jmin (9.0f, inner.getWidth()));
     const float centreY = area.getCentreY();
     juce::Path arrow;
-    arrow.addTriangle (strip.getX(), centreY - 2.5f, strip.getRight(), centreY - 2.5f,
-                       strip.getCentreX(), centreY + 2.5f);
+    arrow.addTriangle (strip.getX(), centreY - 2.5f, strip.getRight(), centreY - 2.5f, strip.getCentreX(),
+                       centreY + 2.5f);
     g.setColour (theme::textDim);
     g.fillPath (arrow);
 
     g.setColour (displayName.isEmpty() ? theme::textDim : theme::text);
     g.setFont (juce::Font (13.0f, juce::Font::plain));
-    const auto textArea = juce::Rectangle<int> (8, 0, juce::jmax (0, (int) inner.getWidth() - 4), (int) area.getHeight());
+    const auto textArea =
+        juce::Rectangle<int> (8, 0, juce::jmax (0, (int) inner.getWidth() - 4), (int) area.getHeight());
     g.drawFittedText (getShownText(), textArea, juce::Justification::centredLeft, 1, 0.8f);
 }
 
 //==============================================================================
-PresetBar::PresetBar (BrumvelAudioProcessor& p)
-    : processor (p)
+PresetBar::PresetBar (BrumvelAudioProcessor& p) : processor (p)
 {
     prevButton.setTooltip ("Previous preset");
     nextButton.setTooltip ("Next preset");
@@ -94,8 +92,8 @@ void PresetBar::resized()
 
     prevButton.setBounds (0, 0, prevWidth, h);
     nextButton.setBounds (w - nextWidth, 0, nextWidth, h);
-    nameButton.setBounds (prevWidth + nameButtonGap, 0,
-                          juce::jmax (0, w - prevWidth - nextWidth - 2 * nameButtonGap), h);
+    nameButton.setBounds (prevWidth + nameButtonGap, 0, juce::jmax (0, w - prevWidth - nextWidth - 2 * nameButtonGap),
+                          h);
 }
 
 void PresetBar::timerCallback()
@@ -114,22 +112,20 @@ juce::PopupMenu PresetBar::createMenu()
     juce::PopupMenu menu;
     auto bar = self;
 
-    addPresetBrowseItems (menu, processor.getPresetName(), [bar] (const PresetListEntry& entry)
-    {
+    addPresetBrowseItems (menu, processor.getPresetName(), [bar] (const PresetListEntry& entry) {
         if (bar != nullptr)
             bar->loadPreset (entry);
     });
 
     const bool soundOnly = isPresetSoundOnly();
-    menu.addItem (juce::PopupMenu::Item ("Load sound only (keep patterns)")
-                      .setTicked (soundOnly)
-                      .setAction ([soundOnly] { setPresetSoundOnly (! soundOnly); }));
+    menu.addItem (
+        juce::PopupMenu::Item ("Load sound only (keep patterns)").setTicked (soundOnly).setAction ([soundOnly] {
+            setPresetSoundOnly (! soundOnly);
+        }));
     menu.addSeparator();
 
-    const auto addAction = [&menu, bar] (const juce::String& text, void (PresetBar::*action)())
-    {
-        menu.addItem (juce::PopupMenu::Item (text).setAction ([bar, action]
-        {
+    const auto addAction = [&menu, bar] (const juce::String& text, void (PresetBar::*action)()) {
+        menu.addItem (juce::PopupMenu::Item (text).setAction ([bar, action] {
             if (bar != nullptr)
                 (bar.getComponent()->*action)();
         }));
@@ -140,8 +136,7 @@ juce::PopupMenu PresetBar::createMenu()
     menu.addSeparator();
     addAction ("Export (preset + samples)...", &PresetBar::exportWithSamples);
     addAction ("Import...", &PresetBar::importFile);
-    menu.addItem (juce::PopupMenu::Item ("Show Presets Folder").setAction ([]
-    {
+    menu.addItem (juce::PopupMenu::Item ("Show Presets Folder").setAction ([] {
         const auto folder = presets::getUserFolder();
         folder.createDirectory();
         folder.revealToUser();
@@ -152,9 +147,8 @@ juce::PopupMenu PresetBar::createMenu()
 
 void PresetBar::showMenu()
 {
-    createMenu().showMenuAsync (juce::PopupMenu::Options()
-                                    .withTargetComponent (&nameButton)
-                                    .withMinimumWidth (nameButton.getWidth()));
+    createMenu().showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&nameButton).withMinimumWidth (nameButton.getWidth()));
 }
 
 void PresetBar::loadPreset (const PresetListEntry& entry)

@@ -102,7 +102,8 @@ public:
 
 private:
     void timerCallback() override;
-    void launchChooser (std::unique_ptr<juce::FileChooser>, int browserFlags, std::function<void (const juce::File&)> done);
+    void launchChooser (std::unique_ptr<juce::FileChooser>, int browserFlags,
+                        std::function<void (const juce::File&)> done);
 
     BrumvelAudioProcessor& processor;
     std::unique_ptr<juce::FileChooser> chooser;

@@ -7,20 +7,23 @@ namespace bv
 {
 namespace
 {
-    const char* const soundOnlyKey = "presetSoundOnly";
-    const char* const showFactoryKey = "presetShowFactory";
+const char* const soundOnlyKey = "presetSoundOnly";
+const char* const showFactoryKey = "presetShowFactory";
 
-    void addEntries (juce::PopupMenu& menu, const std::vector<PresetListEntry>& entries, const juce::String& currentName,
-                     const std::function<void (const PresetListEntry&)>& choose)
+void addEntries (juce::PopupMenu& menu, const std::vector<PresetListEntry>& entries, const juce::String& currentName,
+                 const std::function<void (const PresetListEntry&)>& choose)
+{
+    for (const auto& entry : entries)
     {
-        for (const auto& entry : entries)
-        {
-            juce::PopupMenu::Item item (entry.name);
-            item.setTicked (entry.name == currentName);
-            item.setAction ([choose, entry] { if (choose) choose (entry); });
-            menu.addItem (std::move (item));
-        }
+        juce::PopupMenu::Item item (entry.name);
+        item.setTicked (entry.name == currentName);
+        item.setAction ([choose, entry] {
+            if (choose)
+                choose (entry);
+        });
+        menu.addItem (std::move (item));
     }
+}
 } // namespace
 
 const char* const missingSamplesTitle = "Some samples are missing";
@@ -89,9 +92,9 @@ void addPresetBrowseItems (juce::PopupMenu& menu, const juce::String& currentNam
         addEntries (menu, user, currentName, choose);
 
     menu.addSeparator();
-    menu.addItem (juce::PopupMenu::Item ("Show Factory Presets")
-                      .setTicked (factoryShown)
-                      .setAction ([factoryShown] { setFactoryPresetsShown (! factoryShown); }));
+    menu.addItem (juce::PopupMenu::Item ("Show Factory Presets").setTicked (factoryShown).setAction ([factoryShown] {
+        setFactoryPresetsShown (! factoryShown);
+    }));
 }
 
 PresetLoadResult loadPresetEntry (BrumvelAudioProcessor& deck, const PresetListEntry& entry, bool soundOnly)
@@ -142,8 +145,7 @@ void askToReplace (juce::Component* associated, const juce::String& title, const
                                       .withButton ("Replace")
                                       .withButton ("Cancel")
                                       .withAssociatedComponent (associated),
-                                  [replace = std::move (replace)] (int result)
-                                  {
+                                  [replace = std::move (replace)] (int result) {
                                       if (result == 1 && replace)
                                           replace();
                                   });

@@ -43,8 +43,8 @@ void addPresetBrowseItems (juce::PopupMenu& menu, const juce::String& currentNam
 /** What loading a listed preset did. */
 struct PresetLoadResult
 {
-    bool loaded = false;          ///< false: the entry gave no preset and nothing changed
-    juce::StringArray missing;    ///< sample files the preset names that are not there
+    bool loaded = false; ///< false: the entry gave no preset and nothing changed
+    juce::StringArray missing; ///< sample files the preset names that are not there
 };
 
 /** Loads a listed preset into the deck under the entry's name (soundOnly keeps patterns,

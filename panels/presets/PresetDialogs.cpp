@@ -36,7 +36,8 @@ void PresetBar::saveCurrent()
 
 void PresetBar::showSaveDialog()
 {
-    saveDialog = std::make_unique<juce::AlertWindow> ("Save preset", "Preset name:", juce::MessageBoxIconType::NoIcon, this);
+    saveDialog =
+        std::make_unique<juce::AlertWindow> ("Save preset", "Preset name:", juce::MessageBoxIconType::NoIcon, this);
 
     const auto current = processor.getPresetName();
     saveDialog->addTextEditor ("name", current.isEmpty() ? juce::String ("My Preset") : current);
@@ -47,15 +48,15 @@ void PresetBar::showSaveDialog()
     // dialog in place: only the dialog that is still the bar's own may act.
     auto bar = self;
     auto* dialog = saveDialog.get();
-    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([bar, dialog] (int result)
-    {
-        if (bar == nullptr || bar->saveDialog.get() != dialog)
-            return;
+    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([bar, dialog] (int result) {
+                                     if (bar == nullptr || bar->saveDialog.get() != dialog)
+                                         return;
 
-        const auto typed = bar->saveDialog->getTextEditorContents ("name");
-        bar->saveDialog.reset();
-        bar->saveDialogFinished (result, typed);
-    }), false);
+                                     const auto typed = bar->saveDialog->getTextEditorContents ("name");
+                                     bar->saveDialog.reset();
+                                     bar->saveDialogFinished (result, typed);
+                                 }),
+                                 false);
 }
 
 void PresetBar::saveDialogFinished (int result, const juce::String& typedName)
@@ -76,11 +77,11 @@ void PresetBar::savePreset (const juce::String& typedName, bool confirm)
     if (confirm && presets::fileForName (name).existsAsFile())
     {
         auto bar = self;
-        askToReplace (this, "Replace preset?", "A preset named \"" + name + "\" already exists. Replace it?", [bar, name]
-        {
-            if (bar != nullptr)
-                bar->savePreset (name, false);
-        });
+        askToReplace (this, "Replace preset?", "A preset named \"" + name + "\" already exists. Replace it?",
+                      [bar, name] {
+                          if (bar != nullptr)
+                              bar->savePreset (name, false);
+                      });
         return;
     }
 
@@ -112,8 +113,7 @@ void PresetBar::launchChooser (std::unique_ptr<juce::FileChooser> newChooser, in
     chooser = std::move (newChooser);
 
     auto bar = self;
-    chooser->launchAsync (browserFlags, [bar, done = std::move (done)] (const juce::FileChooser& fc)
-    {
+    chooser->launchAsync (browserFlags, [bar, done = std::move (done)] (const juce::FileChooser& fc) {
         if (bar == nullptr)
             return;
 
@@ -144,9 +144,9 @@ void PresetBar::exportChosenFile (const juce::File& chosen, const juce::String& 
     if (target != chosen && target.exists())
     {
         auto bar = self;
-        askToReplace (this, "Replace file?", "A file named \"" + target.getFileName() + "\" already exists. Replace it?",
-                      [bar, target, presetName]
-                      {
+        askToReplace (this, "Replace file?",
+                      "A file named \"" + target.getFileName() + "\" already exists. Replace it?",
+                      [bar, target, presetName] {
                           if (bar != nullptr)
                               bar->exportChosenFile (target, presetName);
                       });
@@ -165,10 +165,10 @@ juce::Result PresetBar::writePack (const juce::File& target, const juce::String&
 void PresetBar::importFile()
 {
     auto bar = self;
-    launchChooser (std::make_unique<juce::FileChooser> ("Import a preset or an exported file", juce::File(), "*.vlpack;*.vlpreset"),
+    launchChooser (std::make_unique<juce::FileChooser> ("Import a preset or an exported file", juce::File(),
+                                                        "*.vlpack;*.vlpreset"),
                    juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                   [bar] (const juce::File& chosen)
-                   {
+                   [bar] (const juce::File& chosen) {
                        if (const auto result = bar->importChosenFile (chosen); result.failed())
                            bar->showAlert ("Import failed", result.getErrorMessage());
                    });

@@ -7,7 +7,7 @@ namespace bv
 {
 namespace
 {
-    constexpr int numSteps = PatternStore::numSteps;
+constexpr int numSteps = PatternStore::numSteps;
 } // namespace
 
 juce::String stepLengthText (int steps)
@@ -37,7 +37,8 @@ juce::String formatNoteOffset (int track, int value)
 }
 
 //==============================================================================
-SequencerComponent::SequencerComponent (PatternStore& s) : store (&s) {}
+SequencerComponent::SequencerComponent (PatternStore& s) : store (&s)
+{}
 
 SequencerComponent::~SequencerComponent() = default;
 
@@ -114,8 +115,11 @@ std::vector<SequencerComponent::RowBounds> SequencerComponent::getRows() const
         rows.push_back ({ trackRow, t, 0, 28 * t, w, 24 });
 
     int y = 208;
-    for (auto [kind, height] : { std::pair { accentLane, 14 }, { velocityLane, 36 }, { slideLane, 14 },
-                                 { lengthLane, 14 }, { noteLane, 24 } })
+    for (auto [kind, height] : { std::pair { accentLane, 14 },
+                                 { velocityLane, 36 },
+                                 { slideLane, 14 },
+                                 { lengthLane, 14 },
+                                 { noteLane, 24 } })
     {
         rows.push_back ({ kind, selectedTrack, 0, y, w, height });
         y += height + 4;
@@ -199,7 +203,8 @@ int SequencerComponent::findNoteEndAt (juce::Point<int> position, const std::vec
     {
         if (candidate < 0)
             continue;
-        const auto span = getStepSpanBounds (*row, candidate, store->getNoteLength (editedPattern, row->track, candidate));
+        const auto span =
+            getStepSpanBounds (*row, candidate, store->getNoteLength (editedPattern, row->track, candidate));
         const int right = span.getRight();
         if (right - 7 <= position.x && position.x <= right + 4)
             return candidate;

@@ -35,7 +35,7 @@ public:
         velocityLane,
         slideLane,
         lengthLane, // Length on the melodic tracks, Repeat on the others
-        noteLane    // Note on the melodic tracks, Slice on the slicer track
+        noteLane // Note on the melodic tracks, Slice on the slicer track
     };
 
     struct RowBounds
@@ -122,14 +122,16 @@ private:
     static bool laneApplies (int kind, int track) noexcept;
 
     void handleMouse (juce::Point<int> position, bool isPress, juce::ModifierKeys modifiers);
-    void dragStep (juce::Point<int> position, bool isPress, juce::ModifierKeys modifiers, const std::vector<RowBounds>& rows);
+    void dragStep (juce::Point<int> position, bool isPress, juce::ModifierKeys modifiers,
+                   const std::vector<RowBounds>& rows);
     void endGesture() noexcept;
     /** Double click (d 0: back to the default) or wheel (d +1 or -1) on a lane value. */
     void changeLaneValue (juce::Point<int> position, int d);
 
     void paintGrid (juce::Graphics&, const RowBounds& row);
     void paintLanes (juce::Graphics&, const RowBounds& row);
-    void paintLitBox (juce::Graphics&, juce::Rectangle<int> box, juce::Colour colour, const Step& step, int track, bool dimmed);
+    void paintLitBox (juce::Graphics&, juce::Rectangle<int> box, juce::Colour colour, const Step& step, int track,
+                      bool dimmed);
     void paintSliceHover (juce::Graphics&, const std::vector<RowBounds>& rows);
 
     PatternStore* store;

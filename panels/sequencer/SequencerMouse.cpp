@@ -6,10 +6,13 @@ namespace bv
 {
 namespace
 {
-    constexpr int numSteps = PatternStore::numSteps;
+constexpr int numSteps = PatternStore::numSteps;
 
-    /** Floor of a / b for b > 0, also for negative a. */
-    int floorDiv (int a, int b) noexcept { return (int) std::floor ((double) a / (double) b); }
+/** Floor of a / b for b > 0, also for negative a. */
+int floorDiv (int a, int b) noexcept
+{
+    return (int) std::floor ((double) a / (double) b);
+}
 } // namespace
 
 //==============================================================================
@@ -86,7 +89,7 @@ void SequencerComponent::handleMouse (juce::Point<int> pos, bool isPress, juce::
         if (! mods.isShiftDown())
         {
             const int note = row->kind == lengthLane ? store->findNoteAt (editedPattern, track, s)
-                           : row->kind == trackRow   ? findNoteEndAt (pos, rows)
+                             : row->kind == trackRow ? findNoteEndAt (pos, rows)
                                                      : -1;
             if (note >= 0)
             {
@@ -208,7 +211,8 @@ void SequencerComponent::dragStep (juce::Point<int> pos, bool isPress, juce::Mod
         }
 
         case velocityLane:
-            step.velocity = juce::jlimit (1, 127, juce::roundToInt ((1.0f - (float) (pos.y - row->y) / (float) row->height) * 127.0f));
+            step.velocity = juce::jlimit (
+                1, 127, juce::roundToInt ((1.0f - (float) (pos.y - row->y) / (float) row->height) * 127.0f));
             store->setStep (p, t, s, step);
             break;
 
@@ -232,13 +236,13 @@ void SequencerComponent::dragStep (juce::Point<int> pos, bool isPress, juce::Mod
             else if (noteDragStep >= 0)
             {
                 auto dragged = store->getStep (p, t, noteDragStep);
-                dragged.note = juce::jlimit (noteMin (t), noteMax (t), noteDragStartValue + (noteDragStartY - pos.y) / 6);
+                dragged.note =
+                    juce::jlimit (noteMin (t), noteMax (t), noteDragStartValue + (noteDragStartY - pos.y) / 6);
                 store->setStep (p, t, noteDragStep, dragged);
             }
             break;
 
-        default:
-            break;
+        default: break;
     }
 
     lastStep = s;
@@ -270,9 +274,7 @@ void SequencerComponent::changeLaneValue (juce::Point<int> pos, int d)
     auto step = store->getStep (p, t, s);
     switch (row->kind)
     {
-        case velocityLane:
-            step.velocity = reset ? 100 : juce::jlimit (1, 127, step.velocity + 4 * d);
-            break;
+        case velocityLane: step.velocity = reset ? 100 : juce::jlimit (1, 127, step.velocity + 4 * d); break;
         case lengthLane:
             if (PatternStore::isMelodicTrack (t))
             {
@@ -290,11 +292,8 @@ void SequencerComponent::changeLaneValue (juce::Point<int> pos, int d)
                 step.repeats = reset ? 1 : juce::jlimit (1, 4, step.repeats + d);
             }
             break;
-        case noteLane:
-            step.note = reset ? 0 : juce::jlimit (noteMin (t), noteMax (t), step.note + d);
-            break;
-        default:
-            return;
+        case noteLane: step.note = reset ? 0 : juce::jlimit (noteMin (t), noteMax (t), step.note + d); break;
+        default: return;
     }
     store->setStep (p, t, target, step);
     repaint();

@@ -9,12 +9,15 @@ namespace bv
 {
 namespace
 {
-    constexpr int numSteps = PatternStore::numSteps;
-    const juce::Colour slicerColour { 0xffff4f9a };
-    const juce::Colour litText { 0xff1c0304 };
-    const juce::Colour playOutline { 0xffffe6e6 };
+constexpr int numSteps = PatternStore::numSteps;
+const juce::Colour slicerColour { 0xffff4f9a };
+const juce::Colour litText { 0xff1c0304 };
+const juce::Colour playOutline { 0xffffe6e6 };
 
-    juce::Rectangle<float> insetHalf (juce::Rectangle<int> r) { return r.toFloat().reduced (0.5f); }
+juce::Rectangle<float> insetHalf (juce::Rectangle<int> r)
+{
+    return r.toFloat().reduced (0.5f);
+}
 } // namespace
 
 //==============================================================================
@@ -27,7 +30,8 @@ void SequencerComponent::paint (juce::Graphics& g)
     if (playStep >= 0 && playStep < numSteps && editedPattern == playPattern)
     {
         g.setColour (theme::accent.withAlpha ((juce::uint8) 0x1a));
-        g.fillRoundedRectangle ((float) (getStepX (playStep) - 2), -3.0f, (float) stepWidth, (float) (gridBottom + 6), 5.0f);
+        g.fillRoundedRectangle ((float) (getStepX (playStep) - 2), -3.0f, (float) stepWidth, (float) (gridBottom + 6),
+                                5.0f);
     }
 
     g.setColour (theme::outline);
@@ -52,7 +56,8 @@ void SequencerComponent::paintSliceHover (juce::Graphics& g, const std::vector<R
     const auto& slicerRow = rows[(size_t) slicerTrack];
     const auto cell = getStepSpanBounds (slicerRow, hoverStep, 1);
     g.setColour (slicerColour.withAlpha ((juce::uint8) 0x1f));
-    g.fillRoundedRectangle (juce::Rectangle<int> (cell.getX(), 0, cell.getWidth(), slicerRow.y + slicerRow.height).toFloat(), 4.0f);
+    g.fillRoundedRectangle (
+        juce::Rectangle<int> (cell.getX(), 0, cell.getWidth(), slicerRow.y + slicerRow.height).toFloat(), 4.0f);
     g.setColour (slicerColour.withAlpha ((juce::uint8) 0x8c));
     g.fillRoundedRectangle (cell.toFloat(), 4.0f);
     g.setColour (juce::Colours::white);
@@ -85,7 +90,8 @@ void SequencerComponent::paintGrid (juce::Graphics& g, const RowBounds& row)
 
     g.setFont (makeUiFont (12.0f, juce::Font::bold));
     g.setColour (selected ? c.brighter (0.3f) : theme::text.withAlpha (dimmed ? 0.4f : 0.85f));
-    g.drawText (trackNames[t], juce::Rectangle<int> (10, row.y, 68, row.height), juce::Justification::centredLeft, false);
+    g.drawText (trackNames[t], juce::Rectangle<int> (10, row.y, 68, row.height), juce::Justification::centredLeft,
+                false);
 
     // The "S" and "M" buttons.
     g.setFont (makeUiFont (10.5f, juce::Font::bold));
@@ -156,13 +162,15 @@ void SequencerComponent::paintLitBox (juce::Graphics& g, juce::Rectangle<int> bo
         g.fillRoundedRectangle (area.expanded (grow), 4.0f + grow);
     }
 
-    g.setGradientFill (juce::ColourGradient::vertical (colour.brighter (0.25f), area.getY(), colour.darker (0.35f), area.getBottom()));
+    g.setGradientFill (
+        juce::ColourGradient::vertical (colour.brighter (0.25f), area.getY(), colour.darker (0.35f), area.getBottom()));
     g.fillRoundedRectangle (area, 4.0f);
 
     if (step.accent)
     {
         g.setColour (theme::accentPale);
-        g.fillRoundedRectangle (area.getX() + 5.0f, area.getY() + 3.0f, juce::jmax (0.0f, area.getWidth() - 10.0f), 2.0f, 1.0f);
+        g.fillRoundedRectangle (area.getX() + 5.0f, area.getY() + 3.0f, juce::jmax (0.0f, area.getWidth() - 10.0f),
+                                2.0f, 1.0f);
     }
 
     if (PatternStore::isMelodicTrack (track) || track == slicerTrack)
@@ -197,13 +205,15 @@ void SequencerComponent::paintLanes (juce::Graphics& g, const RowBounds& row)
         const auto nameFont = makeUiFont (10.0f, juce::Font::bold);
         g.setFont (nameFont);
         g.setColour (c.brighter (0.3f));
-        g.drawText (trackNames[t], juce::Rectangle<int> (10, row.y - 2, 126, 12), juce::Justification::centredLeft, false);
+        g.drawText (trackNames[t], juce::Rectangle<int> (10, row.y - 2, 126, 12), juce::Justification::centredLeft,
+                    false);
         captionX += (int) std::ceil (nameFont.getStringWidthFloat (trackNames[t])) + 6;
     }
 
     g.setFont (makeUiFont (10.0f, juce::Font::plain));
     g.setColour (theme::textDim.withAlpha (applies ? (juce::uint8) 0xff : (juce::uint8) 0x4c));
-    g.drawText (caption, juce::Rectangle<int> (captionX, row.y, 136 - captionX, row.height), juce::Justification::centredLeft, false);
+    g.drawText (caption, juce::Rectangle<int> (captionX, row.y, 136 - captionX, row.height),
+                juce::Justification::centredLeft, false);
 
     if (! applies)
         return;
@@ -239,7 +249,8 @@ void SequencerComponent::paintLanes (juce::Graphics& g, const RowBounds& row)
             {
                 const float top = area.getY() + area.getHeight() - (float) step.velocity * area.getHeight() / 127.0f;
                 g.setGradientFill (juce::ColourGradient::vertical (c.brighter (0.4f).withAlpha (opacity * 0.9f), top,
-                                                                   c.darker (0.4f).withAlpha (opacity * 0.7f), area.getBottom()));
+                                                                   c.darker (0.4f).withAlpha (opacity * 0.7f),
+                                                                   area.getBottom()));
                 g.fillRoundedRectangle (area.withTop (top), 3.0f);
                 break;
             }
@@ -249,7 +260,8 @@ void SequencerComponent::paintLanes (juce::Graphics& g, const RowBounds& row)
                 {
                     // One block per hit of the step, side by side.
                     const float gap = 2.0f;
-                    const float blockWidth = (area.getWidth() - gap * (float) (step.repeats - 1)) / (float) step.repeats;
+                    const float blockWidth =
+                        (area.getWidth() - gap * (float) (step.repeats - 1)) / (float) step.repeats;
                     g.setColour (c.withAlpha (opacity * 0.8f));
                     for (int r = 0; r < step.repeats; ++r)
                         g.fillRoundedRectangle (area.getX() + (float) r * (blockWidth + gap), area.getY() + 2.0f,
@@ -260,8 +272,9 @@ void SequencerComponent::paintLanes (juce::Graphics& g, const RowBounds& row)
             case noteLane:
             {
                 // Slices stand at (slice + 1) / 64 of the lane; notes at their place in -24..24.
-                const float level = t == slicerTrack ? (float) (step.note + 1) / 64.0f
-                                                     : (float) (step.note - noteMin (t)) / (float) (noteMax (t) - noteMin (t));
+                const float level = t == slicerTrack
+                                        ? (float) (step.note + 1) / 64.0f
+                                        : (float) (step.note - noteMin (t)) / (float) (noteMax (t) - noteMin (t));
                 const float markHeight = t == slicerTrack ? juce::jmax (2.0f, level * area.getHeight()) : 3.0f;
                 const float markTop = t == slicerTrack ? area.getBottom() - markHeight
                                                        : area.getBottom() - 3.0f - level * (area.getHeight() - 3.0f);
@@ -273,8 +286,7 @@ void SequencerComponent::paintLanes (juce::Graphics& g, const RowBounds& row)
                 break;
             }
 
-            default:
-                break;
+            default: break;
         }
     }
 

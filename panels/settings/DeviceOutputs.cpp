@@ -8,105 +8,105 @@ namespace bv
 {
 namespace
 {
-    // The standalone application's device manager, reached through JUCE's plug-in holder.
-    class StandaloneHolderAccess final : public AudioDeviceAccess
+// The standalone application's device manager, reached through JUCE's plug-in holder.
+class StandaloneHolderAccess final : public AudioDeviceAccess
+{
+public:
+    static juce::StandalonePluginHolder* holder()
     {
-    public:
-        static juce::StandalonePluginHolder* holder()
-        {
-            if (! juce::JUCEApplicationBase::isStandaloneApp())
-                return nullptr;
-            return juce::StandalonePluginHolder::getInstance();
-        }
+        if (! juce::JUCEApplicationBase::isStandaloneApp())
+            return nullptr;
+        return juce::StandalonePluginHolder::getInstance();
+    }
 
-        static juce::AudioIODevice* device()
-        {
-            auto* h = holder();
-            return h != nullptr ? h->deviceManager.getCurrentAudioDevice() : nullptr;
-        }
+    static juce::AudioIODevice* device()
+    {
+        auto* h = holder();
+        return h != nullptr ? h->deviceManager.getCurrentAudioDevice() : nullptr;
+    }
 
-        bool hasDevice() const override { return device() != nullptr; }
+    bool hasDevice() const override { return device() != nullptr; }
 
-        juce::String getDeviceName() const override
-        {
-            auto* d = device();
-            return d != nullptr ? d->getName() : juce::String();
-        }
+    juce::String getDeviceName() const override
+    {
+        auto* d = device();
+        return d != nullptr ? d->getName() : juce::String();
+    }
 
-        juce::StringArray getOutputChannelNames() const override
-        {
-            auto* d = device();
-            return d != nullptr ? d->getOutputChannelNames() : juce::StringArray();
-        }
+    juce::StringArray getOutputChannelNames() const override
+    {
+        auto* d = device();
+        return d != nullptr ? d->getOutputChannelNames() : juce::StringArray();
+    }
 
-        juce::BigInteger getActiveOutputChannels() const override
-        {
-            auto* d = device();
-            return d != nullptr ? d->getActiveOutputChannels() : juce::BigInteger();
-        }
+    juce::BigInteger getActiveOutputChannels() const override
+    {
+        auto* d = device();
+        return d != nullptr ? d->getActiveOutputChannels() : juce::BigInteger();
+    }
 
-        juce::String setActiveOutputChannels (const juce::BigInteger& channels) override
-        {
-            auto* h = holder();
-            if (h == nullptr || device() == nullptr)
-                return "No audio device.";
-            auto setup = h->deviceManager.getAudioDeviceSetup();
-            setup.outputChannels = channels;
-            setup.useDefaultOutputChannels = false;
-            const auto error = h->deviceManager.setAudioDeviceSetup (setup, true);
-            if (error.isEmpty())
-                h->saveAudioDeviceState();
-            return error;
-        }
+    juce::String setActiveOutputChannels (const juce::BigInteger& channels) override
+    {
+        auto* h = holder();
+        if (h == nullptr || device() == nullptr)
+            return "No audio device.";
+        auto setup = h->deviceManager.getAudioDeviceSetup();
+        setup.outputChannels = channels;
+        setup.useDefaultOutputChannels = false;
+        const auto error = h->deviceManager.setAudioDeviceSetup (setup, true);
+        if (error.isEmpty())
+            h->saveAudioDeviceState();
+        return error;
+    }
 
-        std::vector<MidiInputInfo> getMidiInputs() const override
-        {
-            std::vector<MidiInputInfo> inputs;
-            auto* h = holder();
-            if (h == nullptr)
-                return inputs;
-            for (const auto& d : juce::MidiInput::getAvailableDevices())
-                inputs.push_back ({ d.name, d.identifier, h->deviceManager.isMidiInputDeviceEnabled (d.identifier) });
+    std::vector<MidiInputInfo> getMidiInputs() const override
+    {
+        std::vector<MidiInputInfo> inputs;
+        auto* h = holder();
+        if (h == nullptr)
             return inputs;
-        }
-
-        void setMidiInputEnabled (const juce::String& identifier, bool enabled) override
-        {
-            if (auto* h = holder())
-            {
-                h->deviceManager.setMidiInputDeviceEnabled (identifier, enabled);
-                h->saveAudioDeviceState();
-            }
-        }
-
-        void showAudioSettings() override
-        {
-            if (auto* h = holder())
-                h->showAudioSettingsDialog();
-        }
-    };
-
-    AudioDeviceAccess* overrideAccess = nullptr;
-    std::vector<MidiInputInfo> storedInputs;
-
-    // The channel names' shared leading part, cut back to a word boundary so that
-    // "Out 11" and "Out 12" share "Out " rather than "Out 1".
-    juce::String sharedLeadingWords (const juce::String& a, const juce::String& b)
-    {
-        auto prefix = commonChannelPrefix (a, b);
-        if (prefix.length() == a.length() || prefix.length() == b.length())
-            return {};
-        while (prefix.isNotEmpty() && ! juce::CharacterFunctions::isWhitespace (prefix.getLastCharacter())
-               && prefix.getLastCharacter() != '-' && prefix.getLastCharacter() != '_')
-            prefix = prefix.dropLastCharacters (1);
-        return prefix;
+        for (const auto& d : juce::MidiInput::getAvailableDevices())
+            inputs.push_back ({ d.name, d.identifier, h->deviceManager.isMidiInputDeviceEnabled (d.identifier) });
+        return inputs;
     }
 
-    juce::String pairName (const juce::String& a, const juce::String& b)
+    void setMidiInputEnabled (const juce::String& identifier, bool enabled) override
     {
-        const auto shared = sharedLeadingWords (a, b);
-        return a + " + " + b.substring (shared.length());
+        if (auto* h = holder())
+        {
+            h->deviceManager.setMidiInputDeviceEnabled (identifier, enabled);
+            h->saveAudioDeviceState();
+        }
     }
+
+    void showAudioSettings() override
+    {
+        if (auto* h = holder())
+            h->showAudioSettingsDialog();
+    }
+};
+
+AudioDeviceAccess* overrideAccess = nullptr;
+std::vector<MidiInputInfo> storedInputs;
+
+// The channel names' shared leading part, cut back to a word boundary so that
+// "Out 11" and "Out 12" share "Out " rather than "Out 1".
+juce::String sharedLeadingWords (const juce::String& a, const juce::String& b)
+{
+    auto prefix = commonChannelPrefix (a, b);
+    if (prefix.length() == a.length() || prefix.length() == b.length())
+        return {};
+    while (prefix.isNotEmpty() && ! juce::CharacterFunctions::isWhitespace (prefix.getLastCharacter())
+           && prefix.getLastCharacter() != '-' && prefix.getLastCharacter() != '_')
+        prefix = prefix.dropLastCharacters (1);
+    return prefix;
+}
+
+juce::String pairName (const juce::String& a, const juce::String& b)
+{
+    const auto shared = sharedLeadingWords (a, b);
+    return a + " + " + b.substring (shared.length());
+}
 }
 
 AudioDeviceAccess* getAudioDeviceAccess()

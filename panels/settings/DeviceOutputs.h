@@ -14,7 +14,7 @@ namespace bv
 {
 struct OutputPair
 {
-    int index = 0;       // channels 2 index and 2 index + 1
+    int index = 0; // channels 2 index and 2 index + 1
     juce::String name;
 
     bool operator== (const OutputPair& o) const { return index == o.index && name == o.name; }
@@ -24,8 +24,8 @@ struct OutputPairList
 {
     std::vector<OutputPair> pairs;
     int mainPair = -1;
-    int cuePair = -1;    // -1: no cue output
-    juce::String text;   // one line about the device
+    int cuePair = -1; // -1: no cue output
+    juce::String text; // one line about the device
 
     bool operator== (const OutputPairList& o) const
     {

@@ -9,11 +9,14 @@ namespace bv
 {
 namespace
 {
-    constexpr int pairIdOffset = 100;
-    constexpr int cueOffId = 1;
-    constexpr int rowHeight = 24;
+constexpr int pairIdOffset = 100;
+constexpr int cueOffId = 1;
+constexpr int rowHeight = 24;
 
-    juce::Colour lit() { return theme::accent.brighter (0.3f); }
+juce::Colour lit()
+{
+    return theme::accent.brighter (0.3f);
+}
 }
 
 SettingsPanel::SettingsPanel (BrumvelAudioProcessor& p) : processor (p)
@@ -81,8 +84,9 @@ SettingsPanel::SettingsPanel (BrumvelAudioProcessor& p) : processor (p)
             processor.setKovOffsetMs (settings::clampKovOffsetMs (timingSlider.getValue()));
     };
 
-    for (auto* c : std::initializer_list<juce::Component*> { &mainBox, &cueBox, &audioSettingsButton, &learnButton,
-                                                             &clearButton, &tooltipsToggle, &timingSlider, &inputsView })
+    for (auto* c :
+         std::initializer_list<juce::Component*> { &mainBox, &cueBox, &audioSettingsButton, &learnButton, &clearButton,
+                                                   &tooltipsToggle, &timingSlider, &inputsView })
         addAndMakeVisible (c);
     inputsView.setViewedComponent (&inputsHolder, false);
     inputsView.setScrollBarsShown (true, false);
@@ -193,8 +197,8 @@ void SettingsPanel::paint (juce::Graphics& g)
     g.setFont (makeUiFont (12.0f, juce::Font::bold));
     g.setColour (theme::textDim);
     const std::pair<const char*, juce::Rectangle<int>> labels[] = {
-        { "MAIN", { 20, 92, 80, 28 } },        { "CUE OUT", { 20, 126, 80, 28 } },
-        { "LEARN", { 20, 256, 80, 26 } },      { "INPUTS", { 20, 316, 80, 24 } },
+        { "MAIN", { 20, 92, 80, 28 } },         { "CUE OUT", { 20, 126, 80, 28 } },
+        { "LEARN", { 20, 256, 80, 26 } },       { "INPUTS", { 20, 316, 80, 24 } },
         { "TOOLTIPS", { 20, b + 24, 80, 28 } }, { "TIMING", { 20, b + 100, 80, 28 } },
     };
     for (const auto& [text, r] : labels)
@@ -229,13 +233,12 @@ void SettingsPanel::refreshAudioOutputs()
     if (! isPlugin())
         fresh = listOutputPairs (processor.cueBeforeMain.load());
 
-    const bool changed = ! outputsListed || fresh != outputs
-                         || [&] {
-                                for (size_t i = 0; i < fresh.pairs.size(); ++i)
-                                    if (fresh.pairs[i].name != outputs.pairs[i].name)
-                                        return true;
-                                return false;
-                            }();
+    const bool changed = ! outputsListed || fresh != outputs || [&] {
+        for (size_t i = 0; i < fresh.pairs.size(); ++i)
+            if (fresh.pairs[i].name != outputs.pairs[i].name)
+                return true;
+        return false;
+    }();
     if (changed)
     {
         outputs = fresh;
@@ -293,8 +296,9 @@ void SettingsPanel::setOutputPairs (int mainPair, int cuePair)
 void SettingsPanel::refreshMidiSection()
 {
     const auto count = processor.getMidiMap().size();
-    juce::String summary = count == 0 ? juce::String ("No MIDI mappings yet.")
-                                      : juce::String ((int) count) + (count == 1 ? " control mapped." : " controls mapped.");
+    juce::String summary = count == 0
+                               ? juce::String ("No MIDI mappings yet.")
+                               : juce::String ((int) count) + (count == 1 ? " control mapped." : " controls mapped.");
     if (summary != mappingSummary)
     {
         mappingSummary = summary;

@@ -7,8 +7,8 @@ namespace bv
 {
 namespace
 {
-    constexpr int margin = 6;
-    constexpr int gap = 8;
+constexpr int margin = 6;
+constexpr int gap = 8;
 }
 
 SettingsPopup::SettingsPopup (std::unique_ptr<juce::Component> c, juce::Rectangle<int> a)

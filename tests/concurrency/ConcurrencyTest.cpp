@@ -14,10 +14,13 @@ juce::File writeTestWav (const juce::File& file, int length, double rate, float 
 {
     juce::WavAudioFormat wav;
     file.deleteFile();
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate, 1, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (file.createOutputStream().release(), rate, 1, 16, {}, 0));
     juce::AudioBuffer<float> b (1, length);
     for (int i = 0; i < length; ++i)
-        b.setSample (0, i, 0.5f * std::sin (6.2831853f * frequency * (float) i / (float) rate) * (1.0f - (float) i / (float) length));
+        b.setSample (0, i,
+                     0.5f * std::sin (6.2831853f * frequency * (float) i / (float) rate)
+                         * (1.0f - (float) i / (float) length));
     writer->writeFromAudioSampleBuffer (b, 0, length);
     return file;
 }
@@ -44,8 +47,7 @@ TEST (Concurrency, RenderingWhileTheMessageThreadEdits)
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
     std::atomic<bool> finite { true };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (4, 256);
         juce::MidiBuffer midi;
         while (! stop.load())
@@ -66,7 +68,8 @@ TEST (Concurrency, RenderingWhileTheMessageThreadEdits)
     for (int round = 0; round < 12; ++round)
     {
         for (int i = 0; i < 112; ++i)
-            p->patterns.setWordAt ((round * 37 + i * 5) % bv::PatternStore::numWords, (uint32_t) (0x406401u + (uint32_t) i));
+            p->patterns.setWordAt ((round * 37 + i * 5) % bv::PatternStore::numWords,
+                                   (uint32_t) (0x406401u + (uint32_t) i));
         p->loadSample (2, (round % 2) == 0 ? a : b);
         p->loadSample (0, b);
         p->resetSampleSlot (0);

@@ -44,8 +44,7 @@ struct Deck
     }
 
     std::map<std::string, float> values;
-    std::function<float (const char*)> read = [this] (const char* id)
-    {
+    std::function<float (const char*)> read = [this] (const char* id) {
         const auto it = values.find (id);
         return it != values.end() ? it->second : 0.0f;
     };
@@ -80,13 +79,18 @@ TEST (DeckMidiRouting, EachNoteOnBecomesOneEventOnItsTrack)
         int type, track, eventNote;
     };
     const Case cases[] = {
-        { 1, 36, 100, E::drumHit, bv::kick, 0 },      { 1, 38, 100, E::drumHit, bv::snare, 0 },
-        { 10, 42, 100, E::drumHit, bv::closedHat, 0 }, { 1, 46, 100, E::drumHit, bv::openHat, 0 },
-        { 1, 50, 100, E::noteOn, bv::bass, 50 },       { 16, 60, 100, E::noteOn, bv::bass, 60 },
+        { 1, 36, 100, E::drumHit, bv::kick, 0 },
+        { 1, 38, 100, E::drumHit, bv::snare, 0 },
+        { 10, 42, 100, E::drumHit, bv::closedHat, 0 },
+        { 1, 46, 100, E::drumHit, bv::openHat, 0 },
+        { 1, 50, 100, E::noteOn, bv::bass, 50 },
+        { 16, 60, 100, E::noteOn, bv::bass, 60 },
         // Channel 2 plays every note, drum notes too, on the FM synthesiser.
-        { 2, 36, 100, E::noteOn, bv::fm, 36 },         { 2, 70, 127, E::noteOn, bv::fm, 70 },
+        { 2, 36, 100, E::noteOn, bv::fm, 36 },
+        { 2, 70, 127, E::noteOn, bv::fm, 70 },
         // Channel 3: slices 0..63 from "smpNote" up.
-        { 3, 36, 100, E::drumHit, bv::slicer, 0 },     { 3, 99, 120, E::drumHit, bv::slicer, 63 },
+        { 3, 36, 100, E::drumHit, bv::slicer, 0 },
+        { 3, 99, 120, E::drumHit, bv::slicer, 63 },
     };
     for (const auto& c : cases)
     {
@@ -109,11 +113,11 @@ TEST (DeckMidiRouting, EachNoteOnBecomesOneEventOnItsTrack)
 TEST (DeckMidiRouting, IgnoredMessagesMakeNoEvent)
 {
     const std::vector<std::pair<const char*, juce::MidiMessage>> cases = {
-        { "slice below smpNote", on (3, 35) },     { "slice 64", on (3, 100) },
-        { "note-off on channel 3", off (3, 40) },  { "all notes off on channel 3", cc (3, 123) },
+        { "slice below smpNote", on (3, 35) },         { "slice 64", on (3, 100) },
+        { "note-off on channel 3", off (3, 40) },      { "all notes off on channel 3", cc (3, 123) },
         { "all sound off on channel 3", cc (3, 120) }, { "other controller", cc (1, 121) },
-        { "note-off of a drum", off (1, 36) },     { "note-off never held", off (1, 50) },
-        { "velocity 0 of a drum", on (1, 38, 0) }, { "program change", juce::MidiMessage::programChange (1, 5) },
+        { "note-off of a drum", off (1, 36) },         { "note-off never held", off (1, 50) },
+        { "velocity 0 of a drum", on (1, 38, 0) },     { "program change", juce::MidiMessage::programChange (1, 5) },
     };
     for (const auto& [what, message] : cases)
     {

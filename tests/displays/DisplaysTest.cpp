@@ -82,7 +82,11 @@ TEST (HitDisplay, RenderLengthAndTrim)
         // One click then silence: stops after eight quiet blocks, shown as at least 20 ms.
         { "click", [] (int i) { return i == 0 ? 1.0f : 0.0f; }, 882, 9 * 512 },
         // A tail at 1 % of the peak still counts; one at 0.3 % does not.
-        { "tail", [] (int i) { return i == 0 ? 1.0f : i == 2000 ? 0.01f : i == 3000 ? 0.003f : 0.0f; }, 2001, 6 * 512 + 8 * 512 },
+        { "tail", [] (int i) { return i == 0      ? 1.0f
+                                      : i == 2000 ? 0.01f
+                                      : i == 3000 ? 0.003f
+                                                  : 0.0f; }, 2001,
+          6 * 512 + 8 * 512 },
         // Never quiet: cut at 2.5 s.
         { "endless", [] (int) { return 0.5f; }, 110250, 110250 },
     };
@@ -210,7 +214,8 @@ TEST (DrumHitDisplays, SynthOrSampleAndShortHits)
     closed.renderIfDirty();
     open.renderIfDirty();
     EXPECT_NE (closed.waveform.size(), 0u);
-    EXPECT_NE (closed.waveform, open.waveform) << "0.5 s plays the closed hat's sample to its end, the open one's with a decay";
+    EXPECT_NE (closed.waveform, open.waveform)
+        << "0.5 s plays the closed hat's sample to its end, the open one's with a decay";
 }
 
 TEST (BassWaveDisplay, PeriodsAndLength)
@@ -222,11 +227,9 @@ TEST (BassWaveDisplay, PeriodsAndLength)
         int subOctave;
         int periods;
     } cases[] = {
-        { 5, 0.8f, 1, 8 },  // Reese
+        { 5, 0.8f, 1, 8 }, // Reese
         { 0, 0.01f, 2, 2 }, // sub at 0.01 counts as silent
-        { 0, 0.8f, 2, 8 },
-        { 0, 0.8f, 0, 2 },
-        { 0, 0.8f, 7, 8 },  // sub octave clamped to 2
+        { 0, 0.8f, 2, 8 },  { 0, 0.8f, 0, 2 }, { 0, 0.8f, 7, 8 }, // sub octave clamped to 2
     };
     for (const auto& c : cases)
     {
@@ -279,7 +282,10 @@ TEST (FmWaveDisplay, IndexZeroIsTwoPeriodsOfASine)
         const auto wave = bv::FmWaveDisplay::computeWave (n, ratio, 0.0f, 0.4f);
         ASSERT_EQ ((int) wave.size(), n);
         for (int i = 0; i < n; ++i)
-            EXPECT_NEAR (wave[(size_t) i], std::sin (2.0 * juce::MathConstants<double>::pi * 2.0 * (i + 1) / n - 2.0 * juce::MathConstants<double>::pi * 2.0 / (64.0 * n)), 1e-5)
+            EXPECT_NEAR (wave[(size_t) i],
+                         std::sin (2.0 * juce::MathConstants<double>::pi * 2.0 * (i + 1) / n
+                                   - 2.0 * juce::MathConstants<double>::pi * 2.0 / (64.0 * n)),
+                         1e-5)
                 << "ratio " << ratio << " point " << i;
     }
 

@@ -27,5 +27,7 @@ TEST (CompressorMeters, ValveGlowsAroundItsLevelAndTheMeterEases)
 
     // The meter's target stays on its 0..20 dB scale, also for a value that isn't a number.
     EXPECT_FLOAT_EQ (bv::stepCompressorMeters (true, 0.5f, 80.0f, 0.35f, 20.0f).gainReduction, 20.0f);
-    EXPECT_FLOAT_EQ (bv::stepCompressorMeters (true, 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.35f, 10.0f).gainReduction, 8.8f);
+    EXPECT_FLOAT_EQ (
+        bv::stepCompressorMeters (true, 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.35f, 10.0f).gainReduction,
+        8.8f);
 }

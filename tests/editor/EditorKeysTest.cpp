@@ -15,9 +15,8 @@ using juce::ModifierKeys;
 struct Keys : ::testing::TestWithParam<juce::AudioProcessor::WrapperType>
 {
     std::unique_ptr<BrumvelAudioProcessor> processor = bvtest::makeProcessor (GetParam());
-    std::unique_ptr<BrumvelAudioProcessorEditor> editor {
-        dynamic_cast<BrumvelAudioProcessorEditor*> (processor->createEditor())
-    };
+    std::unique_ptr<BrumvelAudioProcessorEditor> editor { dynamic_cast<BrumvelAudioProcessorEditor*> (
+        processor->createEditor()) };
     bool standalone() const { return GetParam() == juce::AudioProcessor::wrapperType_Standalone; }
     float value (const char* id) const { return processor->paramValue (id); }
 };
@@ -84,6 +83,9 @@ TEST_P (Keys, SpaceAndCtrlZBelongToTheStandaloneApp)
 }
 
 INSTANTIATE_TEST_SUITE_P (Clients, Keys,
-                          ::testing::Values (juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3),
-                          [] (const auto& info)
-                          { return info.param == juce::AudioProcessor::wrapperType_Standalone ? "Standalone" : "Vst3"; });
+                          ::testing::Values (juce::AudioProcessor::wrapperType_Standalone,
+                                             juce::AudioProcessor::wrapperType_VST3),
+                          [] (const auto& client) {
+                              return client.param == juce::AudioProcessor::wrapperType_Standalone ? "Standalone"
+                                                                                                  : "Vst3";
+                          });

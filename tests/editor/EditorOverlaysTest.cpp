@@ -30,8 +30,21 @@ struct Opened
 juce::MouseEvent pressAt (juce::Component& target, juce::Point<int> where)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), where.toFloat(), juce::ModifierKeys::leftButtonModifier,
-             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, where.toFloat(), now, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             where.toFloat(),
+             juce::ModifierKeys::leftButtonModifier,
+             1.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &target,
+             &target,
+             now,
+             where.toFloat(),
+             now,
+             1,
+             false };
 }
 
 const bv::LearnTarget* findTarget (const bv::LearnOverlay& overlay, const juce::String& id)
@@ -94,8 +107,7 @@ TEST (EditorMidiLearn, ACrossfaderLearntByAClickIsPlayedByTheController)
     overlay->mouseDown (pressAt (*overlay, overlay->getFrame (*crossfader).getCentre()));
     EXPECT_TRUE (overlay->isArmedFor (*crossfader));
 
-    const auto sendCc7 = [&] (int value)
-    {
+    const auto sendCc7 = [&] (int value) {
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::controllerEvent (2, 7, value), 0);
         o.rig.buffer.clear();
@@ -266,8 +278,8 @@ TEST (EditorBadge, NamesWhyDeckAIsSilentAndTintsTheLiveTab)
     } cases[] = {
         { { true, true, true }, 0.0f, 1.0f, "all bands killed" },
         { { true, true, false }, -40.0f, 0.05f, "all bands killed" }, // before the fader
-        { { true, true, false }, -39.0f, 0.09f, "fader down" },      // 0.0081 < 0.01
-        { { false, false, false }, 0.0f, 0.1f, "crossfader at B" },  // 0.01 is not down
+        { { true, true, false }, -39.0f, 0.09f, "fader down" }, // 0.0081 < 0.01
+        { { false, false, false }, 0.0f, 0.1f, "crossfader at B" }, // 0.01 is not down
     };
     o.p().deckASilent.store (true);
     for (const auto& c : cases)

@@ -57,8 +57,7 @@ bool shown (juce::Component* c)
 }
 
 class EditorLayoutTest : public ::testing::TestWithParam<Client>
-{
-};
+{};
 } // namespace
 
 TEST_P (EditorLayoutTest, EveryFixedRectangleInItsPlace)
@@ -112,7 +111,8 @@ TEST_P (EditorLayoutTest, EveryFixedRectangleInItsPlace)
         { "Gen x8", bvtest::findButton (ed, "Gen x8"), { 10 + 1070, 486 + 388, 76, 24 } },
         { "Generate", bvtest::findButton (ed, "Generate"), { 10 + 968, 486 + 388, 96, 24 } },
         { "Tempo toggle", bvtest::findButton (ed, "Tempo"), { 10 + 878, 486 + 388, 84, 24 } },
-        { "genre box", bvtest::findFirst<juce::ComboBox> (ed, [] (juce::ComboBox& c) { return c.getItemText (0) == "Techno"; }),
+        { "genre box",
+          bvtest::findFirst<juce::ComboBox> (ed, [] (juce::ComboBox& c) { return c.getItemText (0) == "Techno"; }),
           { 10 + 756, 486 + 388, 116, 24 } },
     };
     for (const auto& c : cases)
@@ -124,8 +124,8 @@ TEST_P (EditorLayoutTest, EveryFixedRectangleInItsPlace)
     const char* tabs[] = { "Kick", "Bass", "Snare / Hats", "FM", "Sample", "Effects", "Master", "Live" };
     for (int i = 0; i < 8; ++i)
     {
-        auto* tab = bvtest::findFirst<juce::TextButton> (ed, [&] (juce::TextButton& b)
-                                                         { return b.getButtonText() == tabs[i] && b.getParentComponent() == &ed; });
+        auto* tab = bvtest::findFirst<juce::TextButton> (
+            ed, [&] (juce::TextButton& b) { return b.getButtonText() == tabs[i] && b.getParentComponent() == &ed; });
         ASSERT_NE (tab, nullptr) << tabs[i];
         EXPECT_EQ (tab->getBounds(), juce::Rectangle<int> (10 + 145 * i, 70, 139, 28)) << tabs[i];
         EXPECT_EQ (tab->getToggleState(), i == 0) << tabs[i];
@@ -149,7 +149,8 @@ TEST_P (EditorLayoutTest, StartsOnTheKickTabWithTheLiveOnlyControlsHidden)
     auto& sequencer = *findNamedCard (ed, "Sequencer");
     EXPECT_FALSE (bvtest::findButton (sequencer, "A")->isVisible());
     EXPECT_FALSE (bvtest::findButton (sequencer, "B")->isVisible());
-    EXPECT_FALSE (bvtest::findFirst<BrumvelAudioProcessorEditor::FadedOutBadge> (ed, [] (auto&) { return true; })->isVisible());
+    EXPECT_FALSE (
+        bvtest::findFirst<BrumvelAudioProcessorEditor::FadedOutBadge> (ed, [] (auto&) { return true; })->isVisible());
     EXPECT_TRUE (bvtest::findButton (ed, "1/16")->getToggleState());
     EXPECT_FALSE (bvtest::findButton (ed, "1/8")->getToggleState());
 
@@ -169,8 +170,7 @@ TEST_P (EditorLayoutTest, ComponentTreeAudit)
     for (auto* knob : bvtest::findAll<bv::Knob> (*editor))
         EXPECT_NE (processor->parameters.getParameter (knob->getParamId()), nullptr) << knob->getParamId();
 
-    std::function<void (juce::Component&)> walk = [&] (juce::Component& parent)
-    {
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& parent) {
         for (auto* child : parent.getChildren())
         {
             if (child->isVisible())
@@ -186,9 +186,12 @@ TEST_P (EditorLayoutTest, ComponentTreeAudit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Clients, EditorLayoutTest,
-                          ::testing::Values (juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3),
-                          [] (const auto& client)
-                          { return client.param == juce::AudioProcessor::wrapperType_Standalone ? "Standalone" : "Vst3"; });
+                          ::testing::Values (juce::AudioProcessor::wrapperType_Standalone,
+                                             juce::AudioProcessor::wrapperType_VST3),
+                          [] (const auto& client) {
+                              return client.param == juce::AudioProcessor::wrapperType_Standalone ? "Standalone"
+                                                                                                  : "Vst3";
+                          });
 
 TEST (EditorPaint, HeaderTitleOnTheDarkWindowAndSnapshotsOfEveryTab)
 {
@@ -212,7 +215,8 @@ TEST (EditorPaint, HeaderTitleOnTheDarkWindowAndSnapshotsOfEveryTab)
     // "TARVIX  v1.1.6" in the dim text colour below the title, nothing to its right.
     const auto maker = edtest::brightestIn (image, { 20, 42, 120, 14 });
     EXPECT_LE (edtest::colourDistance (maker, juce::Colour (0xff6c7d92)), 30) << maker.toString();
-    EXPECT_EQ (edtest::brightestIn (image, { 150, 44, 40, 10 }).getBrightness(), juce::Colour (0xff040507).getBrightness());
+    EXPECT_EQ (edtest::brightestIn (image, { 150, 44, 40, 10 }).getBrightness(),
+               juce::Colour (0xff040507).getBrightness());
 }
 
 TEST (EditorFirstRoll, TheFirstStandaloneEditorRollsOnceWithOneUndoSnapshot)
@@ -283,9 +287,9 @@ TEST (EditorSettingsPopup, GearOpensAndClosesEscapeAndOutsideClicksDismiss)
     ASSERT_NE (open, nullptr);
     const juce::Point<float> beside (20.0f, 800.0f);
     ASSERT_FALSE (open->getContentBounds().toFloat().contains (beside));
-    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), beside, {}, juce::MouseInputSource::defaultPressure,
-                                  0.0f, 0.0f, 0.0f, 0.0f, open, open, juce::Time::getCurrentTime(), beside,
-                                  juce::Time::getCurrentTime(), 1, false);
+    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), beside, {},
+                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, open, open,
+                                  juce::Time::getCurrentTime(), beside, juce::Time::getCurrentTime(), 1, false);
     open->mouseDown (press);
     EXPECT_TRUE (bvtest::pumpUntil ([&] { return popup() == nullptr; }, 1000));
 

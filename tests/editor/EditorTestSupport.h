@@ -9,10 +9,12 @@
 namespace edtest
 {
 /** Paints the component on an opaque background with the editor's look-and-feel. */
-inline juce::Image render (juce::Component& component, bv::BvLookAndFeel& lf, juce::Colour background = juce::Colours::black)
+inline juce::Image render (juce::Component& component, bv::BvLookAndFeel& lf,
+                           juce::Colour background = juce::Colours::black)
 {
     component.setLookAndFeel (&lf);
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()),
+                       true);
     {
         juce::Graphics g (image);
         g.fillAll (background);

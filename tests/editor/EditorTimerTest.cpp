@@ -20,19 +20,21 @@ struct Ticking
     explicit Ticking (juce::AudioProcessor::WrapperType client = juce::AudioProcessor::wrapperType_VST3)
         : processor (bvtest::makeProcessor (client)),
           editor (dynamic_cast<BrumvelAudioProcessorEditor*> (processor->createEditor()))
-    {
-    }
+    {}
 
     std::unique_ptr<BrumvelAudioProcessor> processor;
     std::unique_ptr<BrumvelAudioProcessorEditor> editor;
 
     juce::Component& card()
     {
-        return *bvtest::findFirst<bv::Section> (*editor, [] (bv::Section& s)
-                                                { return s.getTitle() == "Sequencer" || s.getTitle() == "Edit"; });
+        return *bvtest::findFirst<bv::Section> (
+            *editor, [] (bv::Section& s) { return s.getTitle() == "Sequencer" || s.getTitle() == "Edit"; });
     }
     juce::Button& slot (int i) { return *bvtest::findButton (card(), juce::String (i + 1)); }
-    bv::SequencerComponent& grid() { return *bvtest::findFirst<bv::SequencerComponent> (*editor, [] (auto&) { return true; }); }
+    bv::SequencerComponent& grid()
+    {
+        return *bvtest::findFirst<bv::SequencerComponent> (*editor, [] (auto&) { return true; });
+    }
 
     /** The slots carrying the play tint. */
     std::vector<int> tinted()
@@ -67,9 +69,9 @@ TEST (EditorTimer, OnlyAPlayingSlotThatIsNotEditedIsTinted)
         std::vector<int> tint;
         int playStep;
     } cases[] = {
-        { true, 4, 1, { 4 }, 9 },  // plays 5 while 2 is edited
-        { true, 2, 2, {}, 9 },     // the edited slot plays: toggle on, no tint
-        { false, 4, 1, {}, -1 },   // stopped: no tint and no play step
+        { true, 4, 1, { 4 }, 9 }, // plays 5 while 2 is edited
+        { true, 2, 2, {}, 9 }, // the edited slot plays: toggle on, no tint
+        { false, 4, 1, {}, -1 }, // stopped: no tint and no play step
         { true, 0, 7, { 0 }, 9 },
     };
     for (const auto& c : cases)
@@ -142,7 +144,8 @@ TEST (EditorTimer, CpuMeterRisesAtOnceAndFallsByEightPercentOfTheGap)
 TEST (EditorTimer, GainReductionTextRisesAtOnceFallsSlowlyAndIgnoresSmallSteps)
 {
     Ticking t;
-    auto* label = bvtest::findFirst<juce::Label> (*t.editor, [] (juce::Label& l) { return l.getText().startsWith ("GR "); });
+    auto* label =
+        bvtest::findFirst<juce::Label> (*t.editor, [] (juce::Label& l) { return l.getText().startsWith ("GR "); });
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "GR 0.0 dB");
 
@@ -151,14 +154,11 @@ TEST (EditorTimer, GainReductionTextRisesAtOnceFallsSlowlyAndIgnoresSmallSteps)
         float measured;
         const char* text;
     } ticks[] = {
-        { 6.0f, "GR 6.0 dB" },   // a rise shows at once
-        { 6.04f, "GR 6.0 dB" },  // a change of 0.05 dB or less is not shown
-        { 6.2f, "GR 6.2 dB" },
-        { 0.0f, "GR 5.9 dB" },   // falls 0.3 dB a tick
-        { 0.0f, "GR 5.6 dB" },
-        { 5.5f, "GR 5.5 dB" },   // never below the measured value
-        { 5.5f, "GR 5.5 dB" },
-        { -3.0f, "GR 5.2 dB" },  // a negative reading counts as 0
+        { 6.0f, "GR 6.0 dB" }, // a rise shows at once
+        { 6.04f, "GR 6.0 dB" }, // a change of 0.05 dB or less is not shown
+        { 6.2f, "GR 6.2 dB" },  { 0.0f, "GR 5.9 dB" }, // falls 0.3 dB a tick
+        { 0.0f, "GR 5.6 dB" },  { 5.5f, "GR 5.5 dB" }, // never below the measured value
+        { 5.5f, "GR 5.5 dB" },  { -3.0f, "GR 5.2 dB" }, // a negative reading counts as 0
     };
     for (const auto& tick : ticks)
     {

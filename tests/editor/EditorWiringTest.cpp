@@ -18,15 +18,14 @@ namespace
 struct Wired : ::testing::Test
 {
     std::unique_ptr<BrumvelAudioProcessor> processor = bvtest::makePlugin();
-    std::unique_ptr<BrumvelAudioProcessorEditor> editor {
-        dynamic_cast<BrumvelAudioProcessorEditor*> (processor->createEditor())
-    };
+    std::unique_ptr<BrumvelAudioProcessorEditor> editor { dynamic_cast<BrumvelAudioProcessorEditor*> (
+        processor->createEditor()) };
 
     // The sequencer card: the Live tab has buttons with the same texts.
     juce::Component& card()
     {
-        auto* c = bvtest::findFirst<bv::Section> (*editor, [] (bv::Section& s)
-                                                  { return s.getTitle() == "Sequencer" || s.getTitle() == "Edit"; });
+        auto* c = bvtest::findFirst<bv::Section> (
+            *editor, [] (bv::Section& s) { return s.getTitle() == "Sequencer" || s.getTitle() == "Edit"; });
         return *c;
     }
 
@@ -38,7 +37,10 @@ struct Wired : ::testing::Test
         ASSERT_NE (b, nullptr) << text.toStdString();
         bool clicked = false;
         const auto previous = b->onClick;
-        b->onClick = [&] { previous(); clicked = true; };
+        b->onClick = [&] {
+            previous();
+            clicked = true;
+        };
         b->triggerClick();
         bvtest::pumpUntil ([&] { return clicked; }, 2000);
         b->onClick = previous;

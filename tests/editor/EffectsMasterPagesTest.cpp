@@ -32,8 +32,8 @@ protected:
 
     juce::ToggleButton* toggle (juce::Component& root, const juce::String& id)
     {
-        return bvtest::findFirst<juce::ToggleButton> (root, [&] (juce::ToggleButton& b)
-                                                      { return b.getProperties()["midiLearnParam"].toString() == id; });
+        return bvtest::findFirst<juce::ToggleButton> (
+            root, [&] (juce::ToggleButton& b) { return b.getProperties()["midiLearnParam"].toString() == id; });
     }
 
     float value (const juce::String& id) { return processor->parameters.getRawParameterValue (id)->load(); }
@@ -100,7 +100,8 @@ TEST_F (Pages, ReverbAndDelayCards)
     auto& delay = card ("Delay");
     const char* delayIds[] = { "dlyFeedback", "dlyTone", "dlyReturn" };
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ (knob (delay, delayIds[k])->getBounds(), juce::Rectangle<int> (118 + 74 * k, 40, 68, 80)) << delayIds[k];
+        EXPECT_EQ (knob (delay, delayIds[k])->getBounds(), juce::Rectangle<int> (118 + 74 * k, 40, 68, 80))
+            << delayIds[k];
 
     auto* box = bvtest::findFirst<juce::ComboBox> (delay, [] (auto&) { return true; });
     ASSERT_NE (box, nullptr);
@@ -166,9 +167,10 @@ TEST_F (Pages, MasterControlsInPlaceTheirTogglesLearnAsToggles)
     {
         const char* id;
         int x, y;
-    } knobs[] = { { "compDrive", 344, 46 },   { "compThresh", 424, 46 }, { "compRatio", 504, 46 },  { "compAttack", 584, 46 },
-                  { "compRelease", 344, 156 }, { "compTube", 424, 156 }, { "compMakeup", 504, 156 }, { "compMix", 584, 156 },
-                  { "limInput", 814, 284 },   { "limCeiling", 888, 284 }, { "limRelease", 962, 284 } };
+    } knobs[] = { { "compDrive", 344, 46 },   { "compThresh", 424, 46 },   { "compRatio", 504, 46 },
+                  { "compAttack", 584, 46 },  { "compRelease", 344, 156 }, { "compTube", 424, 156 },
+                  { "compMakeup", 504, 156 }, { "compMix", 584, 156 },     { "limInput", 814, 284 },
+                  { "limCeiling", 888, 284 }, { "limRelease", 962, 284 } };
     for (const auto& k : knobs)
     {
         auto* kn = knob (master, k.id);

@@ -38,7 +38,8 @@ TEST_F (KnobTest, CaptionTakesFifteenPixelsOrAllOfASmallKnob)
     for (auto c : cases)
     {
         knob.setSize (68, c.height);
-        auto* caption = bvtest::findFirst<juce::Label> (knob, [&] (juce::Label& l) { return l.getParentComponent() == &knob; });
+        auto* caption =
+            bvtest::findFirst<juce::Label> (knob, [&] (juce::Label& l) { return l.getParentComponent() == &knob; });
         ASSERT_NE (caption, nullptr);
         EXPECT_EQ (caption->getBounds(), juce::Rectangle<int> (0, 0, 68, c.caption)) << c.height;
         EXPECT_EQ (knob.slider.getBounds(), juce::Rectangle<int> (0, c.caption, 68, c.slider)) << c.height;
@@ -48,7 +49,9 @@ TEST_F (KnobTest, CaptionTakesFifteenPixelsOrAllOfASmallKnob)
     EXPECT_EQ (knob.slider.getBounds(), knob.getLocalBounds());
     EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::TextBoxRight);
     EXPECT_EQ (knob.slider.getTextBoxWidth(), 40);
-    EXPECT_FALSE (bvtest::findFirst<juce::Label> (knob, [&] (juce::Label& l) { return l.getParentComponent() == &knob; })->isVisible());
+    EXPECT_FALSE (bvtest::findFirst<juce::Label> (knob, [&] (juce::Label& l) {
+                      return l.getParentComponent() == &knob;
+                  })->isVisible());
 }
 
 TEST_F (KnobTest, BindsToItsParameterWithCaptionColoursAndLearnTag)

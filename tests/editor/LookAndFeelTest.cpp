@@ -9,9 +9,10 @@ using namespace juce;
 
 TEST (Theme, TrackColoursAndTheAccentForAnyOtherTrack)
 {
-    const std::pair<int, uint32> cases[] = { { 0, 0xffff1f2e }, { 1, 0xffff5a2e }, { 2, 0xffff3d6e }, { 3, 0xffff6b6b },
-                                             { 4, 0xffe0304f }, { 5, 0xffff7a45 }, { 6, 0xffff4f9a }, { -1, 0xffff2e3a },
-                                             { 7, 0xffff2e3a }, { 1000, 0xffff2e3a } };
+    const std::pair<int, uint32> cases[] = { { 0, 0xffff1f2e },   { 1, 0xffff5a2e },  { 2, 0xffff3d6e },
+                                             { 3, 0xffff6b6b },   { 4, 0xffe0304f },  { 5, 0xffff7a45 },
+                                             { 6, 0xffff4f9a },   { -1, 0xffff2e3a }, { 7, 0xffff2e3a },
+                                             { 1000, 0xffff2e3a } };
     for (auto [track, argb] : cases)
         EXPECT_EQ (bv::getTrackColour (track).getARGB(), argb) << "track " << track;
     EXPECT_EQ (bv::theme::accentLightSoft.getARGB(), 0x8cff4a57u);
@@ -52,20 +53,34 @@ TEST (LookAndFeel, SetsEveryThemeColourId)
 {
     bv::BvLookAndFeel lf;
     const std::pair<int, uint32> cases[] = {
-        { ResizableWindow::backgroundColourId, 0xff040507 },   { Label::textColourId, 0xffd6e6f5 },
-        { Slider::textBoxTextColourId, 0xff6c7d92 },           { Slider::textBoxOutlineColourId, 0x00000000 },
-        { Slider::textBoxBackgroundColourId, 0x00000000 },     { Slider::textBoxHighlightColourId, 0x66ff2e3a },
-        { TextEditor::backgroundColourId, 0xff10141b },        { TextEditor::textColourId, 0xffd6e6f5 },
-        { TextEditor::highlightColourId, 0x66ff2e3a },         { CaretComponent::caretColourId, 0xffff2e3a },
-        { ComboBox::backgroundColourId, 0xff10141b },          { ComboBox::outlineColourId, 0xff222b3a },
-        { ComboBox::textColourId, 0xffd6e6f5 },                { ComboBox::arrowColourId, 0xffff2e3a },
-        { PopupMenu::backgroundColourId, 0xff0a0c11 },         { PopupMenu::textColourId, 0xffd6e6f5 },
-        { PopupMenu::highlightedBackgroundColourId, 0x59ff2e3a }, { PopupMenu::highlightedTextColourId, 0xffffffff },
-        { TextButton::buttonColourId, 0xff10141b },            { TextButton::buttonOnColourId, 0xffff2e3a },
-        { TextButton::textColourOffId, 0xffd6e6f5 },           { TextButton::textColourOnId, 0xff1c0304 },
-        { ToggleButton::textColourId, 0xffd6e6f5 },            { ToggleButton::tickColourId, 0xffff2e3a },
-        { TooltipWindow::backgroundColourId, 0xff0e1118 },     { TooltipWindow::textColourId, 0xffd6e6f5 },
-        { TooltipWindow::outlineColourId, 0xff1a2130 },        { AlertWindow::backgroundColourId, 0xff0a0c11 },
+        { ResizableWindow::backgroundColourId, 0xff040507 },
+        { Label::textColourId, 0xffd6e6f5 },
+        { Slider::textBoxTextColourId, 0xff6c7d92 },
+        { Slider::textBoxOutlineColourId, 0x00000000 },
+        { Slider::textBoxBackgroundColourId, 0x00000000 },
+        { Slider::textBoxHighlightColourId, 0x66ff2e3a },
+        { TextEditor::backgroundColourId, 0xff10141b },
+        { TextEditor::textColourId, 0xffd6e6f5 },
+        { TextEditor::highlightColourId, 0x66ff2e3a },
+        { CaretComponent::caretColourId, 0xffff2e3a },
+        { ComboBox::backgroundColourId, 0xff10141b },
+        { ComboBox::outlineColourId, 0xff222b3a },
+        { ComboBox::textColourId, 0xffd6e6f5 },
+        { ComboBox::arrowColourId, 0xffff2e3a },
+        { PopupMenu::backgroundColourId, 0xff0a0c11 },
+        { PopupMenu::textColourId, 0xffd6e6f5 },
+        { PopupMenu::highlightedBackgroundColourId, 0x59ff2e3a },
+        { PopupMenu::highlightedTextColourId, 0xffffffff },
+        { TextButton::buttonColourId, 0xff10141b },
+        { TextButton::buttonOnColourId, 0xffff2e3a },
+        { TextButton::textColourOffId, 0xffd6e6f5 },
+        { TextButton::textColourOnId, 0xff1c0304 },
+        { ToggleButton::textColourId, 0xffd6e6f5 },
+        { ToggleButton::tickColourId, 0xffff2e3a },
+        { TooltipWindow::backgroundColourId, 0xff0e1118 },
+        { TooltipWindow::textColourId, 0xffd6e6f5 },
+        { TooltipWindow::outlineColourId, 0xff1a2130 },
+        { AlertWindow::backgroundColourId, 0xff0a0c11 },
         { AlertWindow::textColourId, 0xffd6e6f5 },
     };
     for (auto [id, argb] : cases)
@@ -121,7 +136,9 @@ TEST (LookAndFeel, ToggleLedSizeFollowsTheProperty)
 TEST (LookAndFeel, DisabledButtonTextIsDimmedButToggleTextIsNot)
 {
     bv::BvLookAndFeel lf;
-    const auto brightestText = [&] (Component& c) { return edtest::brightestIn (edtest::render (c, lf), c.getLocalBounds().reduced (4)); };
+    const auto brightestText = [&] (Component& c) {
+        return edtest::brightestIn (edtest::render (c, lf), c.getLocalBounds().reduced (4));
+    };
 
     TextButton button ("Undo");
     button.setSize (80, 30);
@@ -178,7 +195,8 @@ namespace
 Colour arcPixel (const Image& image, float angle)
 {
     const float radius = 42.0f;
-    return image.getPixelAt (roundToInt (50.0f + radius * std::sin (angle)), roundToInt (50.0f - radius * std::cos (angle)));
+    return image.getPixelAt (roundToInt (50.0f + radius * std::sin (angle)),
+                             roundToInt (50.0f - radius * std::cos (angle)));
 }
 
 Image renderKnob (bv::BvLookAndFeel& lf, double min, double max, double value, bool enabled = true)
@@ -232,7 +250,8 @@ TEST (LookAndFeel, SliderTextBoxTakesTheThemeOrTheSlidersOwnColour)
     bv::BvLookAndFeel lf;
     Slider plain, tinted;
     tinted.setColour (Slider::textBoxTextColourId, Colours::orange);
-    for (auto [slider, expected] : { std::pair<Slider*, Colour> { &plain, bv::theme::textDim }, { &tinted, Colours::orange } })
+    for (auto [slider, expected] :
+         { std::pair<Slider*, Colour> { &plain, bv::theme::textDim }, { &tinted, Colours::orange } })
     {
         slider->setLookAndFeel (&lf);
         std::unique_ptr<Label> box (lf.createSliderTextBox (*slider));

@@ -17,7 +17,10 @@ TEST (MeterWidgets, CpuMeterClampsAndKeepsTheWholePercent)
     {
         float in, level;
         int percent;
-    } cases[] = { { 0.254f, 0.254f, 25 }, { 1.2f, 1.2f, 120 }, { 3.0f, 1.5f, 150 }, { -0.5f, 0.0f, 0 },
+    } cases[] = { { 0.254f, 0.254f, 25 },
+                  { 1.2f, 1.2f, 120 },
+                  { 3.0f, 1.5f, 150 },
+                  { -0.5f, 0.0f, 0 },
                   { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0 } };
     for (auto c : cases)
     {
@@ -65,7 +68,8 @@ TEST (MeterWidgets, FaderCapFollowsTheValueBothWays)
     {
         bv::FaderSlider fader (style, juce::Colour (0xffff2e3a));
         fader.setRange (0.0, 1.0);
-        fader.setSize (style == juce::Slider::LinearHorizontal ? 300 : 40, style == juce::Slider::LinearHorizontal ? 40 : 200);
+        fader.setSize (style == juce::Slider::LinearHorizontal ? 300 : 40,
+                       style == juce::Slider::LinearHorizontal ? 40 : 200);
         fader.setValue (0.0, juce::dontSendNotification);
         const auto low = fader.getCapBounds().getCentre();
         fader.setValue (1.0, juce::dontSendNotification);

@@ -70,7 +70,9 @@ std::vector<Target> boundControls (BrumvelAudioProcessorEditor& editor)
     for (auto* c : bvtest::findAll<juce::Component> (editor))
     {
         const auto id = c->getProperties()["midiLearnParam"].toString();
-        if (id.isNotEmpty() && bvtest::findFirst<bv::LivePanel> (editor, [c] (bv::LivePanel& l) { return l.isParentOf (c); }) == nullptr)
+        if (id.isNotEmpty() && bvtest::findFirst<bv::LivePanel> (editor, [c] (bv::LivePanel& l) {
+                                   return l.isParentOf (c);
+                               }) == nullptr)
             found.push_back ({ c, id, (int) c->getProperties()["midiLearnMode"], 0.0f });
     }
     if (auto* live = bvtest::findFirst<bv::LivePanel> (editor, [] (bv::LivePanel&) { return true; }))
@@ -88,8 +90,8 @@ juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> where)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, where, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target,
-                             &target, now, where, now, 1, false);
+    return juce::MouseEvent (source, where, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &target, &target, now, where, now, 1, false);
 }
 
 /** Types the text into the slider's value box and presses Return. */
@@ -142,7 +144,8 @@ TEST (ParameterGestures, EveryBoundControlMovesItsParameterInOneGesture)
         else if (auto* slider = dynamic_cast<juce::Slider*> (t.component))
         {
             const auto c = slider->getLocalBounds().getCentre().toFloat();
-            const auto to = c + (slider->isHorizontal() ? juce::Point<float> (25.0f, 0.0f) : juce::Point<float> (0.0f, -25.0f));
+            const auto to =
+                c + (slider->isHorizontal() ? juce::Point<float> (25.0f, 0.0f) : juce::Point<float> (0.0f, -25.0f));
             slider->mouseDown (mouseAt (*slider, c));
             slider->mouseDrag (mouseAt (*slider, to));
             slider->mouseUp (mouseAt (*slider, to));

@@ -38,7 +38,8 @@ protected:
     {
         editor.reset (dynamic_cast<BrumvelAudioProcessorEditor*> (rig->createEditor()));
         editor->showTab (4);
-        card = bvtest::findFirst<bv::Section> (*editor, [] (bv::Section& s) { return s.getTitle() == "Sample Slicer"; });
+        card =
+            bvtest::findFirst<bv::Section> (*editor, [] (bv::Section& s) { return s.getTitle() == "Sample Slicer"; });
     }
 
     bv::SlicerPageControls& page() { return editor->getSlicerControls(); }

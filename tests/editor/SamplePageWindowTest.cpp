@@ -19,12 +19,12 @@ namespace
 juce::FileChooserDialogBox* waitForChooser()
 {
     juce::FileChooserDialogBox* box = nullptr;
-    bvtest::pumpUntil ([&]
-                       {
-                           box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent (0));
-                           return box != nullptr;
-                       },
-                       3000);
+    bvtest::pumpUntil (
+        [&] {
+            box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent (0));
+            return box != nullptr;
+        },
+        3000);
     return box;
 }
 } // namespace
@@ -36,7 +36,8 @@ TEST (SamplePageWindow, LoadOpensTheLoopChooserAndTheChosenFileIsSliced)
     vtest::installHostXErrorHandler();
 
     auto processor = bvtest::makePlugin();
-    std::unique_ptr<BrumvelAudioProcessorEditor> editor (dynamic_cast<BrumvelAudioProcessorEditor*> (processor->createEditor()));
+    std::unique_ptr<BrumvelAudioProcessorEditor> editor (
+        dynamic_cast<BrumvelAudioProcessorEditor*> (processor->createEditor()));
     editor->addToDesktop (0);
     editor->setVisible (true);
     editor->showTab (4);
@@ -44,7 +45,8 @@ TEST (SamplePageWindow, LoadOpensTheLoopChooserAndTheChosenFileIsSliced)
 
     const auto loop = rendertest::writeWav (bvtest::testHome().getChildFile ("chosen.wav"),
                                             { rendertest::sine (440.0, 0.5, 48000.0, 0.5f) }, 48000.0);
-    auto* card = bvtest::findFirst<bv::Section> (*editor, [] (bv::Section& s) { return s.getTitle() == "Sample Slicer"; });
+    auto* card =
+        bvtest::findFirst<bv::Section> (*editor, [] (bv::Section& s) { return s.getTitle() == "Sample Slicer"; });
     ASSERT_NE (card, nullptr);
     bvtest::findButton (*card, "Load")->triggerClick();
 

@@ -174,7 +174,7 @@ TEST_F (SlicerViewTest, OnlyAudioFilesAreTakenWhenDropped)
         const char* name;
         bool taken;
     } cases[] = { { "/l/loop.wav", true }, { "/l/LOOP.AIFF", true }, { "/l/a.aif", true }, { "/l/a.mp3", true },
-                  { "/l/a.flac", false }, { "/l/a.txt", false }, { "/l/wav", false } };
+                  { "/l/a.flac", false },  { "/l/a.txt", false },    { "/l/wav", false } };
     for (const auto& c : cases)
         EXPECT_EQ (view.isInterestedInFileDrag ({ c.name }), c.taken) << c.name;
 

@@ -43,12 +43,9 @@ struct TriggerCase
 };
 
 const TriggerCase triggers[] = {
-    { "Kick", "Trigger", "Play the kick" },
-    { "Bass", "Trigger", "Play a bass note" },
-    { "Snare", "Trigger", "Play the snare / clap" },
-    { "Hi-Hats", "Trig", "Play the closed hi-hat" },
-    { "Hi-Hats", "Trig", "Play the open hi-hat" },
-    { "FM Synth", "Trigger", "Play an FM note" },
+    { "Kick", "Trigger", "Play the kick" },          { "Bass", "Trigger", "Play a bass note" },
+    { "Snare", "Trigger", "Play the snare / clap" }, { "Hi-Hats", "Trig", "Play the closed hi-hat" },
+    { "Hi-Hats", "Trig", "Play the open hi-hat" },   { "FM Synth", "Trigger", "Play an FM note" },
 };
 
 std::map<juce::String, float> allValues (BrumvelAudioProcessor& p)

@@ -59,7 +59,8 @@ TEST (SoundPages, EveryAttachedComboShowsExactlyItsParametersChoices)
         for (int i = 0; i < choices.size(); ++i)
         {
             EXPECT_EQ (box->getItemId (i), i + 1) << id;
-            EXPECT_TRUE (box->getItemText (i).endsWith (choices[i]) || param->getNumSteps() == 2) << id << " item " << i;
+            EXPECT_TRUE (box->getItemText (i).endsWith (choices[i]) || param->getNumSteps() == 2)
+                << id << " item " << i;
             o.set (id, (float) i);
             EXPECT_EQ (box->getSelectedId(), i + 1) << id << " shows choice " << i;
         }
@@ -78,15 +79,14 @@ TEST (SoundPages, ChoosingAComboItemSetsThatChoice)
         int item;
         const char* text;
     } cases[] = {
-        { "FM Synth", "fmRatio", 3, "2" },
-        { "Bass", "wobbleRate", 2, "Rate 1/4" },
-        { "Bass", "wobbleRate", 7, "Rate 1/16T" },
-        { "Bass", "subOctave", 2, "Sub -2" },
+        { "FM Synth", "fmRatio", 3, "2" },         { "Bass", "wobbleRate", 2, "Rate 1/4" },
+        { "Bass", "wobbleRate", 7, "Rate 1/16T" }, { "Bass", "subOctave", 2, "Sub -2" },
         { "Kick", "kB_type", 2, "Rumble" },
     };
     for (const auto& c : cases)
     {
-        auto* box = bvtest::findFirst<juce::ComboBox> (o.card (c.card), [&] (juce::ComboBox& b) { return learnParam (b) == c.id; });
+        auto* box = bvtest::findFirst<juce::ComboBox> (o.card (c.card),
+                                                       [&] (juce::ComboBox& b) { return learnParam (b) == c.id; });
         ASSERT_NE (box, nullptr) << c.id;
         EXPECT_EQ (box->getItemText (c.item), c.text) << c.id;
         box->setSelectedItemIndex (c.item, juce::sendNotificationSync);
@@ -114,9 +114,9 @@ TEST (SoundPages, KickLayerKnobsFillTheirGridForEachSource)
         std::vector<int> shown; // knob indices that show, in their order
     } cases[] = {
         { 1, { 0, 1, 2, 3, 4, 5, 6, 7, 8 } }, // Oscillator: the grid as built
-        { 2, { 0, 1, 2, 3, 4 } },             // Rumble
-        { 3, { 0, 1, 2, 3, 4, 5 } },          // Noise
-        { 0, { 0, 1, 2, 3, 4 } },             // Sample
+        { 2, { 0, 1, 2, 3, 4 } }, // Rumble
+        { 3, { 0, 1, 2, 3, 4, 5 } }, // Noise
+        { 0, { 0, 1, 2, 3, 4 } }, // Sample
     };
     for (int layer = 0; layer < 2; ++layer)
     {
@@ -134,7 +134,8 @@ TEST (SoundPages, KickLayerKnobsFillTheirGridForEachSource)
                 EXPECT_EQ (knob->isVisible(), shows) << prefix << kickSourceKeys[i] << " type " << c.type;
                 if (! shows)
                     continue;
-                EXPECT_EQ (bvtest::boundsIn (*knob, card), juce::Rectangle<int> (x0 + (slot % 6) * 68, 84 + (slot / 6) * 84, 68, 80))
+                EXPECT_EQ (bvtest::boundsIn (*knob, card),
+                           juce::Rectangle<int> (x0 + (slot % 6) * 68, 84 + (slot / 6) * 84, 68, 80))
                     << prefix << kickSourceKeys[i] << " type " << c.type;
                 EXPECT_TRUE (knob->getCaptionText().isNotEmpty());
                 ++slot;
@@ -144,8 +145,7 @@ TEST (SoundPages, KickLayerKnobsFillTheirGridForEachSource)
     // Rumble names its third knob after the length; the Sample row shows only for samples.
     o.set ("kA_type", 2.0f);
     EXPECT_EQ (o.knob ("kA_decay")->getCaptionText(), "LENGTH");
-    auto sampleButtons = [&] (int layer)
-    {
+    auto sampleButtons = [&] (int layer) {
         std::vector<juce::Button*> found;
         for (auto* b : bvtest::findAll<juce::TextButton> (card))
             if ((b->getButtonText() == "Load" || b->getButtonText() == "Init") && (b->getX() < 476) == (layer == 0))
@@ -163,7 +163,8 @@ TEST (SoundPages, LayerBTakesTheDerivedColourAndLayerATheKickColour)
 {
     OpenEditor o;
     const juce::Colour kick (0xffff1f2e);
-    const auto layerB = juce::Colour (kick.getHue() + 0.04f, kick.getSaturation(), kick.getBrightness(), 1.0f).brighter (0.25f);
+    const auto layerB =
+        juce::Colour (kick.getHue() + 0.04f, kick.getSaturation(), kick.getBrightness(), 1.0f).brighter (0.25f);
     ASSERT_NE (layerB, kick);
 
     auto toggle = [&] (const char* text) { return o.button ("Kick", text); };
@@ -191,7 +192,8 @@ TEST (SoundPages, LayerBTakesTheDerivedColourAndLayerATheKickColour)
 TEST (SoundPages, OscillatorHidesTheKnobsItDoesNotUse)
 {
     OpenEditor o;
-    auto* wobble = bvtest::findFirst<juce::ComboBox> (o.card ("Bass"), [] (juce::ComboBox& b) { return learnParam (b) == "wobbleRate"; });
+    auto* wobble = bvtest::findFirst<juce::ComboBox> (
+        o.card ("Bass"), [] (juce::ComboBox& b) { return learnParam (b) == "wobbleRate"; });
     ASSERT_NE (wobble, nullptr);
     const struct
     {
@@ -203,7 +205,7 @@ TEST (SoundPages, OscillatorHidesTheKnobsItDoesNotUse)
         { 0, { true, true, true }, "DETUNE", false },
         { 1, { true, false, true }, "DETUNE", false }, // Square
         { 2, { true, true, true }, "PW", false },
-        { 4, { true, true, true }, "DEPTH", true },    // Wobble shows its rate
+        { 4, { true, true, true }, "DEPTH", true }, // Wobble shows its rate
         { 6, { true, true, false }, "BRIGHT", false }, // Pluck
     };
     const char* ids[] = { "sawDetune", "sawMix", "sawWidth" };
@@ -221,7 +223,8 @@ TEST (SoundPages, SnareSourceChoicesSetTheSwitchAndSourceAsSeparateGestures)
 {
     OpenEditor o;
     auto& p = *o.processor;
-    auto* box = bvtest::findFirst<juce::ComboBox> (o.card ("Snare"), [] (juce::ComboBox& b) { return learnParam (b) == "snSource"; });
+    auto* box = bvtest::findFirst<juce::ComboBox> (o.card ("Snare"),
+                                                   [] (juce::ComboBox& b) { return learnParam (b) == "snSource"; });
     ASSERT_NE (box, nullptr);
     ASSERT_EQ (box->getNumItems(), 4);
     auto* load = o.button ("Snare", "Load");
@@ -278,7 +281,8 @@ TEST (SoundPages, HatSampleModeShowsItsRowAndMovesLevel)
             EXPECT_EQ (b->getTooltip(), "Load a WAV / AIFF / FLAC file as the open hi-hat");
         }
     EXPECT_EQ (loadsShown, 1);
-    auto* name = bvtest::findFirst<juce::Label> (card, [] (juce::Label& l) { return l.isVisible() && l.getText().startsWith ("("); });
+    auto* name = bvtest::findFirst<juce::Label> (
+        card, [] (juce::Label& l) { return l.isVisible() && l.getText().startsWith ("("); });
     ASSERT_NE (name, nullptr);
     EXPECT_EQ (name->getText(), "(no file: synth plays)");
 
@@ -318,7 +322,8 @@ juce::File writeHit (const juce::File& file)
         hit.setSample (0, i, 0.8f * std::exp (-i / 600.0f) * std::sin (0.05f * (float) i));
     file.deleteFile();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
     writer->writeFromAudioSampleBuffer (hit, 0, hit.getNumSamples());
     return file;
 }
@@ -328,7 +333,8 @@ TEST (SoundPages, LoadAndInitShowTheLayersSampleName)
 {
     OpenEditor o;
     o.set ("kA_type", 0.0f);
-    auto* name = bvtest::findFirst<juce::Label> (*o.editor, [] (juce::Label& l) { return l.getText() == "Built-in Kick"; });
+    auto* name =
+        bvtest::findFirst<juce::Label> (*o.editor, [] (juce::Label& l) { return l.getText() == "Built-in Kick"; });
     ASSERT_NE (name, nullptr);
     EXPECT_TRUE (name->isVisible());
 
@@ -337,8 +343,8 @@ TEST (SoundPages, LoadAndInitShowTheLayersSampleName)
     EXPECT_EQ (name->getText(), "Deep Hit");
     EXPECT_EQ (o.processor->getSampleName (1), "Built-in Kick") << "layer B keeps its sample";
 
-    auto* init = bvtest::findFirst<juce::Button> (o.card ("Kick"), [] (juce::Button& b)
-                                                  { return b.getButtonText() == "Init" && b.getX() < 476; });
+    auto* init = bvtest::findFirst<juce::Button> (
+        o.card ("Kick"), [] (juce::Button& b) { return b.getButtonText() == "Init" && b.getX() < 476; });
     ASSERT_NE (init, nullptr);
     pagetest::click (*init);
     o.editor->timerCallback();

@@ -31,8 +31,9 @@ struct OpenEditor
     /** The button in the card with this text and, when given, this tooltip. */
     juce::Button* button (const juce::String& cardTitle, const juce::String& text, const juce::String& tooltip = {})
     {
-        return bvtest::findFirst<juce::Button> (card (cardTitle), [&] (juce::Button& b)
-                                                { return b.getButtonText() == text && (tooltip.isEmpty() || b.getTooltip() == tooltip); });
+        return bvtest::findFirst<juce::Button> (card (cardTitle), [&] (juce::Button& b) {
+            return b.getButtonText() == text && (tooltip.isEmpty() || b.getTooltip() == tooltip);
+        });
     }
 
     /** Sets a parameter's real value as a host would, then runs one timer tick. */

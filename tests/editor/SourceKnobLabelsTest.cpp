@@ -57,8 +57,8 @@ TEST (SourceKnobLabels, KickLayerKnobsFollowTheSourceTypeAndPackIntoRowsOfSix)
 TEST (SourceKnobLabels, BassOscillatorKnobsFollowTheOscillator)
 {
     const char* expected[] = {
-        "DETUNE MIX WIDTH",    "DETUNE - WIDTH",  "PW PWM PWM RATE",   "DETUNE FOLD WIDTH",
-        "DEPTH SHAPE WIDTH",   "DETUNE DRIFT WIDTH", "BRIGHT DECAY -",
+        "DETUNE MIX WIDTH",  "DETUNE - WIDTH",     "PW PWM PWM RATE", "DETUNE FOLD WIDTH",
+        "DEPTH SHAPE WIDTH", "DETUNE DRIFT WIDTH", "BRIGHT DECAY -",
     };
     for (int osc = 0; osc < 7; ++osc)
     {

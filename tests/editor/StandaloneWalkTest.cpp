@@ -34,7 +34,8 @@ public:
     bool start()
     {
         // An empty sound configuration: the app finds no sound card, as on a machine without one.
-        const auto noAlsa = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).getChildFile ("no-alsa.conf");
+        const auto noAlsa =
+            juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).getChildFile ("no-alsa.conf");
         noAlsa.replaceWithText ("");
         ::setenv ("ALSA_CONFIG_PATH", noAlsa.getFullPathName().toRawUTF8(), 1);
         if (x.display == nullptr || ! app.start (juce::StringArray { VELMORA_STANDALONE_PATH }, 0))
@@ -94,7 +95,8 @@ private:
 
 void save (const juce::Image& image, int step, const juce::String& what)
 {
-    EXPECT_TRUE (bvtest::saveImage (image, "walk-" + juce::String (step).paddedLeft ('0', 2) + "-" + what).existsAsFile());
+    EXPECT_TRUE (
+        bvtest::saveImage (image, "walk-" + juce::String (step).paddedLeft ('0', 2) + "-" + what).existsAsFile());
 }
 } // namespace
 

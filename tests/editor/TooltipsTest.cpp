@@ -27,8 +27,8 @@ TEST (Tips, QualifyWhenOnForTheGearOrWithAlwaysTip)
         juce::Component* component;
         bool on, qualifies;
     } cases[] = {
-        { &plain, true, true },     { &plain, false, false }, { &gear, false, true },
-        { &marked, false, true },   { &unmarked, false, false }, { &unmarked, true, true },
+        { &plain, true, true },   { &plain, false, false },    { &gear, false, true },
+        { &marked, false, true }, { &unmarked, false, false }, { &unmarked, true, true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (bv::tipQualifies (*c.component, c.on, &gear), c.qualifies);
@@ -43,7 +43,8 @@ TEST (Tips, QualifyWhenOnForTheGearOrWithAlwaysTip)
 TEST (Tips, TheEditorSwitchKeepsOneWindowAndStoresOnlyWhenAsked)
 {
     auto processor = bvtest::makePlugin();
-    std::unique_ptr<BrumvelAudioProcessorEditor> editor (dynamic_cast<BrumvelAudioProcessorEditor*> (processor->createEditor()));
+    std::unique_ptr<BrumvelAudioProcessorEditor> editor (
+        dynamic_cast<BrumvelAudioProcessorEditor*> (processor->createEditor()));
     auto* window = editor->getTipWindow();
     ASSERT_NE (window, nullptr) << "made by the constructor";
     EXPECT_FALSE (editor->areTooltipsEnabled());
@@ -74,14 +75,17 @@ TEST (Tips, LinkTextColourAndTooltipFollowThePeers)
         { false, 3, 1, two, report, "Link", false, "" },
         { true, 2, 0, two, none, "Link" + dot + "2", false, "\n\nConnected: studio, laptop" },
         { true, 0, 0, none, none, "Link", false,
-          "\n\nNo other apps found yet\nIf another computer lists this one but nothing syncs, this computer is blocking "
-          "Link: allow Velmora through the firewall and, on a Mac, turn it on in System Settings > Privacy & Security > "
+          "\n\nNo other apps found yet\nIf another computer lists this one but nothing syncs, this computer is "
+          "blocking "
+          "Link: allow Velmora through the firewall and, on a Mac, turn it on in System Settings > Privacy & Security "
+          "> "
           "Local Network, then restart Velmora." },
         { true, 0, 1, none, report, "Link" + dot + "!", true,
           "\n\nNot in sync with any app yet\n\nNo reply from: kitchen (10.0.0.7). It is on the network, but the two "
           "computers only reach each other one way, so they can't sync. On the computer that doesn't show this one, "
           "allow the app through the firewall (Windows: Private and Public networks; Mac: System Settings > Network > "
-          "Firewall) and, on a Mac, turn it on in System Settings > Privacy & Security > Local Network. Then restart it." },
+          "Firewall) and, on a Mac, turn it on in System Settings > Privacy & Security > Local Network. Then restart "
+          "it." },
     };
     for (const auto& c : cases)
     {
@@ -99,7 +103,8 @@ TEST (Tips, LinkTextColourAndTooltipFollowThePeers)
 TEST (Tips, HeaderButtonsFollowTheirStateOnEveryTick)
 {
     auto processor = bvtest::makeStandalone();
-    std::unique_ptr<BrumvelAudioProcessorEditor> editor (dynamic_cast<BrumvelAudioProcessorEditor*> (processor->createEditor()));
+    std::unique_ptr<BrumvelAudioProcessorEditor> editor (
+        dynamic_cast<BrumvelAudioProcessorEditor*> (processor->createEditor()));
     ASSERT_NE (processor->getNetworkSync(), nullptr);
     editor->timerCallback();
     auto* link = dynamic_cast<juce::ToggleButton*> (bvtest::findButton (*editor, "Link"));

@@ -6,7 +6,8 @@
 
 namespace xtest
 {
-XConnection::XConnection() : display (XOpenDisplay (nullptr)) {}
+XConnection::XConnection() : display (XOpenDisplay (nullptr))
+{}
 
 XConnection::~XConnection()
 {
@@ -42,7 +43,8 @@ juce::Image grabScreen (::Display* d, juce::Rectangle<int> area)
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
         for (int py = 0; py < area.getHeight(); ++py)
             for (int px = 0; px < area.getWidth(); ++px)
-                pixels.setPixelColour (px, py, juce::Colour ((juce::uint32) (0xff000000 | (XGetPixel (x, px, py) & 0xffffff))));
+                pixels.setPixelColour (px, py,
+                                       juce::Colour ((juce::uint32) (0xff000000 | (XGetPixel (x, px, py) & 0xffffff))));
         XDestroyImage (x);
     }
     return image;

@@ -19,11 +19,21 @@ TEST (DeckStrip, CrossfaderCurves)
         float a, b;
     };
     const Case cases[] = {
-        { 0.5f, 0, 0.5f, 0.5f },       { 0.5f, 1, 0.70710677f, 0.70710677f }, { 0.5f, 2, 1.0f, 1.0f },
-        { 0.0f, 0, 1.0f, 0.0f },       { 0.0f, 1, 1.0f, 0.0f },               { 0.0f, 2, 1.0f, 0.0f },
-        { 1.0f, 0, 0.0f, 1.0f },       { 1.0f, 1, 0.0f, 1.0f },               { 1.0f, 2, 0.0f, 1.0f },
-        { 0.97f, 2, 0.5f, 1.0f },      { 0.03f, 2, 1.0f, 0.5f },              { 0.25f, 0, 0.75f, 0.25f },
-        { -1.0f, 1, 1.0f, 0.0f },      { 3.0f, 0, 0.0f, 1.0f },               { 0.5f, 9, 0.70710677f, 0.70710677f },
+        { 0.5f, 0, 0.5f, 0.5f },
+        { 0.5f, 1, 0.70710677f, 0.70710677f },
+        { 0.5f, 2, 1.0f, 1.0f },
+        { 0.0f, 0, 1.0f, 0.0f },
+        { 0.0f, 1, 1.0f, 0.0f },
+        { 0.0f, 2, 1.0f, 0.0f },
+        { 1.0f, 0, 0.0f, 1.0f },
+        { 1.0f, 1, 0.0f, 1.0f },
+        { 1.0f, 2, 0.0f, 1.0f },
+        { 0.97f, 2, 0.5f, 1.0f },
+        { 0.03f, 2, 1.0f, 0.5f },
+        { 0.25f, 0, 0.75f, 0.25f },
+        { -1.0f, 1, 1.0f, 0.0f },
+        { 3.0f, 0, 0.0f, 1.0f },
+        { 0.5f, 9, 0.70710677f, 0.70710677f },
     };
     for (const auto& c : cases)
     {
@@ -47,8 +57,11 @@ TEST (DeckStrip, BandGainsAndKills)
 TEST (DeckStrip, BuilderReadsTheDeckParameters)
 {
     ParamMap p;
-    p.values = { { "liveB_fader", 0.4f }, { "liveB_filter", -0.25f }, { "liveB_low", -8.0f },
-                 { "liveB_killMid", 1.0f }, { "liveA_fader", 0.9f } };
+    p.values = { { "liveB_fader", 0.4f },
+                 { "liveB_filter", -0.25f },
+                 { "liveB_low", -8.0f },
+                 { "liveB_killMid", 1.0f },
+                 { "liveA_fader", 0.9f } };
     const auto b = bv::dsp::makeDeckStripSettings (std::cref (p), 1);
     EXPECT_EQ (b.fader, 0.4f);
     EXPECT_EQ (b.filter, -0.25f);
@@ -68,7 +81,8 @@ double stripGainDb (double fs, double freq, const bv::dsp::DeckStripSettings& s)
     const int n = (int) fs;
     auto l = sine (freq, fs, n), r = sine (freq, fs, n, 0.5f, 1.0);
     const auto dry = l;
-    inBlocks (l, r, 512, [&] (float* a, float* b, int m, int) { strip.process (a, b, m, s, 1.0f, nullptr, nullptr, false); });
+    inBlocks (l, r, 512,
+              [&] (float* a, float* b, int m, int) { strip.process (a, b, m, s, 1.0f, nullptr, nullptr, false); });
     return db (rms (l, n / 2, n) / rms (dry, n / 2, n));
 }
 } // namespace
@@ -162,7 +176,9 @@ TEST (DeckStrip, CentredFilterPassesUntouchedOnceSettled)
     inBlocks (l, r, 256, [&] (float* x, float* y, int m, int start) {
         moved.process (x, y, m, start < moveUntil ? turned : centred, 1.0f, nullptr, nullptr, false);
     });
-    inBlocks (l2, r2, 256, [&] (float* x, float* y, int m, int) { still.process (x, y, m, centred, 1.0f, nullptr, nullptr, false); });
+    inBlocks (l2, r2, 256, [&] (float* x, float* y, int m, int) {
+        still.process (x, y, m, centred, 1.0f, nullptr, nullptr, false);
+    });
     EXPECT_NE (l[1000], l2[1000]);
     for (int i = n - 4096; i < n; ++i)
     {
@@ -221,4 +237,3 @@ TEST (DeckStrip, CueTapSitsBeforeTheFaderAndFadesInAndOut)
     EXPECT_EQ (peak (cl), 0.0f);
     EXPECT_EQ (strip.getCueLevel(), 0.0f);
 }
-

@@ -50,7 +50,10 @@ inline int argPeak (const std::vector<float>& x)
     return best;
 }
 
-inline double db (double ratio) { return 20.0 * std::log10 (ratio); }
+inline double db (double ratio)
+{
+    return 20.0 * std::log10 (ratio);
+}
 
 /** First sample that is not a normal finite number (or a non-zero subnormal), -1 if none. */
 inline int firstBadSample (const float* x, int n)

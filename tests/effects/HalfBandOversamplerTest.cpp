@@ -19,8 +19,8 @@ TEST (HalfBandOversampler, SameBitsAsTheFrameworkStageOfItsDesign)
         ours.prepare (maxBlock);
         juce::dsp::Oversampling<float> reference (2);
         reference.clearOversamplingStages();
-        reference.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                        0.05f, -90.0f, 0.06f, -75.0f);
+        reference.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, 0.05f, -90.0f,
+                                        0.06f, -75.0f);
         reference.initProcessing ((size_t) maxBlock);
         EXPECT_EQ (ours.getLatencyInSamples(), reference.getLatencyInSamples());
 
@@ -45,7 +45,8 @@ TEST (HalfBandOversampler, SameBitsAsTheFrameworkStageOfItsDesign)
             juce::dsp::AudioBlock<float> blk (ch, 2, (size_t) n);
             auto up = reference.processSamplesUp (blk);
             mismatches += std::memcmp (ours.upLeft(), up.getChannelPointer (0), sizeof (float) * (size_t) (2 * n)) != 0;
-            mismatches += std::memcmp (ours.upRight(), up.getChannelPointer (1), sizeof (float) * (size_t) (2 * n)) != 0;
+            mismatches +=
+                std::memcmp (ours.upRight(), up.getChannelPointer (1), sizeof (float) * (size_t) (2 * n)) != 0;
 
             ours.down (l.data(), r.data(), n);
             reference.processSamplesDown (blk);

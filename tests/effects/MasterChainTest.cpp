@@ -62,9 +62,9 @@ std::pair<double, float> keyedRun (float threshold, float ratio, double keyLevel
 TEST (TubeCompressor, BuilderReadsTheParameters)
 {
     ParamMap p;
-    p.values = { { "compOn", 0.0f },   { "compDrive", 0.4f },    { "compThresh", -20.0f },
-                 { "compRatio", 4.0f }, { "compAttack", 3.0f },   { "compRelease", 400.0f },
-                 { "compMakeup", 2.0f }, { "compTube", 0.6f },    { "compMix", 0.5f } };
+    p.values = { { "compOn", 0.0f },     { "compDrive", 0.4f },  { "compThresh", -20.0f },
+                 { "compRatio", 4.0f },  { "compAttack", 3.0f }, { "compRelease", 400.0f },
+                 { "compMakeup", 2.0f }, { "compTube", 0.6f },   { "compMix", 0.5f } };
     const auto s = bv::dsp::makeCompressorSettings (std::cref (p));
     EXPECT_FALSE (s.on);
     EXPECT_EQ (s.threshold, -20.0f);
@@ -99,8 +99,8 @@ TEST (TubeCompressor, ProgrammeAboveThresholdIsReducedAndQuietProgrammeIsNot)
 {
     const double fs = 44100.0;
     const int n = 44100;
-    for (auto [amplitude, threshold, minDb, maxDb] : { std::tuple { 0.5f, -24.0f, 8.0f, 16.0f },
-                                                       std::tuple { 0.01f, -12.0f, 0.0f, 0.0f } })
+    for (auto [amplitude, threshold, minDb, maxDb] :
+         { std::tuple { 0.5f, -24.0f, 8.0f, 16.0f }, std::tuple { 0.01f, -12.0f, 0.0f, 0.0f } })
     {
         bv::dsp::TubeCompressor c;
         c.prepare (fs, 256);
@@ -143,12 +143,13 @@ TEST (TubeCompressor, SwitchedOffGlidesToTheOversampledDry)
     auto maxDiff = [&] (int from, int to) {
         float d = 0.0f;
         for (int i = from; i < to; ++i)
-            d = std::max ({ d, std::fabs (l[(size_t) i] - dl[(size_t) i]), std::fabs (r[(size_t) i] - dr[(size_t) i]) });
+            d = std::max (
+                { d, std::fabs (l[(size_t) i] - dl[(size_t) i]), std::fabs (r[(size_t) i] - dr[(size_t) i]) });
         return d;
     };
     EXPECT_GT (maxDiff (switchAt - 2000, switchAt), 0.05f); // compressed and made up before
     EXPECT_GT (maxDiff (switchAt + 48, switchAt + 96), 0.02f); // no switch: still mostly wet 1 ms later
-    EXPECT_LT (maxDiff (switchAt + 9600, n), 1e-4f);         // dry after the glide
+    EXPECT_LT (maxDiff (switchAt + 9600, n), 1e-4f); // dry after the glide
 }
 
 TEST (TubeCompressor, KickKeyReducesGainOnHitsOnly)

@@ -99,7 +99,11 @@ TEST (EffectsRobustness, MasterAndSendEffectsStayFiniteWithoutAllocating)
               s.preDelayMs = 200.0f;
               reverb.process (l, r, n, s);
           } },
-        { "compressor", [&] (double fs, int bs) { comp.prepare (fs, bs / 2 + 1); key.assign ((size_t) bs, 0.7f); },
+        { "compressor",
+          [&] (double fs, int bs) {
+              comp.prepare (fs, bs / 2 + 1);
+              key.assign ((size_t) bs, 0.7f);
+          },
           [&] (float* l, float* r, int n, int b) {
               bv::dsp::CompressorSettings s;
               s.drive = 1.0f;

@@ -38,8 +38,8 @@ struct ReferenceDelay
 
     void process (float* left, float* right, int n, const bv::dsp::DelaySettings& s)
     {
-        const double target = std::clamp ((double) s.timeBeats * 60.0 / std::max ((double) s.bpm, 20.0) * fs, 1.0,
-                                          (double) (length - 4));
+        const double target =
+            std::clamp ((double) s.timeBeats * 60.0 / std::max ((double) s.bpm, 20.0) * fs, 1.0, (double) (length - 4));
         if (smoothed < 0.0)
             smoothed = target;
         const double glide = std::exp (-1.0 / (0.05 * fs));
@@ -74,7 +74,8 @@ struct ReferenceReverb
     int length = 0, writeIndex = 0;
     float s1[2] {}, s2[2] {};
 
-    void process (float* left, float* right, int n, const bv::dsp::ReverbSettings& s, const bv::dsp::ReverbSend::HighPass& hp)
+    void process (float* left, float* right, int n, const bv::dsp::ReverbSettings& s,
+                  const bv::dsp::ReverbSend::HighPass& hp)
     {
         reverb.setParameters ({ s.size, s.damping, 1.0f, 0.0f, s.width, 0.0f }); // wet only, never frozen
         const int d = std::clamp ((int) (s.preDelayMs * 0.001 * fs), 0, length - 1);

@@ -23,7 +23,8 @@ TEST (ChannelEq, FlatBandsLeaveTheSignalBitExact)
         eq.prepare (48000.0);
         auto l = noise (4096), r = noise (4096, 0.3f, 77);
         const auto l0 = l, r0 = r;
-        inBlocks (l, r, 256, [&] (float* a, float* b, int n, int) { eq.process (a, b, n, gains[0], gains[1], gains[2]); });
+        inBlocks (l, r, 256,
+                  [&] (float* a, float* b, int n, int) { eq.process (a, b, n, gains[0], gains[1], gains[2]); });
         EXPECT_EQ (l, l0);
         EXPECT_EQ (r, r0);
     }
@@ -41,9 +42,9 @@ TEST (ChannelEq, BandsBoostByTheirGainOnSines)
     };
     // Shelves give half their gain at the corner and the full gain well beyond it.
     const Case cases[] = {
-        { 1, 6.0f, 1000.0, 6.0, 0.05 },   { 1, -9.0f, 1000.0, -9.0, 0.05 }, { 0, 6.0f, 100.0, 3.0, 0.05 },
-        { 0, 6.0f, 20.0, 6.0, 0.3 },      { 0, -12.0f, 20.0, -12.0, 0.6 },  { 2, 6.0f, 6000.0, 3.0, 0.05 },
-        { 2, 9.0f, 19000.0, 9.0, 0.6 },   { 0, 6.0f, 5000.0, 0.0, 0.05 },   { 2, 6.0f, 100.0, 0.0, 0.05 },
+        { 1, 6.0f, 1000.0, 6.0, 0.05 }, { 1, -9.0f, 1000.0, -9.0, 0.05 }, { 0, 6.0f, 100.0, 3.0, 0.05 },
+        { 0, 6.0f, 20.0, 6.0, 0.3 },    { 0, -12.0f, 20.0, -12.0, 0.6 },  { 2, 6.0f, 6000.0, 3.0, 0.05 },
+        { 2, 9.0f, 19000.0, 9.0, 0.6 }, { 0, 6.0f, 5000.0, 0.0, 0.05 },   { 2, 6.0f, 100.0, 0.0, 0.05 },
     };
     const double fs = 48000.0;
     for (const auto& c : cases)
@@ -92,8 +93,11 @@ namespace
 bv::dsp::DelaySettings delayFromParams (int choice, float feedback, bool pingPong)
 {
     ParamMap p;
-    p.values = { { "dlyTime", (float) choice }, { "dlyFeedback", feedback }, { "dlyTone", 16000.0f },
-                 { "dlyPingPong", pingPong ? 1.0f : 0.0f }, { "dlyReturn", 1.0f } };
+    p.values = { { "dlyTime", (float) choice },
+                 { "dlyFeedback", feedback },
+                 { "dlyTone", 16000.0f },
+                 { "dlyPingPong", pingPong ? 1.0f : 0.0f },
+                 { "dlyReturn", 1.0f } };
     return bv::dsp::makeDelaySettings (std::cref (p));
 }
 
@@ -182,8 +186,8 @@ TEST (TempoDelay, PingPongStartsLeftEvenFromTheRightInput)
     r[0] = 1.0f;
     inBlocks (l, r, 300, [&] (float* a, float* b, int m, int) { d.process (a, b, m, s); });
     EXPECT_EQ (firstNonZero (l), beat);
-    EXPECT_NEAR (l[(size_t) beat], 0.5f, 1e-6);         // mono sum of the input
-    EXPECT_EQ (firstNonZero (r), 2 * beat);             // then it crosses to the right
+    EXPECT_NEAR (l[(size_t) beat], 0.5f, 1e-6); // mono sum of the input
+    EXPECT_EQ (firstNonZero (r), 2 * beat); // then it crosses to the right
     EXPECT_EQ (firstNonZero (l, beat + 100), 3 * beat); // and back to the left
 }
 

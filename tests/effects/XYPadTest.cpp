@@ -93,7 +93,8 @@ TEST (XYEffectPad, EchoTimeFeedbackAndWetFollowThePad)
         float x;
         double beats;
     };
-    for (auto c : { Case { 0.0f, 0.25 }, Case { 0.3f, 0.5 }, Case { 0.5f, 0.75 }, Case { 0.7f, 1.0 }, Case { 1.0f, 2.0 } })
+    for (auto c :
+         { Case { 0.0f, 0.25 }, Case { 0.3f, 0.5 }, Case { 0.5f, 0.75 }, Case { 0.7f, 1.0 }, Case { 1.0f, 2.0 } })
     {
         const float y = 0.5f;
         PadRun run;
@@ -140,7 +141,8 @@ TEST (XYEffectPad, ReverbAddsATailThatGrowsWithX)
     auto tailEnergy = [] (float x) {
         PadRun run;
         run.runMono (noise (4800), padSettings (bv::LiveFxType::reverb, true, x, 0.7f));
-        const auto tail = run.runMono (std::vector<float> (96000, 0.0f), padSettings (bv::LiveFxType::reverb, false, x, 0.7f));
+        const auto tail =
+            run.runMono (std::vector<float> (96000, 0.0f), padSettings (bv::LiveFxType::reverb, false, x, 0.7f));
         return rms (tail, 48000, 96000);
     };
     const double small = tailEnergy (0.0f), large = tailEnergy (1.0f);
@@ -186,12 +188,13 @@ TEST (XYEffectPad, GateFollowsItsPeriodAndDepth)
         PadRun run;
         const int period = (int) (c.periodBeats * 0.5 * padRate);
         const int n = period * 4;
-        const auto out = run.runMono (std::vector<float> ((size_t) n, 1.0f), padSettings (bv::LiveFxType::gate, true, c.x, c.y));
+        const auto out =
+            run.runMono (std::vector<float> ((size_t) n, 1.0f), padSettings (bv::LiveFxType::gate, true, c.x, c.y));
         const float depth = 0.2f + 0.8f * c.y;
         for (int p = 2; p < 4; ++p)
         {
-            EXPECT_NEAR (out[(size_t) (p * period + period / 2 - 1)], 1.0f, 2e-3f) << c.x;          // open half
-            EXPECT_NEAR (out[(size_t) (p * period + period - 1)], 1.0f - depth, 2e-3f) << c.x;     // closed half
+            EXPECT_NEAR (out[(size_t) (p * period + period / 2 - 1)], 1.0f, 2e-3f) << c.x; // open half
+            EXPECT_NEAR (out[(size_t) (p * period + period - 1)], 1.0f - depth, 2e-3f) << c.x; // closed half
         }
     }
 }
@@ -226,7 +229,7 @@ TEST (XYEffectPad, CrusherHoldsAndQuantises)
     {
         double fs;
         float x, y;
-        double hold;   // samples each value is held
+        double hold; // samples each value is held
         float levels;
     };
     for (auto c : { Case { 22050.0, 0.0f, 0.0f, 1.0, 32768.0f }, Case { 44100.0, 0.0f, 0.0f, 2.0, 32768.0f },

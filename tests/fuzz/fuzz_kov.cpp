@@ -123,9 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 now += static_cast<std::int64_t> (in.take (1)) * 1000;
                 checkOutgoing (tracker.tick (now), ownId);
                 break;
-            case 2:
-                tracker.setTempo (static_cast<double> (in.take (1)) * 2.0 - 10.0, now);
-                break;
+            case 2: tracker.setTempo (static_cast<double> (in.take (1)) * 2.0 - 10.0, now); break;
             default:
                 now += static_cast<std::int64_t> (in.take (4));
                 checkOutgoing (tracker.tick (now), ownId);

@@ -80,13 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     bv::PresetListEntry entry;
     const auto result = bv::presets::importPreset (pack, entry);
 
-    if (result.wasOk() && (! entry.file.existsAsFile() || entry.file.getParentDirectory() != bv::presets::getUserFolder()))
+    if (result.wasOk()
+        && (! entry.file.existsAsFile() || entry.file.getParentDirectory() != bv::presets::getUserFolder()))
         std::abort();
 
     for (const auto& found : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
         if (! isAllowed (found.getFile(), pack))
         {
-            std::fprintf (stderr, "written outside the user preset folder: %s\n", found.getFile().getFullPathName().toRawUTF8());
+            std::fprintf (stderr, "written outside the user preset folder: %s\n",
+                          found.getFile().getFullPathName().toRawUTF8());
             std::abort();
         }
 

@@ -71,8 +71,7 @@ struct Harness
     void writeSeeds (const juce::File& folder)
     {
         folder.createDirectory();
-        const auto save = [&] (const char* name)
-        {
+        const auto save = [&] (const char* name) {
             juce::MemoryBlock state;
             processor->getStateInformation (state);
             folder.getChildFile (name).replaceWithData (state.getData(), state.getSize());

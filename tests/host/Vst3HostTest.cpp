@@ -79,8 +79,7 @@ TEST (Vst3Host, TypedValueTextsReadBackThroughTheHost)
     auto plugin = loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
     const auto& params = plugin->getParameters();
-    const auto find = [&] (const char* id) -> juce::AudioProcessorParameter*
-    {
+    const auto find = [&] (const char* id) -> juce::AudioProcessorParameter* {
         for (const auto& g : golden::params)
             if (juce::String (g.id) == id)
                 return params[g.position - 1];

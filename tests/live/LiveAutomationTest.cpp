@@ -8,7 +8,10 @@ namespace
 {
 constexpr int ticksEvery = 3; // about 33 ms of 512-sample blocks at 48 kHz
 
-float crossfader (Rig& r) { return r.p->paramValue ("liveXfade"); }
+float crossfader (Rig& r)
+{
+    return r.p->paramValue ("liveXfade");
+}
 
 /** A Live processor whose auto mix (four bars) was asked for in the middle of bar 1. */
 void startAutoMix (Rig& r)
@@ -161,8 +164,7 @@ TEST (LiveBuildUp, SnareRollDoublesEachQuarterOnBothDecks)
             EXPECT_NEAR (onsets[i], expected[i], 0.04) << "deck " << deck << " hit " << i;
         }
         // The velocity rises through the run.
-        auto hitPeak = [&] (double beat)
-        {
+        auto hitPeak = [&] (double beat) {
             const int b = (int) std::floor (beat / blockBeats);
             return peak (r.peaks[deck], (size_t) b, (size_t) b + 4);
         };

@@ -19,7 +19,10 @@ void liveBothDecks (Rig& r, bool cueSwitches)
     r.set ("liveB_cue", cueSwitches ? 1.0f : 0.0f);
 }
 
-float gainOfDb (float db) { return std::pow (10.0f, 0.05f * db); }
+float gainOfDb (float db)
+{
+    return std::pow (10.0f, 0.05f * db);
+}
 } // namespace
 
 TEST (LiveCue, CueMixBlendsTheMainMixAndTheDelayedCueTaps)
@@ -34,8 +37,8 @@ TEST (LiveCue, CueMixBlendsTheMainMixAndTheDelayedCueTaps)
         bool cueSwitches;
         bool silent;
     };
-    for (const auto c : { Case { 1.0f, 6.0f, true, false }, Case { 0.0f, -12.0f, true, false },
-                          Case { 0.0f, 0.0f, false, true } })
+    for (const auto c :
+         { Case { 1.0f, 6.0f, true, false }, Case { 0.0f, -12.0f, true, false }, Case { 0.0f, 0.0f, false, true } })
     {
         Rig r;
         liveBothDecks (r, c.cueSwitches);
@@ -143,12 +146,12 @@ TEST (LiveCompressor, KickKeyFollowsWhatIsHeardOfEachDeck)
         bool keyed;
     };
     const Case cases[] = {
-        { false, 0, 0.0f, 1.0f, true },  // Live off: deck A's kick
+        { false, 0, 0.0f, 1.0f, true }, // Live off: deck A's kick
         { false, 1, 0.0f, 1.0f, false }, // Live off: deck B's kick is not heard
-        { true, 1, 0.5f, 1.0f, true },   // both decks at full level
-        { true, 1, 0.0f, 1.0f, false },  // deck B's strip is closed by the crossfader
-        { true, 0, 1.0f, 1.0f, false },  // deck A's strip is closed by the crossfader
-        { true, 1, 0.5f, 0.0f, false },  // deck B's fader is down
+        { true, 1, 0.5f, 1.0f, true }, // both decks at full level
+        { true, 1, 0.0f, 1.0f, false }, // deck B's strip is closed by the crossfader
+        { true, 0, 1.0f, 1.0f, false }, // deck A's strip is closed by the crossfader
+        { true, 1, 0.5f, 0.0f, false }, // deck B's fader is down
     };
     for (const auto& c : cases)
     {
@@ -171,8 +174,7 @@ TEST (LiveCompressor, KickKeyFollowsWhatIsHeardOfEachDeck)
     }
 
     // Deck B's kick weighted by its strip: a lower fader keys less.
-    auto reductionWithFaderB = [] (float fader)
-    {
+    auto reductionWithFaderB = [] (float fader) {
         Rig r;
         addHits (*r.p->deckB, bv::kick, { 0, 4, 8, 12 });
         r.set ("compOn", 1.0f);

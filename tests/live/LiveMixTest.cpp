@@ -106,13 +106,11 @@ TEST (LiveMix, CrossfaderPicksTheDeckAndItsCurveSetsTheMiddle)
         double gain;
     };
     const Case cases[] = {
-        { 0, 1.0f, 1, 0.0 },    { 1, 0.0f, 1, 0.0 },    { 1, 1.0f, 1, 1.0 },
-        { 0, 0.5f, 0, 0.5 },    { 0, 0.5f, 1, 0.7071 }, { 0, 0.5f, 2, 1.0 },
-        { 1, 0.5f, 0, 0.5 },    { 1, 0.5f, 1, 0.7071 }, { 1, 0.5f, 2, 1.0 },
+        { 0, 1.0f, 1, 0.0 }, { 1, 0.0f, 1, 0.0 }, { 1, 1.0f, 1, 1.0 },    { 0, 0.5f, 0, 0.5 }, { 0, 0.5f, 1, 0.7071 },
+        { 0, 0.5f, 2, 1.0 }, { 1, 0.5f, 0, 0.5 }, { 1, 0.5f, 1, 0.7071 }, { 1, 0.5f, 2, 1.0 },
     };
 
-    auto render = [] (int deck, float x, int curve)
-    {
+    auto render = [] (int deck, float x, int curve) {
         Rig r;
         auto& playing = deck == 0 ? *r.p : *r.p->deckB;
         addHits (playing, bv::kick, { 0, 8 });
@@ -192,8 +190,8 @@ TEST (LiveMix, PadRunsOnceInTheBlockWhereTheFadeOutEnds)
         r->set ("liveFxTarget", 2.0f);
         r->set ("liveFxType", 0.0f); // echo
         r->set ("liveFxOn", 1.0f);
-        r->set ("liveFxX", 0.7f);    // one beat
-        r->set ("liveFxY", 1.0f);    // feedback 0.7
+        r->set ("liveFxX", 0.7f); // one beat
+        r->set ("liveFxY", 1.0f); // feedback 0.7
         r->prepare();
         r->runToBeat (2.1);
     }

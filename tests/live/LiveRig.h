@@ -22,7 +22,7 @@ using bvtest::rms;
 constexpr double fs = 48000.0;
 constexpr double bpm = 120.0;
 constexpr double samplesPerBeat = fs * 60.0 / bpm; // 24000
-constexpr int fadeSamples = 1440;                  // floor (0.03 fs)
+constexpr int fadeSamples = 1440; // floor (0.03 fs)
 
 inline void setParam (BrumvelAudioProcessor& p, const juce::String& id, float value)
 {

@@ -10,7 +10,8 @@ struct MiniProcessor : bv::tools::BareProcessor
 {
     MiniProcessor()
     {
-        addParameter (level = new juce::AudioParameterFloat (juce::ParameterID { "level", 1 }, "Level", 0.0f, 10.0f, 5.0f));
+        addParameter (level =
+                          new juce::AudioParameterFloat (juce::ParameterID { "level", 1 }, "Level", 0.0f, 10.0f, 5.0f));
         addParameter (mute = new juce::AudioParameterBool (juce::ParameterID { "mute", 1 }, "Mute", false));
     }
 
@@ -93,28 +94,50 @@ TEST_F (MidiLearnFixture, ModesAsATable)
         std::vector<Step> steps;
     };
     const std::vector<Case> cases {
-        { "absolute note", bv::MidiMapping::Absolute, 0.0f, true,
-          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 1.0f }, { juce::MidiMessage::noteOff (1, 60), 0.0f } } },
-        { "toggle note", bv::MidiMapping::Toggle, 0.0f, true,
-          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 1.0f }, { juce::MidiMessage::noteOff (1, 60), 1.0f },
+        { "absolute note",
+          bv::MidiMapping::Absolute,
+          0.0f,
+          true,
+          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 1.0f },
+            { juce::MidiMessage::noteOff (1, 60), 0.0f } } },
+        { "toggle note",
+          bv::MidiMapping::Toggle,
+          0.0f,
+          true,
+          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 1.0f },
+            { juce::MidiMessage::noteOff (1, 60), 1.0f },
             { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0.0f } } },
-        { "set value cc", bv::MidiMapping::SetValue, 2.5f, false,
-          { { juce::MidiMessage::controllerEvent (1, 20, 63), 0.5f }, { juce::MidiMessage::controllerEvent (1, 20, 64), 0.25f } } },
-        { "momentary cc", bv::MidiMapping::Momentary, 0.0f, false,
-          { { juce::MidiMessage::controllerEvent (1, 20, 64), 1.0f }, { juce::MidiMessage::controllerEvent (1, 20, 63), 0.0f } } },
-        { "momentary note", bv::MidiMapping::Momentary, 0.0f, true,
-          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), 1.0f }, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), 0.0f } } },
+        { "set value cc",
+          bv::MidiMapping::SetValue,
+          2.5f,
+          false,
+          { { juce::MidiMessage::controllerEvent (1, 20, 63), 0.5f },
+            { juce::MidiMessage::controllerEvent (1, 20, 64), 0.25f } } },
+        { "momentary cc",
+          bv::MidiMapping::Momentary,
+          0.0f,
+          false,
+          { { juce::MidiMessage::controllerEvent (1, 20, 64), 1.0f },
+            { juce::MidiMessage::controllerEvent (1, 20, 63), 0.0f } } },
+        { "momentary note",
+          bv::MidiMapping::Momentary,
+          0.0f,
+          true,
+          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), 1.0f },
+            { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), 0.0f } } },
     };
     for (const auto& c : cases)
     {
         learn.clear (a, &b);
         a.level->setValueNotifyingHost (0.5f);
-        learnFrom (c.note ? juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) : juce::MidiMessage::controllerEvent (1, 20, 100),
+        learnFrom (c.note ? juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)
+                          : juce::MidiMessage::controllerEvent (1, 20, 100),
                    "level", c.mode, c.value);
         for (const auto& s : c.steps)
         {
             send (s.message);
-            EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (a.level)->getValue(), s.expectedNormalised, 1e-6) << c.name;
+            EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (a.level)->getValue(), s.expectedNormalised, 1e-6)
+                << c.name;
         }
     }
 }

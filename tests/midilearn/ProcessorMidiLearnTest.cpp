@@ -200,7 +200,8 @@ TEST (ProcessorMidiLearn, AValueThatIsNoNumberNeverReachesAParameter)
 {
     auto p = bvtest::makePlugin();
     Renderer r (*p);
-    p->setMidiMap ({ bv::MidiMapping { false, 1, 5, "fmIndex", bv::MidiMapping::SetValue, std::numeric_limits<float>::quiet_NaN() } });
+    p->setMidiMap ({ bv::MidiMapping { false, 1, 5, "fmIndex", bv::MidiMapping::SetValue,
+                                       std::numeric_limits<float>::quiet_NaN() } });
     r.send (MidiMessage::controllerEvent (1, 5, 127));
     EXPECT_TRUE (std::isfinite (value (*p, "fmIndex")));
     EXPECT_TRUE (std::isfinite (param (*p, "fmIndex").getValue()));
@@ -208,8 +209,7 @@ TEST (ProcessorMidiLearn, AValueThatIsNoNumberNeverReachesAParameter)
 
 TEST (ProcessorMidiLearn, TheStateHoldsTheLatestMappedValueHoweverManyEventsCame)
 {
-    const auto storedValue = [] (const juce::ValueTree& deck, const juce::String& id)
-    {
+    const auto storedValue = [] (const juce::ValueTree& deck, const juce::String& id) {
         for (const auto& c : deck)
             if (c.hasType ("PARAM") && c["id"].toString() == id)
                 return (float) c["value"];

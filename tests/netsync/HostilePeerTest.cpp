@@ -73,8 +73,7 @@ TEST (PeerTrackerGroup, MadeUpPeersInAFullTableDoNotLockANewcomerOut)
     net.run (1 * sec);
 
     // As many made-up senders as the table holds, each announcing twice a second.
-    auto flood = [&]
-    {
+    auto flood = [&] {
         for (std::uint32_t i = 0; i < PeerTracker::maxPeers; ++i)
             net.inject (stateFrom (1000 + i, stateOf (5000 + i, 0, 1000 + i, 90.0, 0.0, net.now)),
                         { 0xC0A80000u + i, 7000 });
@@ -155,8 +154,7 @@ TEST (PeerTrackerLimits, AFullTableDropsTheStalestUnsyncedPeerForANewcomer)
     std::int64_t now = 5 * sec;
     PeerTracker t (20, "me", 1, 700, 120.0, now);
     syncPeer (t, 5, now, stateOf (1, 0, 5, 120.0, 0.0, now, 60 * sec), peerAddress);
-    auto announce = [&] (std::uint64_t id)
-    {
+    auto announce = [&] (std::uint64_t id) {
         now += 1 * ms;
         t.handleMessage (stateFrom (id, stateOf (id, 0, id, 90.0, 0.0, now)), peerAddress, now);
     };

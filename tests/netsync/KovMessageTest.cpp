@@ -46,21 +46,20 @@ Bytes operator+ (Bytes a, const Bytes& b)
     return a;
 }
 
-bool accepted (const Bytes& b) { return decodeMessage (b.data(), b.size()).has_value(); }
+bool accepted (const Bytes& b)
+{
+    return decodeMessage (b.data(), b.size()).has_value();
+}
 } // namespace
 
 TEST (KovMessage, GoldenBytesPerKind)
 {
-    const Bytes state = header (1)
-                        + Bytes { 0x51, 0x72, 2, 'a', 'b' }
+    const Bytes state = header (1) + Bytes { 0x51, 0x72, 2, 'a', 'b' }
                         + Bytes { 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18 }
-                        + Bytes { 0, 0, 0, 0, 0, 0, 0x03, 0xE8 }
-                        + Bytes { 0, 0, 0, 0, 0, 0, 0, 2 }
-                        + Bytes { 0, 0, 0, 0, 0, 0, 0, 3 }
-                        + Bytes { 0x40, 0x5E, 0, 0, 0, 0, 0, 0 }   // 120.0
-                        + Bytes { 0x3F, 0xF8, 0, 0, 0, 0, 0, 0 }   // 1.5
-                        + Bytes { 0, 0, 0, 0, 0, 0, 0, 16 }
-                        + Bytes { 0, 0, 0, 0, 0, 0, 0, 17 };
+                        + Bytes { 0, 0, 0, 0, 0, 0, 0x03, 0xE8 } + Bytes { 0, 0, 0, 0, 0, 0, 0, 2 }
+                        + Bytes { 0, 0, 0, 0, 0, 0, 0, 3 } + Bytes { 0x40, 0x5E, 0, 0, 0, 0, 0, 0 } // 120.0
+                        + Bytes { 0x3F, 0xF8, 0, 0, 0, 0, 0, 0 } // 1.5
+                        + Bytes { 0, 0, 0, 0, 0, 0, 0, 16 } + Bytes { 0, 0, 0, 0, 0, 0, 0, 17 };
     const Bytes ping = header (2) + Bytes { 0, 0, 1, 2 } + Bytes { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE };
     const Bytes pong = header (3) + Bytes { 0xAA, 0xBB, 0xCC, 0xDD } + Bytes { 0, 0, 0, 0, 0, 0, 1, 0 }
                        + Bytes { 0, 0, 0, 0, 0, 0, 2, 0 };
@@ -107,7 +106,8 @@ TEST (KovMessage, GoldenBytesPerKind)
 
 TEST (KovMessage, EveryTruncationIsRejected)
 {
-    for (const auto& m : { make (sampleState()), make (PingMessage { 1, 2 }), make (PongMessage { 1, 2, 3 }), make (ByeMessage {}) })
+    for (const auto& m :
+         { make (sampleState()), make (PingMessage { 1, 2 }), make (PongMessage { 1, 2, 3 }), make (ByeMessage {}) })
     {
         const auto bytes = encodeMessage (m);
         ASSERT_TRUE (accepted (bytes));
@@ -119,14 +119,12 @@ TEST (KovMessage, EveryTruncationIsRejected)
 TEST (KovMessage, RejectionTable)
 {
     const auto state = encodeMessage (make (sampleState()));
-    auto withState = [] (auto change)
-    {
+    auto withState = [] (auto change) {
         auto s = sampleState();
         change (s);
         return encodeMessage (make (s));
     };
-    auto patched = [] (Bytes b, std::size_t at, std::uint8_t v)
-    {
+    auto patched = [] (Bytes b, std::size_t at, std::uint8_t v) {
         b[at] = v;
         return b;
     };
@@ -148,8 +146,14 @@ TEST (KovMessage, RejectionTable)
         { "version 2", patched (state, 4, 2), false },
         { "kind 0", patched (header (4), 5, 0), false },
         { "kind 5", patched (header (4), 5, 5), false },
-        { "name length 33", [&] { auto b = withState ([] (StateMessage& s) { s.name = ""; });
-                                  b[18] = 33; b.insert (b.begin() + 19, 33, 'x'); return b; }(), false },
+        { "name length 33",
+          [&] {
+              auto b = withState ([] (StateMessage& s) { s.name = ""; });
+              b[18] = 33;
+              b.insert (b.begin() + 19, 33, 'x');
+              return b;
+          }(),
+          false },
         { "tempo 0", withState ([] (StateMessage& s) { s.tempo = 0.0; }), false },
         { "tempo 10000", withState ([] (StateMessage& s) { s.tempo = 10000.0; }), false },
         { "tempo negative", withState ([] (StateMessage& s) { s.tempo = -120.0; }), false },
@@ -161,11 +165,14 @@ TEST (KovMessage, RejectionTable)
         { "beat -1e11", withState ([] (StateMessage& s) { s.beat = -1e11; }), false },
         { "beat -1e9", withState ([] (StateMessage& s) { s.beat = -1e9; }), true },
         { "beat at the limit", withState ([] (StateMessage& s) { s.beat = kMaxAbsBeat; }), true },
-        { "beat just past the limit", withState ([] (StateMessage& s) { s.beat = std::nextafter (kMaxAbsBeat, 2.0 * kMaxAbsBeat); }), false },
+        { "beat just past the limit",
+          withState ([] (StateMessage& s) { s.beat = std::nextafter (kMaxAbsBeat, 2.0 * kMaxAbsBeat); }), false },
         { "beat 5e9, silent in the sequencer", withState ([] (StateMessage& s) { s.beat = 5.0e9; }), false },
         { "time beyond 2^53", withState ([] (StateMessage& s) { s.timeMicros = kMaxWireMicros + 1; }), false },
-        { "sent time very negative", withState ([] (StateMessage& s) { s.sentMicros = std::numeric_limits<std::int64_t>::min(); }), false },
-        { "uptime beyond 2^53", withState ([] (StateMessage& s) { s.uptimeMicros = std::numeric_limits<std::int64_t>::max(); }), false },
+        { "sent time very negative",
+          withState ([] (StateMessage& s) { s.sentMicros = std::numeric_limits<std::int64_t>::min(); }), false },
+        { "uptime beyond 2^53",
+          withState ([] (StateMessage& s) { s.uptimeMicros = std::numeric_limits<std::int64_t>::max(); }), false },
         { "time at 2^53", withState ([] (StateMessage& s) { s.timeMicros = kMaxWireMicros; }), true },
         { "ping of 27 bytes", Bytes (28 - 1, 0), false },
         { "ping of 40 bytes", encodeMessage (make (PingMessage { 1, 2 })) + Bytes (12, 0xEE), true },
@@ -175,14 +182,14 @@ TEST (KovMessage, RejectionTable)
     for (auto& c : cases)
         EXPECT_EQ (accepted (c.bytes), c.accept) << c.what;
 
-    for (const auto& m : { make (sampleState(), 0), make (PingMessage {}, 0), make (PongMessage {}, 0), make (ByeMessage {}, 0) })
+    for (const auto& m :
+         { make (sampleState(), 0), make (PingMessage {}, 0), make (PongMessage {}, 0), make (ByeMessage {}, 0) })
         EXPECT_FALSE (accepted (encodeMessage (m))) << "sender 0, kind " << m.payload.index() + 1;
 }
 
 TEST (KovMessage, NamesAreCutToThirtyTwoBytesOnCharacterBoundaries)
 {
-    auto encodedName = [] (const std::string& name)
-    {
+    auto encodedName = [] (const std::string& name) {
         auto s = sampleState();
         s.name = name;
         const auto bytes = encodeMessage (make (s));
@@ -215,11 +222,16 @@ TEST (KovMessage, SanitisedNamesAreSafeToShow)
         { "Studio Mac", "Studio Mac" },
         { "caf\xC3\xA9", "caf\xC3\xA9" },
         { "red\x1B[31m\n\t", "red[31m" },
-        { "\xE2\x80\xAE" "evil", "evil" },             // right-to-left override
-        { "a\xFF" "b", "a\xEF\xBF\xBD" "b" },       // invalid byte
+        { "\xE2\x80\xAE"
+          "evil",
+          "evil" }, // right-to-left override
+        { "a\xFF"
+          "b",
+          "a\xEF\xBF\xBD"
+          "b" }, // invalid byte
         { "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD" }, // overlong form
         { "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" }, // surrogate
-        { "x\xE2\x82", "x\xEF\xBF\xBD\xEF\xBF\xBD" },               // cut character
+        { "x\xE2\x82", "x\xEF\xBF\xBD\xEF\xBF\xBD" }, // cut character
     };
     for (auto& c : cases)
         EXPECT_EQ (sanitiseName (c.raw), c.shown) << c.raw;

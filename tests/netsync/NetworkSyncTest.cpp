@@ -24,9 +24,15 @@ std::unique_ptr<juce::AudioParameterFloat> makeBpm (float value)
     return p;
 }
 
-float valueOf (const juce::AudioParameterFloat& p) { return p.get(); }
+float valueOf (const juce::AudioParameterFloat& p)
+{
+    return p.get();
+}
 
-bool isValidUtf8 (const std::string& s) { return bv::kov::sanitiseName (s) == s; }
+bool isValidUtf8 (const std::string& s)
+{
+    return bv::kov::sanitiseName (s) == s;
+}
 } // namespace
 
 TEST (NetworkSyncName, PeerNameFollowsTheHostName)
@@ -40,7 +46,8 @@ TEST (NetworkSyncName, PeerNameFollowsTheHostName)
     EXPECT_FALSE (longName.containsChar (')'));
 
     // Two-byte characters: 32 characters would be too many bytes; the cut keeps whole ones.
-    const auto wide = NetworkSync::makePeerName (juce::String::repeatedString (juce::String::fromUTF8 ("\xC3\xA9"), 30));
+    const auto wide =
+        NetworkSync::makePeerName (juce::String::repeatedString (juce::String::fromUTF8 ("\xC3\xA9"), 30));
     const std::string utf8 = wide.toStdString();
     EXPECT_LE (utf8.size(), bv::kov::kMaxNameBytes);
     EXPECT_TRUE (isValidUtf8 (utf8));
@@ -79,7 +86,9 @@ TEST (NetworkSyncPosition, BlockAndLatencyMoveThePositionAheadAndTheOffsetLater)
     NetworkSync sync (bv::kov::SyncNodeConfig {});
     const auto now = bv::kov::nowMicros();
     const auto timeline = sync.node->getTimeline();
-    const auto beatAt = [&] (double micros) { return bv::timelineBeatAt (timeline.tempo, timeline.beat, timeline.timeMicros, micros); };
+    const auto beatAt = [&] (double micros) {
+        return bv::timelineBeatAt (timeline.tempo, timeline.beat, timeline.timeMicros, micros);
+    };
 
     struct Case
     {
@@ -92,7 +101,7 @@ TEST (NetworkSyncPosition, BlockAndLatencyMoveThePositionAheadAndTheOffsetLater)
         { -100.0, 0, 0.0, 100000 },
         { 0.0, 4800, 0.02, 120000 },
         { 0.0, 480, std::numeric_limits<double>::quiet_NaN(), 0 }, // no lead at all
-        { 0.0, 0, 60.0, 10000000 },                                // held at 10 s
+        { 0.0, 0, 60.0, 10000000 }, // held at 10 s
     };
     for (const auto& c : cases)
     {
@@ -180,7 +189,8 @@ TEST (SyncNodeStopped, TempoChangesRebaseTheTimeline)
     const auto after = node.getTimeline();
     EXPECT_EQ (after.tempo, 90.0);
     EXPECT_GE (after.timeMicros, first.timeMicros);
-    EXPECT_NEAR (after.beat, bv::timelineBeatAt (first.tempo, first.beat, first.timeMicros, (double) after.timeMicros), 1e-12)
+    EXPECT_NEAR (after.beat, bv::timelineBeatAt (first.tempo, first.beat, first.timeMicros, (double) after.timeMicros),
+                 1e-12)
         << "the position runs on through the change";
 
     node.stop(); // a node that never ran: nothing happens
@@ -221,11 +231,10 @@ TEST (SyncNodeTimeline, ReadsUnderAWriterAreNeverTorn)
     bv::kov::PublishedTimeline published;
     published.publish ({ 1.0, 1.0, 1 });
     std::atomic<bool> done { false };
-    std::thread writer ([&]
-                        {
-                            for (int k = 2; ! done.load(); ++k)
-                                published.publish ({ double (k), double (k), k });
-                        });
+    std::thread writer ([&] {
+        for (int k = 2; ! done.load(); ++k)
+            published.publish ({ double (k), double (k), k });
+    });
     int whole = 0;
     for (int i = 0; i < 200000; ++i)
     {
@@ -233,7 +242,8 @@ TEST (SyncNodeTimeline, ReadsUnderAWriterAreNeverTorn)
         if (! published.tryRead (t))
             continue;
         ++whole;
-        ASSERT_TRUE (t.tempo == t.beat && t.beat == double (t.timeMicros)) << t.tempo << " " << t.beat << " " << t.timeMicros;
+        ASSERT_TRUE (t.tempo == t.beat && t.beat == double (t.timeMicros))
+            << t.tempo << " " << t.beat << " " << t.timeMicros;
     }
     const auto waited = published.read();
     done.store (true);

@@ -109,7 +109,7 @@ private:
         int to;
         std::vector<std::uint8_t> bytes;
         bool madeUp;
-        bool operator< (const Datagram& o) const { return at > o.at; }
+        bool operator<(const Datagram& o) const { return at > o.at; }
     };
 
     void deliver (const Datagram& d)
@@ -146,8 +146,8 @@ inline Message pongFrom (std::uint64_t sender, std::uint32_t seq, std::int64_t p
     return m;
 }
 
-inline StateMessage stateOf (std::uint64_t timeline, std::uint64_t version, std::uint64_t owner, double tempo, double beat,
-                      std::int64_t at, std::int64_t uptime = 0)
+inline StateMessage stateOf (std::uint64_t timeline, std::uint64_t version, std::uint64_t owner, double tempo,
+                             double beat, std::int64_t at, std::int64_t uptime = 0)
 {
     StateMessage s;
     s.port = 4000;
@@ -180,7 +180,8 @@ inline void syncPeer (PeerTracker& t, std::uint64_t peer, std::int64_t& now, con
         now += 60 * ms;
         for (auto& m : t.tick (now))
             if (auto* ping = std::get_if<PingMessage> (&m.message.payload))
-                t.handleMessage (pongFrom (peer, ping->sequence, ping->sentMicros, ping->sentMicros + 50), from, now + 100);
+                t.handleMessage (pongFrom (peer, ping->sequence, ping->sentMicros, ping->sentMicros + 50), from,
+                                 now + 100);
         now += 100;
     }
 }

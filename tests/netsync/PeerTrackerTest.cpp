@@ -131,8 +131,7 @@ TEST (PeerTracker, ReferenceCorrectionMovesAQuarterOrJumps)
     ASSERT_EQ (t.countSyncedPeers(), 1);
     ASSERT_EQ (t.timelineOwner(), 5u);
 
-    auto stateAhead = [&] (double by)
-    {
+    auto stateAhead = [&] (double by) {
         now += 250 * ms;
         const double mine = t.beatAt (now);
         t.handleMessage (stateFrom (5, stateOf (7, 0, 5, 120.0, mine + by, now)), peerAddress, now);

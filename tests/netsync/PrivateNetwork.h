@@ -12,7 +12,8 @@ inline bool inPrivateNetwork()
 {
     const char* marked = std::getenv ("VELMORA_PRIVATE_NETWORK");
     const char* outer = std::getenv ("VELMORA_OUTER_NETNS");
-    struct stat own {};
+    struct stat own
+    {};
     if (marked == nullptr || outer == nullptr || ::stat ("/proc/self/ns/net", &own) != 0)
         return false;
     return std::to_string (own.st_ino) != outer;

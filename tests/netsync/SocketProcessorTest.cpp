@@ -46,22 +46,22 @@ TEST (SocketTestProcessor, JoinsTheGroupAdoptsItsTempoThenPlaysInItsBars)
     EXPECT_TRUE (bv::settings::getBool ("kovEnabled", false));
 
     // Joining adopts the group's tempo first.
-    EXPECT_TRUE (waitFor ([&]
-                          {
-                              p->timerCallback();
-                              return std::abs (p->paramValue ("bpm") - 150.0f) < 0.05f;
-                          },
-                          2000))
+    EXPECT_TRUE (waitFor (
+        [&] {
+            p->timerCallback();
+            return std::abs (p->paramValue ("bpm") - 150.0f) < 0.05f;
+        },
+        2000))
         << p->paramValue ("bpm");
 
     // A local change is pushed to the group after that.
     p->setParameterFromUi ("bpm", 100.0f);
-    EXPECT_TRUE (waitFor ([&]
-                          {
-                              p->timerCallback();
-                              return std::abs (peer.node->getTimeline().tempo - 100.0) < 0.05;
-                          },
-                          2000))
+    EXPECT_TRUE (waitFor (
+        [&] {
+            p->timerCallback();
+            return std::abs (peer.node->getTimeline().tempo - 100.0) < 0.05;
+        },
+        2000))
         << peer.node->getTimeline().tempo;
 
     // With "run" on, the sequencer starts on one of the group's bar lines and
@@ -91,7 +91,8 @@ TEST (SocketTestProcessor, JoinsTheGroupAdoptsItsTempoThenPlaysInItsBars)
         std::this_thread::sleep_for (std::chrono::milliseconds (9));
     }
     const auto timeline = peer.node->getTimeline();
-    const double beat = bv::timelineBeatAt (timeline.tempo, timeline.beat, timeline.timeMicros, (double) bv::kov::nowMicros());
+    const double beat =
+        bv::timelineBeatAt (timeline.tempo, timeline.beat, timeline.timeMicros, (double) bv::kov::nowMicros());
     const int expectedStep = (int) std::fmod (std::floor (beat * 4.0), 16.0);
     const int step = p->sequencer.currentStep.load();
     EXPECT_LE (std::min ((step - expectedStep + 16) % 16, (expectedStep - step + 16) % 16), 1)

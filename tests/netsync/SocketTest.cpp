@@ -41,7 +41,10 @@ SyncNodeConfig config (const std::string& name, double tempo = 120.0)
     return c;
 }
 
-void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
+void sleepMs (int ms)
+{
+    std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+}
 
 double beatNow (const SyncNode& node)
 {
@@ -74,11 +77,12 @@ TEST_F (SocketTest, TwoNodesShareOneTimelineAndTempo)
     EXPECT_TRUE (a.getPeerReport().empty());
 
     ASSERT_TRUE (b.start()) << b.getStatus();
-    const bool together = waitFor ([&]
-                                   { return a.syncedPeerCount == 1 && b.syncedPeerCount == 1
-                                            && b.getTimeline().tempo == 128.0
-                                            && std::abs (beatNow (a) - beatNow (b)) < 0.01; },
-                                   1000);
+    const bool together = waitFor (
+        [&] {
+            return a.syncedPeerCount == 1 && b.syncedPeerCount == 1 && b.getTimeline().tempo == 128.0
+                   && std::abs (beatNow (a) - beatNow (b)) < 0.01;
+        },
+        1000);
     EXPECT_TRUE (together) << "beats " << beatNow (a) << " and " << beatNow (b) << ", tempo " << b.getTimeline().tempo;
     EXPECT_GT (beatNow (b), 0.5) << "the newcomer took the older timeline";
     EXPECT_EQ (b.getPeerNames(), std::vector<std::string> { "alpha" });
@@ -186,33 +190,33 @@ TEST_F (SocketTest, PingsFromAppsAreAnsweredAndJunkIsIgnored)
     const auto ping = encodeMessage ({ 4242, PingMessage { 7, 1234 } });
     ASSERT_TRUE (sendDatagram (app, ping.data(), ping.size(), target));
     std::optional<PongMessage> pong;
-    waitFor ([&]
-             {
-                 if (pollSockets (app, invalidSocket, 5) == invalidSocket)
-                     return false;
-                 std::uint8_t buffer[kMaxDatagramBytes];
-                 Endpoint from;
-                 const auto n = receiveDatagram (app, buffer, sizeof buffer, from);
-                 if (auto m = decodeMessage (buffer, n > 0 ? static_cast<std::size_t> (n) : 0))
-                     if (auto* p = std::get_if<PongMessage> (&m->payload))
-                         pong = *p;
-                 return pong.has_value();
-             },
-             500);
+    waitFor (
+        [&] {
+            if (pollSockets (app, invalidSocket, 5) == invalidSocket)
+                return false;
+            std::uint8_t buffer[kMaxDatagramBytes];
+            Endpoint from;
+            const auto n = receiveDatagram (app, buffer, sizeof buffer, from);
+            if (auto m = decodeMessage (buffer, n > 0 ? static_cast<std::size_t> (n) : 0))
+                if (auto* p = std::get_if<PongMessage> (&m->payload))
+                    pong = *p;
+            return pong.has_value();
+        },
+        500);
     ASSERT_TRUE (pong);
     EXPECT_EQ (pong->sequence, 7u);
     EXPECT_EQ (pong->pingMicros, 1234);
-    EXPECT_TRUE (waitFor ([&] { return node.getPeerReport() == std::vector<std::string> { "app at 127.0.0.1" }; }, 200));
+    EXPECT_TRUE (
+        waitFor ([&] { return node.getPeerReport() == std::vector<std::string> { "app at 127.0.0.1" }; }, 200));
     EXPECT_EQ (node.unsyncedPeerCount.load(), 1);
     closeSocket (app);
 }
 
 TEST_F (SocketTest, FrontEndAdoptsTheGroupTempoThenPushesLocalChanges)
 {
-    auto makeBpm = []
-    {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "bpm", 1 }, "Tempo",
-                                                            juce::NormalisableRange<float> (60.0f, 200.0f, 0.1f), 134.0f);
+    auto makeBpm = [] {
+        return std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "bpm", 1 }, "Tempo", juce::NormalisableRange<float> (60.0f, 200.0f, 0.1f), 134.0f);
     };
     auto bpmA = makeBpm();
     auto bpmB = makeBpm();
@@ -234,25 +238,25 @@ TEST_F (SocketTest, FrontEndAdoptsTheGroupTempoThenPushesLocalChanges)
 
     bpmB->setValueNotifyingHost (bpmB->convertTo0to1 (90.0f));
     ASSERT_TRUE (b.setEnabled (true, 90.0)) << b.getStatusText();
-    const bool adopted = waitFor ([&]
-                                  {
-                                      b.syncTempo (*bpmB);
-                                      a.syncTempo (*bpmA);
-                                      return bpmB->get() == 128.0f;
-                                  },
-                                  1000);
+    const bool adopted = waitFor (
+        [&] {
+            b.syncTempo (*bpmB);
+            a.syncTempo (*bpmA);
+            return bpmB->get() == 128.0f;
+        },
+        1000);
     EXPECT_TRUE (adopted) << bpmB->get();
     EXPECT_EQ (a.node->getTimeline().tempo, 128.0) << "the newcomer's own tempo never reached the group";
     EXPECT_FLOAT_EQ (bpmA->get(), 128.0f);
 
     bpmB->setValueNotifyingHost (bpmB->convertTo0to1 (140.0f));
-    EXPECT_TRUE (waitFor ([&]
-                          {
-                              b.syncTempo (*bpmB);
-                              a.syncTempo (*bpmA);
-                              return std::abs (bpmA->get() - 140.0f) < 1e-3f;
-                          },
-                          500))
+    EXPECT_TRUE (waitFor (
+        [&] {
+            b.syncTempo (*bpmB);
+            a.syncTempo (*bpmA);
+            return std::abs (bpmA->get() - 140.0f) < 1e-3f;
+        },
+        500))
         << bpmA->get();
 
     EXPECT_TRUE (a.setEnabled (false, 0.0));

@@ -44,9 +44,13 @@ TEST_F (PackExport, EntriesFollowTheReferenceOrderAndThePresetNamesThem)
     ASSERT_TRUE (presets::exportPack (tree, target).wasOk());
     EXPECT_EQ (tree.toXmlString(), before) << "the tree passed in stays as it was";
 
-    const juce::StringArray expected { "samples/Kick A - kick.wav", "samples/Kick B - kick.wav", "samples/Snare - snare.aif",
-                                       "samples/Closed Hat - ch.flac", "samples/Open Hat - oh.wav",
-                                       "samples/Slicer - loop.mp3", "preset.vlpreset" };
+    const juce::StringArray expected { "samples/Kick A - kick.wav",
+                                       "samples/Kick B - kick.wav",
+                                       "samples/Snare - snare.aif",
+                                       "samples/Closed Hat - ch.flac",
+                                       "samples/Open Hat - oh.wav",
+                                       "samples/Slicer - loop.mp3",
+                                       "preset.vlpreset" };
     EXPECT_EQ (bvtest::zipEntryNames (target), expected);
 
     EXPECT_EQ (bvtest::zipEntryText (target, "samples/Kick B - kick.wav"), kick.loadFileAsString());
@@ -135,7 +139,8 @@ TEST_F (PackExport, AnExistingPackIsReplacedWhole)
 TEST_F (PackExport, FailedWritesNameTheTargetAndLeaveNoPack)
 {
     const auto nowhere = home.getChildFile ("no such folder").getChildFile ("Kit.vlpack");
-    EXPECT_EQ (presets::exportPack (deck.tree(), nowhere).getErrorMessage(), "Could not write " + nowhere.getFullPathName());
+    EXPECT_EQ (presets::exportPack (deck.tree(), nowhere).getErrorMessage(),
+               "Could not write " + nowhere.getFullPathName());
     EXPECT_FALSE (nowhere.getParentDirectory().exists());
 
     EXPECT_EQ (presets::exportPack (juce::ValueTree(), target).getErrorMessage(), "Could not write the preset.");

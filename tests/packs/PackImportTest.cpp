@@ -120,14 +120,16 @@ TEST_F (PackImport, APackImportedTwiceGivesTwoPresetsThatFindEverySample)
 
 TEST_F (PackImport, PackNamesComeFromThePresetOrElseTheFile)
 {
-    struct Case { const char* storedName; const char* fileName; const char* imported; };
+    struct Case
+    {
+        const char* storedName;
+        const char* fileName;
+        const char* imported;
+    };
     const Case cases[] = {
-        { "My Kit", "whatever.vlpack", "My Kit" },
-        { nullptr, "From File.vlpack", "From File" },
-        { "...", "dots.vlpack", "Imported" },
-        { " :?: ", "marks.vlpack", "Imported" },
-        { "~", "home.vlpack", "Imported" },
-        { "~root", "user.vlpack", "root" },
+        { "My Kit", "whatever.vlpack", "My Kit" }, { nullptr, "From File.vlpack", "From File" },
+        { "...", "dots.vlpack", "Imported" },      { " :?: ", "marks.vlpack", "Imported" },
+        { "~", "home.vlpack", "Imported" },        { "~root", "user.vlpack", "root" },
         { "Loops", "archive.zip", "Loops" }, // any extension but ".vlpreset" is a pack
     };
 
@@ -191,12 +193,17 @@ TEST_F (PackImport, FilesThatAreNoPresetOrPackFailWithTheirNames)
     const auto badPreset = downloads.getChildFile ("bad.vlpreset");
     badPreset.replaceWithText ("<NotAPreset/>");
 
-    struct Case { juce::File file; juce::String message; };
+    struct Case
+    {
+        juce::File file;
+        juce::String message;
+    };
     const Case cases[] = {
         { junk, "junk.vlpack is not a Velmora export." },
         { bvtest::writeZip (downloads.getChildFile ("other.vlpack"), { { "samples/Kick A - k.wav", "x" } }),
           "other.vlpack is not a Velmora export." },
-        { bvtest::writeZip (downloads.getChildFile ("nested.vlpack"), { { "kit/preset.vlpreset", bvtest::presetTextWithKickA ("N", "") } }),
+        { bvtest::writeZip (downloads.getChildFile ("nested.vlpack"),
+                            { { "kit/preset.vlpreset", bvtest::presetTextWithKickA ("N", "") } }),
           "nested.vlpack is not a Velmora export." },
         { bvtest::writeZip (downloads.getChildFile ("text.vlpack"), { { "preset.vlpreset", "<Other/>" } }),
           "text.vlpack is not a Velmora export." },
@@ -237,8 +244,9 @@ TEST_F (PackImport, HostileSampleEntriesAreRefusedAndWriteNothing)
     for (const juce::String name : hostile)
     {
         SCOPED_TRACE (name.toStdString());
-        const auto pack = bvtest::writeZip (downloads.getChildFile ("evil.vlpack"),
-                                            { { name, "evil bytes" }, { "preset.vlpreset", bvtest::presetTextWithKickA ("X", name) } });
+        const auto pack = bvtest::writeZip (
+            downloads.getChildFile ("evil.vlpack"),
+            { { name, "evil bytes" }, { "preset.vlpreset", bvtest::presetTextWithKickA ("X", name) } });
         const auto before = bvtest::listTree (home);
 
         EXPECT_EQ (import (pack).getErrorMessage(), "Could not extract " + name);
@@ -251,7 +259,8 @@ TEST_F (PackImport, ReferencesThatNameNoEntryOfThePackEndUpEmpty)
 {
     // Absolute, outside "samples/" or without a matching entry: the slot loads without a
     // file, no error, and the entries themselves are never written anywhere.
-    const char* references[] = { "/tmp/velmora-escape.wav", "../escape.wav", "samples/missing.wav", "Samples/k.wav", "" };
+    const char* references[] = { "/tmp/velmora-escape.wav", "../escape.wav", "samples/missing.wav", "Samples/k.wav",
+                                 "" };
 
     for (const juce::String reference : references)
     {
@@ -282,7 +291,8 @@ TEST_F (PackImport, AFailureAfterSomeSamplesKeepsThemAndTheNextImportTakesTheNex
     tree.appendChild (samples, nullptr);
 
     const auto pack = bvtest::writeZip (downloads.getChildFile ("half.vlpack"),
-                                        { { "samples/Kick A - k.wav", "kick" }, { "samples/..", "evil" },
+                                        { { "samples/Kick A - k.wav", "kick" },
+                                          { "samples/..", "evil" },
                                           { "preset.vlpreset", tree.createXml()->toString() } });
 
     EXPECT_EQ (import (pack).getErrorMessage(), "Could not extract samples/..");
@@ -313,12 +323,14 @@ TEST_F (PackImport, AnUnwritableUserFolderFailsWithItsPath)
 TEST_F (PackImport, EntryNamesUnpackToTheirSanitisedLastPart)
 {
     // Ordinary names that are not the export's own still unpack, flat, into the sample folder.
-    struct Case { const char* entryName; const char* fileName; };
+    struct Case
+    {
+        const char* entryName;
+        const char* fileName;
+    };
     const Case cases[] = {
-        { "samples/Kick A - kick.wav", "Kick A - kick.wav" },
-        { "samples/sub/kick.wav", "kick.wav" },
-        { "samples/Kick A - a:b?.wav", "Kick A - ab.wav" },
-        { "samples/.hidden.wav", "hidden.wav" },
+        { "samples/Kick A - kick.wav", "Kick A - kick.wav" },     { "samples/sub/kick.wav", "kick.wav" },
+        { "samples/Kick A - a:b?.wav", "Kick A - ab.wav" },       { "samples/.hidden.wav", "hidden.wav" },
         { "samples/Kick A - ~tilde.wav", "Kick A - ~tilde.wav" }, // a "~" past the first character is plain
     };
 
@@ -331,7 +343,8 @@ TEST_F (PackImport, EntryNamesUnpackToTheirSanitisedLastPart)
         ASSERT_TRUE (import (pack).wasOk());
 
         const auto expected = presets::getImportedSamplesFolder().getChildFile ("Ok").getChildFile (c.fileName);
-        EXPECT_EQ (presets::loadPresetFile (entry.file).getChildWithName ("Samples")["a"].toString(), expected.getFullPathName());
+        EXPECT_EQ (presets::loadPresetFile (entry.file).getChildWithName ("Samples")["a"].toString(),
+                   expected.getFullPathName());
         EXPECT_EQ (expected.loadFileAsString(), "sample bytes");
         presets::getUserFolder().deleteRecursively();
     }
@@ -348,7 +361,8 @@ TEST_F (PackImport, PresetsWithDeclarationsOrDeepNestingAreNoPresetAndWriteNothi
         ASSERT_TRUE (file.replaceWithText (c.text));
         EXPECT_EQ (import (file).getErrorMessage(), "Hostile.vlpreset is not a Velmora preset.");
 
-        const auto pack = bvtest::writeZip (downloads.getChildFile ("Hostile.vlpack"), { { "preset.vlpreset", c.text } });
+        const auto pack =
+            bvtest::writeZip (downloads.getChildFile ("Hostile.vlpack"), { { "preset.vlpreset", c.text } });
         EXPECT_EQ (import (pack).getErrorMessage(), "Hostile.vlpack is not a Velmora export.");
         expectEntryUntouched();
         file.deleteFile();
@@ -386,7 +400,7 @@ TEST_F (PackImport, ASampleEntryLargerThanAnyLoaderUsesIsNotExtracted)
         const auto* end = static_cast<const uint8_t*> (bytes.getData()) + bytes.getSize();
         ASSERT_EQ (juce::ByteOrder::littleEndianInt (end - 22), 0x06054b50u); // end of central directory
         const auto directory = (juce::int64) juce::ByteOrder::littleEndianInt (end - 22 + 16);
-        patchInt (lying, 22, 1000);             // the sample's local header comes first
+        patchInt (lying, 22, 1000); // the sample's local header comes first
         patchInt (lying, directory + 24, 1000); // and its directory entry first in the directory
     }
     {

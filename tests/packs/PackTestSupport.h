@@ -48,8 +48,8 @@ inline juce::File writeZip (const juce::File& file, const std::vector<std::pair<
 {
     juce::ZipFile::Builder builder;
     for (const auto& [name, content] : entries)
-        builder.addEntry (new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true),
-                          6, name, juce::Time::getCurrentTime());
+        builder.addEntry (new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true), 6, name,
+                          juce::Time::getCurrentTime());
 
     file.getParentDirectory().createDirectory();
     file.deleteFile();

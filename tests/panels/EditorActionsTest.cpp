@@ -22,7 +22,8 @@ constexpr uint32_t emptyWord = bv::PatternStore::emptyStepWord;
 class Actions : public ::testing::Test
 {
 protected:
-    explicit Actions (std::unique_ptr<BrumvelAudioProcessor> p = bvtest::makePlugin()) : owned (std::move (p)), proc (*owned)
+    explicit Actions (std::unique_ptr<BrumvelAudioProcessor> p = bvtest::makePlugin())
+        : owned (std::move (p)), proc (*owned)
     {
         grid.setSize (gridWidth, gridHeight);
     }
@@ -53,7 +54,8 @@ TEST_F (Actions, ClearAllCopyPasteAndUndoWorkOnTheWholeSlot)
     actions.clearAll();
     EXPECT_EQ (store.getChangeCount() - counter, 112u);
     EXPECT_EQ (slotWords (store, 1), std::vector<uint32_t> (112, emptyWord));
-    EXPECT_EQ (slotWords (store, 0), std::vector<uint32_t> (original.begin(), original.begin() + 112)) << "other slots stay";
+    EXPECT_EQ (slotWords (store, 0), std::vector<uint32_t> (original.begin(), original.begin() + 112))
+        << "other slots stay";
 
     const auto beforePaste = store.getChangeCount();
     ASSERT_TRUE (actions.pastePattern());
@@ -201,7 +203,7 @@ TEST_F (Actions, DeckBIsEditedOnlyOnTheLiveTab)
     actions.clearAll();
     EXPECT_EQ (slotWords (deckB().patterns, 3), std::vector<uint32_t> (112, emptyWord));
     click (grid, { 110, 28 * 1 + 12 }); // "M" of the bass row
-    click (grid, { 85, 28 * 2 + 12 });  // "S" of the snare row
+    click (grid, { 85, 28 * 2 + 12 }); // "S" of the snare row
     EXPECT_EQ (deckB().paramValue ("mute_bass"), 1.0f);
     EXPECT_EQ (deckB().paramValue ("solo_snare"), 1.0f);
     EXPECT_TRUE (actions.isTrackMuted (bass));
@@ -262,7 +264,8 @@ TEST_F (Actions, GenerateWritesTheSlotOrTheBankAndUndoTakesItBack)
     actions.generateForEditedPattern (2, false, false);
     EXPECT_NE (slotWords (store, 2), std::vector<uint32_t> (original.begin() + 224, original.begin() + 336));
     for (int slot : { 0, 1, 3, 7 })
-        EXPECT_EQ (slotWords (store, slot), std::vector<uint32_t> (original.begin() + 112 * slot, original.begin() + 112 * (slot + 1)))
+        EXPECT_EQ (slotWords (store, slot),
+                   std::vector<uint32_t> (original.begin() + 112 * slot, original.begin() + 112 * (slot + 1)))
             << slot;
     EXPECT_FALSE (seqtest::onSteps (store, 2, 0).empty()) << "a jungle beat has kicks";
     EXPECT_EQ (proc.paramValue ("bpm"), bpm) << "the tempo stays without the Tempo toggle";

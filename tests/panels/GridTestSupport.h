@@ -26,7 +26,8 @@ inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::M
 }
 
 /** Press at the first point, drag through the others, release at the last. */
-inline void gesture (bv::SequencerComponent& grid, const std::vector<juce::Point<int>>& points, juce::ModifierKeys mods = {})
+inline void gesture (bv::SequencerComponent& grid, const std::vector<juce::Point<int>>& points,
+                     juce::ModifierKeys mods = {})
 {
     ASSERT_FALSE (points.empty());
     grid.mouseDown (mouseAt (grid, points.front(), mods));

@@ -177,7 +177,9 @@ TEST_F (Header, SocketLinkJoinsAndLeavesAndAFailedJoinTurnsItOff)
         GTEST_SKIP() << "needs a private network namespace (run through run-in-private-network.sh)";
 
     std::vector<std::pair<juce::String, juce::String>> alerts;
-    header.showAlert = [&] (const juce::String& title, const juce::String& message) { alerts.emplace_back (title, message); };
+    header.showAlert = [&] (const juce::String& title, const juce::String& message) {
+        alerts.emplace_back (title, message);
+    };
     int linkRefreshes = 0;
     header.onLinkChanged = [&] { ++linkRefreshes; };
     juce::ToggleButton link ("Link");

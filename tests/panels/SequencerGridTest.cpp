@@ -20,8 +20,7 @@ protected:
     {
         store.clearTrack (0, -1);
         grid.setSize (gridWidth, gridHeight);
-        grid.onTrackSelected = [this] (int t)
-        {
+        grid.onTrackSelected = [this] (int t) {
             selections.push_back (t);
             grid.setSelectedTrack (t);
         };
@@ -69,9 +68,9 @@ TEST_F (SequencerGrid, StepColumnsSitAtRoundedHalvesWithAGapAfterEveryFourSteps)
         int x, step;
     };
     const Case cases[] = {
-        { 0, -1 },    { 139, -1 },  { 140, 0 },   { 199, 0 }, { 200, 1 },   { 259, 1 },
-        { 260, 1 },   // between two columns, as near to both: the lower step
-        { 385, 3 },   { 386, 4 },   // the gap after step 3 goes to the nearer column
+        { 0, -1 },    { 139, -1 },  { 140, 0 }, { 199, 0 },
+        { 200, 1 },   { 259, 1 },   { 260, 1 }, // between two columns, as near to both: the lower step
+        { 385, 3 },   { 386, 4 }, // the gap after step 3 goes to the nearer column
         { 1131, 15 }, { 5000, 15 }, // right of the grid
     };
     for (const auto& c : cases)
@@ -250,7 +249,8 @@ TEST_F (SequencerGrid, LanesThatDoNotApplyIgnoreInput)
     grid.setSelectedTrack (snare);
     const auto before = store.getChangeCount();
     gesture (grid, { cellCentre (grid, Grid::slideLane, snare, 2), cellCentre (grid, Grid::slideLane, snare, 5) });
-    gesture (grid, { cellCentre (grid, Grid::noteLane, snare, 2), cellCentre (grid, Grid::noteLane, snare, 2).translated (0, -60) });
+    gesture (grid, { cellCentre (grid, Grid::noteLane, snare, 2),
+                     cellCentre (grid, Grid::noteLane, snare, 2).translated (0, -60) });
     wheel (grid, cellCentre (grid, Grid::noteLane, snare, 2), 1.0f);
     grid.mouseDoubleClick (mouseAt (grid, cellCentre (grid, Grid::noteLane, snare, 2), {}, 2));
     // A press on a lane caption starts no gesture.
@@ -283,7 +283,9 @@ TEST_F (SequencerGrid, WheelStepsAndStopsAtTheEndsOfEachRange)
         wheel (grid, cellCentre (grid, c.kind, c.track, 9), (float) c.delta * 0.1f);
 
         const auto after = step (c.track, 9);
-        const int value = c.kind == Grid::velocityLane ? after.velocity : c.kind == Grid::lengthLane ? after.repeats : after.note;
+        const int value = c.kind == Grid::velocityLane ? after.velocity
+                          : c.kind == Grid::lengthLane ? after.repeats
+                                                       : after.note;
         EXPECT_EQ (value, c.expected) << "track " << c.track << " lane " << c.kind << " from " << c.start;
     }
 

@@ -6,7 +6,13 @@
 
 namespace golden
 {
-enum class Kind { Float, Bool, Int, Choice };
+enum class Kind
+{
+    Float,
+    Bool,
+    Int,
+    Choice
+};
 
 struct Param
 {
@@ -17,8 +23,9 @@ struct Param
     double minimum, maximum, step, skew, defaultValue;
     const char* defaultText;
     const char* label;
-    const char* style; // percent, seconds, unit, milliseconds, level, kill, filter, crossfader, cuemix, note, plain, item, bool
-    int decimals;      // for unit and milliseconds
+    const char*
+        style; // percent, seconds, unit, milliseconds, level, kill, filter, crossfader, cuemix, note, plain, item, bool
+    int decimals; // for unit and milliseconds
 };
 
 inline const std::array<Param, 217> params { {
@@ -38,13 +45,15 @@ inline const std::array<Param, 217> params { {
     { 14, "kA_tune", "Kick A Tune", Kind::Float, -24.0, 24.0, 0.01, 1.0, 0.0, "0.0", "st", "unit", 1 },
     { 15, "kA_decay", "Kick A Decay", Kind::Float, 0.02, 2.5, 0.0, 0.369512445, 0.45, "450", "ms", "seconds", 0 },
     { 16, "kA_pitch", "Kick A Pitch Env", Kind::Float, 0.0, 48.0, 0.1, 1.0, 30.0, "30.0", "st", "unit", 1 },
-    { 17, "kA_pdecay", "Kick A Pitch Decay", Kind::Float, 0.002, 0.4, 0.0, 0.3276902752, 0.035, "35.0", "ms", "seconds", 0 },
+    { 17, "kA_pdecay", "Kick A Pitch Decay", Kind::Float, 0.002, 0.4, 0.0, 0.3276902752, 0.035, "35.0", "ms", "seconds",
+      0 },
     { 18, "kA_tone", "Kick A Tone", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.75, "75", "%", "percent", 0 },
     { 19, "kA_char", "Kick A Character", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.2, "20", "%", "percent", 0 },
     { 20, "kA_click", "Kick A Click", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.35, "35", "%", "percent", 0 },
     { 21, "kA_ctone", "Kick A Click Tone", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.5, "50", "%", "percent", 0 },
     { 22, "kA_drive", "Kick A Drive", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.15, "15", "%", "percent", 0 },
-    { 23, "kA_cutoff", "Kick A Cutoff", Kind::Float, 20.0, 20000.0, 0.0, 0.2299045585, 20000.0, "20000", "Hz", "unit", 0 },
+    { 23, "kA_cutoff", "Kick A Cutoff", Kind::Float, 20.0, 20000.0, 0.0, 0.2299045585, 20000.0, "20000", "Hz", "unit",
+      0 },
     { 24, "kA_reso", "Kick A Resonance", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.0, "0", "%", "percent", 0 },
     { 25, "kB_on", "Kick B On", Kind::Bool, 0.0, 1.0, 1.0, 1.0, 1.0, "On", "", "bool", 0 },
     { 26, "kB_type", "Kick B Source", Kind::Choice, 0.0, 3.0, 1.0, 1.0, 2.0, "Rumble", "", "item", 0 },
@@ -52,13 +61,15 @@ inline const std::array<Param, 217> params { {
     { 28, "kB_tune", "Kick B Tune", Kind::Float, -24.0, 24.0, 0.01, 1.0, 0.0, "0.0", "st", "unit", 1 },
     { 29, "kB_decay", "Kick B Decay", Kind::Float, 0.02, 2.5, 0.0, 0.369512445, 0.9, "900", "ms", "seconds", 0 },
     { 30, "kB_pitch", "Kick B Pitch Env", Kind::Float, 0.0, 48.0, 0.1, 1.0, 12.0, "12.0", "st", "unit", 1 },
-    { 31, "kB_pdecay", "Kick B Pitch Decay", Kind::Float, 0.002, 0.4, 0.0, 0.3276902752, 0.035, "35.0", "ms", "seconds", 0 },
+    { 31, "kB_pdecay", "Kick B Pitch Decay", Kind::Float, 0.002, 0.4, 0.0, 0.3276902752, 0.035, "35.0", "ms", "seconds",
+      0 },
     { 32, "kB_tone", "Kick B Tone", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.35, "35", "%", "percent", 0 },
     { 33, "kB_char", "Kick B Character", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.5, "50", "%", "percent", 0 },
     { 34, "kB_click", "Kick B Click", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.0, "0", "%", "percent", 0 },
     { 35, "kB_ctone", "Kick B Click Tone", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.5, "50", "%", "percent", 0 },
     { 36, "kB_drive", "Kick B Drive", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.15, "15", "%", "percent", 0 },
-    { 37, "kB_cutoff", "Kick B Cutoff", Kind::Float, 20.0, 20000.0, 0.0, 0.2299045585, 20000.0, "20000", "Hz", "unit", 0 },
+    { 37, "kB_cutoff", "Kick B Cutoff", Kind::Float, 20.0, 20000.0, 0.0, 0.2299045585, 20000.0, "20000", "Hz", "unit",
+      0 },
     { 38, "kB_reso", "Kick B Resonance", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.0, "0", "%", "percent", 0 },
     { 39, "bassOsc", "Bass Osc Type", Kind::Choice, 0.0, 6.0, 1.0, 1.0, 0.0, "Saw", "", "item", 0 },
     { 40, "wobbleRate", "Bass Wobble Rate", Kind::Choice, 0.0, 7.0, 1.0, 1.0, 2.0, "1/4", "", "item", 0 },
@@ -86,7 +97,8 @@ inline const std::array<Param, 217> params { {
     { 62, "bassLevel", "Bass Level", Kind::Float, -36.0, 6.0, 0.1, 1.0, -6.0, "-6.0", "dB", "unit", 1 },
     { 63, "snTune", "Snare Tune", Kind::Float, -12.0, 12.0, 0.01, 1.0, 0.0, "0.0", "st", "unit", 1 },
     { 64, "snBodyDec", "Snare Body Decay", Kind::Float, 0.03, 0.8, 0.0, 0.4588579477, 0.16, "160", "ms", "seconds", 0 },
-    { 65, "snNoiseDec", "Snare Noise Decay", Kind::Float, 0.03, 1.0, 0.0, 0.4671846634, 0.22, "220", "ms", "seconds", 0 },
+    { 65, "snNoiseDec", "Snare Noise Decay", Kind::Float, 0.03, 1.0, 0.0, 0.4671846634, 0.22, "220", "ms", "seconds",
+      0 },
     { 66, "snTone", "Snare Tone", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.55, "55", "%", "percent", 0 },
     { 67, "snSnappy", "Snare Snappy", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.6, "60", "%", "percent", 0 },
     { 68, "snPitch", "Snare Pitch Env", Kind::Float, 0.0, 24.0, 0.1, 1.0, 7.0, "7.0", "st", "unit", 1 },
@@ -136,8 +148,10 @@ inline const std::array<Param, 217> params { {
     { 112, "compDrive", "Comp Tube Drive", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.25, "25", "%", "percent", 0 },
     { 113, "compThresh", "Comp Threshold", Kind::Float, -40.0, 0.0, 0.1, 1.0, -14.0, "-14.0", "dB", "unit", 1 },
     { 114, "compRatio", "Comp Ratio", Kind::Float, 1.0, 20.0, 0.0, 0.4448542019, 3.0, "3.0", ":1", "unit", 1 },
-    { 115, "compAttack", "Comp Attack", Kind::Float, 0.1, 100.0, 0.0, 0.2998514913, 10.0, "10.0", "ms", "milliseconds", 1 },
-    { 116, "compRelease", "Comp Release", Kind::Float, 20.0, 1500.0, 0.0, 0.3723158712, 250.0, "250", "ms", "milliseconds", 0 },
+    { 115, "compAttack", "Comp Attack", Kind::Float, 0.1, 100.0, 0.0, 0.2998514913, 10.0, "10.0", "ms", "milliseconds",
+      1 },
+    { 116, "compRelease", "Comp Release", Kind::Float, 20.0, 1500.0, 0.0, 0.3723158712, 250.0, "250", "ms",
+      "milliseconds", 0 },
     { 117, "compMakeup", "Comp Makeup", Kind::Float, -12.0, 18.0, 0.1, 1.0, 3.0, "3.0", "dB", "unit", 1 },
     { 118, "compTube", "Comp Tube Saturation", Kind::Float, 0.0, 1.0, 0.0, 1.0, 0.35, "35", "%", "percent", 0 },
     { 119, "compMix", "Comp Mix", Kind::Float, 0.0, 1.0, 0.0, 1.0, 1.0, "100", "%", "percent", 0 },
@@ -159,7 +173,8 @@ inline const std::array<Param, 217> params { {
     { 135, "limOn", "Limiter On", Kind::Bool, 0.0, 1.0, 1.0, 1.0, 1.0, "On", "", "bool", 0 },
     { 136, "limInput", "Limiter Input", Kind::Float, 0.0, 12.0, 0.1, 1.0, 0.0, "0.0", "dB", "unit", 1 },
     { 137, "limCeiling", "Limiter Ceiling", Kind::Float, -12.0, 0.0, 0.1, 1.0, -0.3, "-0.3", "dB", "unit", 1 },
-    { 138, "limRelease", "Limiter Release", Kind::Float, 10.0, 1000.0, 0.0, 0.2890648263, 100.0, "100", "ms", "unit", 0 },
+    { 138, "limRelease", "Limiter Release", Kind::Float, 10.0, 1000.0, 0.0, 0.2890648263, 100.0, "100", "ms", "unit",
+      0 },
     { 139, "smpLevel", "Sample Level", Kind::Float, -36.0, 6.0, 0.1, 1.0, 0.0, "0.0", "dB", "unit", 1 },
     { 140, "smpTune", "Sample Tune", Kind::Float, -24.0, 24.0, 0.01, 1.0, 0.0, "0.0", "st", "unit", 1 },
     { 141, "smpNote", "Sample MIDI Note (ch 3)", Kind::Int, 0.0, 63.0, 1.0, 1.0, 36.0, "C1", "", "note", 0 },

@@ -113,7 +113,8 @@ TEST_F (ParameterLayout, MatchesTheGoldenTable)
                 EXPECT_NEAR (range.skew, g.skew, 1.0e-6 * g.skew);
                 EXPECT_FALSE (range.symmetricSkew);
                 EXPECT_FLOAT_EQ (f->get(), (float) g.defaultValue);
-                EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), g.defaultValue, 1.0e-5 * (g.maximum - g.minimum));
+                EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), g.defaultValue,
+                             1.0e-5 * (g.maximum - g.minimum));
                 break;
             }
             case golden::Kind::Bool:
@@ -156,13 +157,27 @@ TEST_F (ParameterLayout, ShowsTheTextsOfTheEdgeCases)
         const char* text;
     };
     const Case cases[] = {
-        { "kA_decay", 0.45f, "450" },       { "kA_pdecay", 0.035f, "35.0" },  { "bassRoot", 36, "C1" },
-        { "snNote", 38, "D1" },             { "kickNote", 36, "36" },         { "fmIndex", 1.5f, "1.50" },
-        { "fmFine", -0.04f, "0.0" },        { "limCeiling", -0.3f, "-0.3" },  { "compRatio", 3.0f, "3.0" },
-        { "compRelease", 1234.5678f, "1234.57" }, { "liveB_low", -40.0f, "KILL" }, { "liveA_filter", 0.0004f, "OFF" },
-        { "liveA_filter", -0.25f, "LPF 25" }, { "liveCueLevel", -3.04f, "-3.0 dB" }, { "swing", 0.3f, "30" },
-        { "rvbPreDelay", 20.4f, "20" },     { "limRelease", 100.0f, "100" },  { "fmRatio", 0, "0.5" },
-        { "subOctave", 2, "-2" },           { "mute_snare", 1, "On" },        { "pattern", 8, "8" },
+        { "kA_decay", 0.45f, "450" },
+        { "kA_pdecay", 0.035f, "35.0" },
+        { "bassRoot", 36, "C1" },
+        { "snNote", 38, "D1" },
+        { "kickNote", 36, "36" },
+        { "fmIndex", 1.5f, "1.50" },
+        { "fmFine", -0.04f, "0.0" },
+        { "limCeiling", -0.3f, "-0.3" },
+        { "compRatio", 3.0f, "3.0" },
+        { "compRelease", 1234.5678f, "1234.57" },
+        { "liveB_low", -40.0f, "KILL" },
+        { "liveA_filter", 0.0004f, "OFF" },
+        { "liveA_filter", -0.25f, "LPF 25" },
+        { "liveCueLevel", -3.04f, "-3.0 dB" },
+        { "swing", 0.3f, "30" },
+        { "rvbPreDelay", 20.4f, "20" },
+        { "limRelease", 100.0f, "100" },
+        { "fmRatio", 0, "0.5" },
+        { "subOctave", 2, "-2" },
+        { "mute_snare", 1, "On" },
+        { "pattern", 8, "8" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (textFor (c.id, c.value), c.text) << c.id << " at " << c.value;
@@ -193,15 +208,32 @@ TEST_F (ParameterLayout, TypedTextsSetTheValueTheyShow)
         float value;
     };
     const Case cases[] = {
-        { "liveA_filter", "LPF 50", -0.5f },  { "liveB_filter", "HPF 25", 0.25f },   { "liveA_filter", "OFF", 0.0f },
-        { "liveA_filter", "-0.3", -0.3f },    { "liveXfade", "A70 B30", 0.3f },      { "liveXfade", "B", 1.0f },
-        { "liveXfade", "A", 0.0f },           { "liveXfade", "0.6", 0.6f },          { "liveA_low", "KILL", -40.0f },
-        { "liveB_high", "-12.5", -12.5f },    { "liveCueMix", "MAIN", 1.0f },        { "liveCueMix", "CUE", 0.0f },
-        { "liveCueMix", "CUE 75 MAIN 25", 0.25f }, { "liveCueLevel", "-3.0 dB", -3.0f }, { "bassRoot", "C1", 36.0f },
-        { "bassRoot", "36", 36.0f },          { "snNote", "D1", 38.0f },             { "chNote", "F#1", 42.0f },
-        { "fmRoot", "C2", 48.0f },            { "kickNote", "40", 40.0f },           { "kA_decay", "450", 0.45f },
-        { "swing", "55", 0.55f },             { "compAttack", "2.5", 2.5f },         { "dlyTime", "1/4", 7.0f },
-        { "liveFxTarget", "Deck B", 1.0f },   { "compOn", "Off", 0.0f },
+        { "liveA_filter", "LPF 50", -0.5f },
+        { "liveB_filter", "HPF 25", 0.25f },
+        { "liveA_filter", "OFF", 0.0f },
+        { "liveA_filter", "-0.3", -0.3f },
+        { "liveXfade", "A70 B30", 0.3f },
+        { "liveXfade", "B", 1.0f },
+        { "liveXfade", "A", 0.0f },
+        { "liveXfade", "0.6", 0.6f },
+        { "liveA_low", "KILL", -40.0f },
+        { "liveB_high", "-12.5", -12.5f },
+        { "liveCueMix", "MAIN", 1.0f },
+        { "liveCueMix", "CUE", 0.0f },
+        { "liveCueMix", "CUE 75 MAIN 25", 0.25f },
+        { "liveCueLevel", "-3.0 dB", -3.0f },
+        { "bassRoot", "C1", 36.0f },
+        { "bassRoot", "36", 36.0f },
+        { "snNote", "D1", 38.0f },
+        { "chNote", "F#1", 42.0f },
+        { "fmRoot", "C2", 48.0f },
+        { "kickNote", "40", 40.0f },
+        { "kA_decay", "450", 0.45f },
+        { "swing", "55", 0.55f },
+        { "compAttack", "2.5", 2.5f },
+        { "dlyTime", "1/4", 7.0f },
+        { "liveFxTarget", "Deck B", 1.0f },
+        { "compOn", "Off", 0.0f },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (valueFor (c.id, c.text), c.value, 1.0e-4f) << c.id << " from \"" << c.text << "\"";

@@ -8,9 +8,15 @@ namespace bs = bv::settings;
 
 namespace
 {
-juce::File settingsFolder() { return bvtest::testHome().getChildFile (".config/Tarvix/Velmora"); }
+juce::File settingsFolder()
+{
+    return bvtest::testHome().getChildFile (".config/Tarvix/Velmora");
+}
 
-std::unique_ptr<juce::XmlElement> readFile() { return juce::parseXML (bs::getFile()); }
+std::unique_ptr<juce::XmlElement> readFile()
+{
+    return juce::parseXML (bs::getFile());
+}
 
 void writeFile (const juce::String& xml)
 {
@@ -92,16 +98,17 @@ TEST (Settings, UnchangedValueDoesNotRewriteTheFile)
 
 TEST (Settings, UnknownKeysSurviveAndTextsReadAsIntegers)
 {
-    writeFile (header + "<PROPERTIES>"
-                        "<VALUE name=\"someOtherKey\" val=\"keep me\"/>"
-                        "<VALUE name=\"showTooltips\" val=\"2\"/>"
-                        "<VALUE name=\"presetSoundOnly\" val=\"yes\"/>"
-                        "<VALUE name=\"KovEnabled\" val=\"1\"/>"
-                        "<VALUE name=\"kovOffsetMs\" val=\"soon\"/>"
-                        "</PROPERTIES>");
-    EXPECT_TRUE (bs::getBool ("showTooltips", false));   // "2" is on
+    writeFile (header
+               + "<PROPERTIES>"
+                 "<VALUE name=\"someOtherKey\" val=\"keep me\"/>"
+                 "<VALUE name=\"showTooltips\" val=\"2\"/>"
+                 "<VALUE name=\"presetSoundOnly\" val=\"yes\"/>"
+                 "<VALUE name=\"KovEnabled\" val=\"1\"/>"
+                 "<VALUE name=\"kovOffsetMs\" val=\"soon\"/>"
+                 "</PROPERTIES>");
+    EXPECT_TRUE (bs::getBool ("showTooltips", false)); // "2" is on
     EXPECT_FALSE (bs::getBool ("presetSoundOnly", true)); // no number is off
-    EXPECT_FALSE (bs::getBool ("kovEnabled", false));     // letter case makes another key
+    EXPECT_FALSE (bs::getBool ("kovEnabled", false)); // letter case makes another key
     EXPECT_EQ (bs::readKovOffsetMs(), 0.0);
 
     bs::setBool ("cueBeforeMain", true);

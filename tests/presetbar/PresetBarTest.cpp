@@ -45,9 +45,18 @@ TEST_F (PresetBarTest, MenuTogglesTheTwoSettingsAndShowsAnEmptyUserSection)
     EXPECT_FALSE (bv::isFactoryPresetsShown());
     EXPECT_TRUE (bv::isPresetSoundOnly());
 
-    const std::vector<std::string> expected { "[User]", "(none saved yet) (disabled)", "---", "Show Factory Presets",
-                                              "Load sound only (keep patterns) (ticked)", "---", "Save", "Save As...", "---",
-                                              "Export (preset + samples)...", "Import...", "Show Presets Folder" };
+    const std::vector<std::string> expected { "[User]",
+                                              "(none saved yet) (disabled)",
+                                              "---",
+                                              "Show Factory Presets",
+                                              "Load sound only (keep patterns) (ticked)",
+                                              "---",
+                                              "Save",
+                                              "Save As...",
+                                              "---",
+                                              "Export (preset + samples)...",
+                                              "Import...",
+                                              "Show Presets Folder" };
     EXPECT_EQ (bvtest::describeMenu (bar->createMenu()), expected);
     EXPECT_TRUE (bv::listBrowsablePresets().empty());
 }
@@ -93,7 +102,12 @@ TEST_F (PresetBarTest, SoundOnlyLoadKeepsPatternsTempoSwingAndMutes)
 TEST_F (PresetBarTest, PreviousAndNextWrapAndStartFromTheEndsWithoutACurrentPreset)
 {
     writeUserPreset ("Mine");
-    const struct { const char* current; bool next; const char* loaded; } cases[] = {
+    const struct
+    {
+        const char* current;
+        bool next;
+        const char* loaded;
+    } cases[] = {
         { "", true, "Warehouse Techno" },
         { "", false, "Mine" },
         { "Not Listed", true, "Warehouse Techno" },
@@ -139,8 +153,10 @@ TEST_F (PresetBarTest, SaveAsMakesTheFileAndTheStarFollowsChangesSavesAndLoads)
 
     bar->saveCurrent();
     EXPECT_EQ (bar->nameButton.getShownText(), "T1") << "a save clears the star at once";
-    EXPECT_NEAR (presets::loadPresetFile (file).getChildWithName ("Params").getChildWithProperty ("id", "cutoff")["v"], 3000.0, 0.01);
-    EXPECT_EQ (bvtest::listTree (presets::getUserFolder()), (std::map<juce::String, juce::int64> { { "T1.vlpreset", file.getSize() } }))
+    EXPECT_NEAR (presets::loadPresetFile (file).getChildWithName ("Params").getChildWithProperty ("id", "cutoff")["v"],
+                 3000.0, 0.01);
+    EXPECT_EQ (bvtest::listTree (presets::getUserFolder()),
+               (std::map<juce::String, juce::int64> { { "T1.vlpreset", file.getSize() } }))
         << "the file is replaced whole, with no temporary file left beside it";
 
     set ("cutoff", 500.0f);
@@ -153,7 +169,11 @@ TEST_F (PresetBarTest, SaveAsMakesTheFileAndTheStarFollowsChangesSavesAndLoads)
 
 TEST_F (PresetBarTest, ANameThatCleansToNothingOrACancelledDialogSavesNothing)
 {
-    const struct { int result; const char* typed; } cases[] = { { 1, "" }, { 1, "   " }, { 1, "..." }, { 1, " :?* " }, { 0, "Good" } };
+    const struct
+    {
+        int result;
+        const char* typed;
+    } cases[] = { { 1, "" }, { 1, "   " }, { 1, "..." }, { 1, " :?* " }, { 0, "Good" } };
 
     for (const auto& c : cases)
     {
@@ -186,20 +206,26 @@ TEST_F (PresetBarTest, SaveWritesUnaskedOnlyOverTheUserFileTheSoundCameFrom)
     // A user preset that shares its name with a factory preset.
     writeUserPreset ("Deep House");
 
-    const auto reloadedState = [this]
-    {
+    const auto reloadedState = [this] {
         juce::MemoryBlock state;
         processor->getStateInformation (state);
         processor->setStateInformation (state.getData(), (int) state.getSize());
     };
 
-    const struct { const char* what; std::function<void()> step; bool unasked; } steps[] = {
+    const struct
+    {
+        const char* what;
+        std::function<void()> step;
+        bool unasked;
+    } steps[] = {
         { "factory Deep House loaded", [this] { bar->loadPreset (factory ("Deep House")); }, false },
         { "user Deep House loaded", [this] { bar->loadPreset (user ("Deep House")); }, true },
-        { "another panel loads the factory one", [this] { processor->loadPreset (presets::loadListedPreset (factory ("Deep House")), false); }, false },
+        { "another panel loads the factory one",
+          [this] { processor->loadPreset (presets::loadListedPreset (factory ("Deep House")), false); }, false },
         { "saved as Deep House", [this] { bar->savePreset ("Deep House", false); }, true },
         { "state restored", reloadedState, false },
-        { "imported under a new name", [this] { ASSERT_TRUE (bar->importChosenFile (presets::fileForName ("Deep House")).wasOk()); }, true },
+        { "imported under a new name",
+          [this] { ASSERT_TRUE (bar->importChosenFile (presets::fileForName ("Deep House")).wasOk()); }, true },
         { "no current preset", [this] { processor->markPresetSaved (""); }, false },
     };
 
@@ -220,8 +246,16 @@ TEST_F (PresetBarTest, ExportThenImportGivesTheSameSoundAndSampleFiles)
     set ("cutoff", 1234.0f);
     bar->saveDialogFinished (1, "Two Samples");
     const auto sound = processor->createPresetTree ({});
-    const juce::MemoryBlock kickBytes = [&] { juce::MemoryBlock b; kick.loadFileAsData (b); return b; }();
-    const juce::MemoryBlock snareBytes = [&] { juce::MemoryBlock b; snare.loadFileAsData (b); return b; }();
+    const juce::MemoryBlock kickBytes = [&] {
+        juce::MemoryBlock b;
+        kick.loadFileAsData (b);
+        return b;
+    }();
+    const juce::MemoryBlock snareBytes = [&] {
+        juce::MemoryBlock b;
+        snare.loadFileAsData (b);
+        return b;
+    }();
 
     // Another extension is replaced by ".vlpack"; the samples then vanish, as on another machine.
     const auto out = bvtest::testHome().getChildFile ("Out");
@@ -243,8 +277,12 @@ TEST_F (PresetBarTest, ExportThenImportGivesTheSameSoundAndSampleFiles)
     EXPECT_TRUE (imported.getChildWithName ("Patterns").isEquivalentTo (sound.getChildWithName ("Patterns")));
 
     const auto folder = presets::getImportedSamplesFolder().getChildFile ("Two Samples 2");
-    const struct { int slot; const char* file; const juce::MemoryBlock& bytes; } samples[] = {
-        { 0, "Kick A - kick.wav", kickBytes }, { 2, "Snare - snare.wav", snareBytes } };
+    const struct
+    {
+        int slot;
+        const char* file;
+        const juce::MemoryBlock& bytes;
+    } samples[] = { { 0, "Kick A - kick.wav", kickBytes }, { 2, "Snare - snare.wav", snareBytes } };
     for (const auto& s : samples)
     {
         EXPECT_EQ (processor->getSamplePath (s.slot), folder.getChildFile (s.file).getFullPathName());
@@ -258,12 +296,19 @@ TEST_F (PresetBarTest, ExportThenImportGivesTheSameSoundAndSampleFiles)
 TEST_F (PresetBarTest, AHostilePackImportedThroughTheChooserWritesOnlyIntoThePresetFolder)
 {
     const auto home = bvtest::testHome();
-    const struct { const char* attribute; const char* entry; const char* error; } cases[] = {
-        { "a", "samples/../../../../velmora-escape-a.wav", "Could not extract samples/../../../../velmora-escape-a.wav" },
-        { "b", "samples/..\\..\\..\\velmora-escape-b.wav", "Could not extract samples/..\\..\\..\\velmora-escape-b.wav" },
+    const struct
+    {
+        const char* attribute;
+        const char* entry;
+        const char* error;
+    } cases[] = {
+        { "a", "samples/../../../../velmora-escape-a.wav",
+          "Could not extract samples/../../../../velmora-escape-a.wav" },
+        { "b", "samples/..\\..\\..\\velmora-escape-b.wav",
+          "Could not extract samples/..\\..\\..\\velmora-escape-b.wav" },
         { "oh", "samples/", "Could not extract samples/" },
-        { "snare", "../velmora-escape-c.wav", nullptr },    // not a sample entry: emptied
-        { "ch", "/tmp/velmora-escape-d.wav", nullptr },     // likewise
+        { "snare", "../velmora-escape-c.wav", nullptr }, // not a sample entry: emptied
+        { "ch", "/tmp/velmora-escape-d.wav", nullptr }, // likewise
     };
 
     for (const auto& c : cases)
@@ -274,8 +319,9 @@ TEST_F (PresetBarTest, AHostilePackImportedThroughTheChooserWritesOnlyIntoThePre
         juce::ValueTree samples ("Samples");
         samples.setProperty (c.attribute, c.entry, nullptr);
         tree.appendChild (samples, nullptr);
-        const auto pack = bvtest::writeZip (home.getChildFile ("Downloads").getChildFile ("evil.vlpack"),
-                                            { { c.entry, "bytes" }, { "preset.vlpreset", tree.createXml()->toString() } });
+        const auto pack =
+            bvtest::writeZip (home.getChildFile ("Downloads").getChildFile ("evil.vlpack"),
+                              { { c.entry, "bytes" }, { "preset.vlpreset", tree.createXml()->toString() } });
         const auto nameBefore = processor->getPresetName();
         const auto before = bvtest::listTree (home);
 
@@ -291,7 +337,8 @@ TEST_F (PresetBarTest, AHostilePackImportedThroughTheChooserWritesOnlyIntoThePre
             }
         }
         for (const auto& folder : { home.getParentDirectory(), juce::File ("/tmp") })
-            EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "velmora-escape-*").size(), 0);
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "velmora-escape-*").size(),
+                       0);
 
         if (c.error != nullptr)
         {
@@ -310,7 +357,11 @@ TEST_F (PresetBarTest, AHostilePackImportedThroughTheChooserWritesOnlyIntoThePre
 //==============================================================================
 TEST_F (PresetBarTest, LayoutGivesTheNameFieldWhatTheStepButtonsLeave)
 {
-    const struct { int width; juce::Rectangle<int> prev, name, next; } cases[] = {
+    const struct
+    {
+        int width;
+        juce::Rectangle<int> prev, name, next;
+    } cases[] = {
         { 150, { 0, 0, 24, 30 }, { 28, 0, 94, 30 }, { 126, 0, 24, 30 } },
         { 40, { 0, 0, 24, 30 }, { 28, 0, 0, 30 }, { 24, 0, 16, 30 } },
         { 10, { 0, 0, 10, 30 }, { 14, 0, 0, 30 }, { 10, 0, 0, 30 } },
@@ -330,12 +381,22 @@ TEST_F (PresetBarTest, NameFieldSnapshot)
 {
     bar->setSize (150, 30);
     const auto snapshots = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                               .getParentDirectory().getChildFile ("snapshots");
+                               .getParentDirectory()
+                               .getChildFile ("snapshots");
     snapshots.createDirectory();
 
-    const struct { const char* file; std::function<void()> setUp; } cases[] = {
+    const struct
+    {
+        const char* file;
+        std::function<void()> setUp;
+    } cases[] = {
         { "presetbar-empty.png", [] {} },
-        { "presetbar-modified.png", [this] { bar->loadPreset (factory ("Festival EDM")); set ("cutoff", 2000.0f); bar->refresh(); } },
+        { "presetbar-modified.png",
+          [this] {
+              bar->loadPreset (factory ("Festival EDM"));
+              set ("cutoff", 2000.0f);
+              bar->refresh();
+          } },
     };
 
     for (const auto& c : cases)

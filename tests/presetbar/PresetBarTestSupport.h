@@ -30,8 +30,14 @@ protected:
         return {};
     }
 
-    static bv::PresetListEntry factory (const juce::String& name) { return findEntry (bv::presets::listFactoryPresets(), name); }
-    static bv::PresetListEntry user (const juce::String& name) { return findEntry (bv::presets::listUserPresets(), name); }
+    static bv::PresetListEntry factory (const juce::String& name)
+    {
+        return findEntry (bv::presets::listFactoryPresets(), name);
+    }
+    static bv::PresetListEntry user (const juce::String& name)
+    {
+        return findEntry (bv::presets::listUserPresets(), name);
+    }
 
     /** A user preset file of the current sound under name, written behind the bar's back. */
     juce::File writeUserPreset (const juce::String& name)
@@ -47,10 +53,11 @@ protected:
     /** A short WAV in HOME whose samples depend on seed, so that every file differs. */
     static juce::File writeWav (const juce::String& name, int seed)
     {
-        return samplestest::writeAudio (name, samplestest::Format::wav,
-                                        samplestest::makeBuffer (1, 2000, [seed] (int, int i)
-                                                                 { return 0.5f * std::sin (0.01f * (float) (seed * i)); }),
-                                        44100.0);
+        return samplestest::writeAudio (
+            name, samplestest::Format::wav,
+            samplestest::makeBuffer (1, 2000,
+                                     [seed] (int, int i) { return 0.5f * std::sin (0.01f * (float) (seed * i)); }),
+            44100.0);
     }
 };
 
@@ -66,7 +73,8 @@ inline std::vector<std::string> describeMenu (const juce::PopupMenu& menu)
         else if (item.isSectionHeader)
             lines.push_back ("[" + item.text.toStdString() + "]");
         else
-            lines.push_back (item.text.toStdString() + (item.isTicked ? " (ticked)" : "") + (item.isEnabled ? "" : " (disabled)"));
+            lines.push_back (item.text.toStdString() + (item.isTicked ? " (ticked)" : "")
+                             + (item.isEnabled ? "" : " (disabled)"));
     }
     return lines;
 }

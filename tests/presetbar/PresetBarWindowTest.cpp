@@ -101,10 +101,7 @@ protected:
         bvtest::pumpMessages (100);
     }
 
-    void openSaveDialog (const juce::String& menuItem)
-    {
-        bvtest::chooseMenuItem (bar->createMenu(), menuItem);
-    }
+    void openSaveDialog (const juce::String& menuItem) { bvtest::chooseMenuItem (bar->createMenu(), menuItem); }
 
     static double cutoffIn (const juce::File& file)
     {
@@ -149,7 +146,11 @@ TEST_F (PresetBarWindow, SaveOnAFactoryPresetAsksBeforeItReplacesTheUserPresetOf
 
 TEST_F (PresetBarWindow, SaveAsTakesTheCleanedNameAndANameOfNothingSavesNothing)
 {
-    const struct { const char* typed; const char* file; } cases[] = { { " ..:T1?* ", "T1.vlpreset" }, { " .. ", nullptr } };
+    const struct
+    {
+        const char* typed;
+        const char* file;
+    } cases[] = { { " ..:T1?* ", "T1.vlpreset" }, { " .. ", nullptr } };
 
     for (const auto& c : cases)
     {
@@ -157,7 +158,8 @@ TEST_F (PresetBarWindow, SaveAsTakesTheCleanedNameAndANameOfNothingSavesNothing)
         openSaveDialog ("Save As...");
         auto* dialog = waitForAlert ("Save preset");
         ASSERT_NE (dialog, nullptr);
-        EXPECT_EQ (dialog->getTextEditorContents ("name"), processor->getPresetName().isEmpty() ? "My Preset" : processor->getPresetName());
+        EXPECT_EQ (dialog->getTextEditorContents ("name"),
+                   processor->getPresetName().isEmpty() ? "My Preset" : processor->getPresetName());
         dialog->getTextEditor ("name")->setText (c.typed);
         answer (dialog, "Save");
 
@@ -182,8 +184,9 @@ TEST_F (PresetBarWindow, ExportAsksBeforeItReplacesTheFileItReallyWrites)
     bar->exportWithSamples();
     auto* browser = waitForChooser();
     ASSERT_NE (browser, nullptr);
-    EXPECT_EQ (browser->getSelectedFile (0),
-               juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("Velmora Preset.vlpack"));
+    EXPECT_EQ (
+        browser->getSelectedFile (0),
+        juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("Velmora Preset.vlpack"));
 
     // "Pack.zip" does not exist, so the chooser does not warn; "Pack.vlpack" is what gets written.
     choose (browser, out.getChildFile ("Pack.zip"), "Save");
@@ -247,7 +250,12 @@ TEST_F (PresetBarWindow, LoadingReportsMissingSamplesAndPresetsThatCannotBeRead)
     ASSERT_TRUE (presets::fileForName ("Broken").replaceWithText ("no xml here"));
     processor->markPresetSaved ("");
 
-    const struct { const char* preset; const char* alert; const char* loaded; } cases[] = {
+    const struct
+    {
+        const char* preset;
+        const char* alert;
+        const char* loaded;
+    } cases[] = {
         { "Lost Kick", "Some samples are missing", "Lost Kick" },
         { "Broken", "Could not load preset", "Lost Kick" },
     };

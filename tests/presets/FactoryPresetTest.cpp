@@ -146,13 +146,17 @@ TEST (FactoryPresets, LoadWithTheDesignValuesAndRewriteToTheirOwnText)
 
 TEST (FactoryPresets, SpotValuesAsDesigned)
 {
-    struct Case { int preset; const char* id; float value; };
+    struct Case
+    {
+        int preset;
+        const char* id;
+        float value;
+    };
     const Case cases[] = {
-        { 0, "bpm", 132.0f }, { 1, "bpm", 124.0f }, { 2, "bpm", 170.0f }, { 9, "bpm", 142.0f },
-        { 1, "swing", 0.25f }, { 6, "resonance", 0.85f }, { 7, "wobbleRate", 4.0f },
-        { 3, "compScKick", 1.0f }, { 0, "kB_cutoff", 400.0f }, { 4, "kA_type", 2.0f },
-        { 9, "glide", 0.22f }, { 1, "fmCutoff", 6000.0f }, { 5, "kB_type", 3.0f },
-        { 2, "mute_snare", 0.0f }, { 8, "compRelease", 250.0f }, { 0, "kA_tune", -2.0f },
+        { 0, "bpm", 132.0f },       { 1, "bpm", 124.0f },      { 2, "bpm", 170.0f },         { 9, "bpm", 142.0f },
+        { 1, "swing", 0.25f },      { 6, "resonance", 0.85f }, { 7, "wobbleRate", 4.0f },    { 3, "compScKick", 1.0f },
+        { 0, "kB_cutoff", 400.0f }, { 4, "kA_type", 2.0f },    { 9, "glide", 0.22f },        { 1, "fmCutoff", 6000.0f },
+        { 5, "kB_type", 3.0f },     { 2, "mute_snare", 0.0f }, { 8, "compRelease", 250.0f }, { 0, "kA_tune", -2.0f },
     };
 
     const auto list = presets::listFactoryPresets();
@@ -227,8 +231,8 @@ TEST (FactoryPresets, PatternsFollowEachPresetsStyle)
                 EXPECT_EQ (kick.accented, 1);
                 EXPECT_TRUE (store.getStep (p, bv::kick, 0).accent);
                 EXPECT_GE (kick.on, 2);
-                EXPECT_FALSE (kick.on == 4 && store.getStep (p, bv::kick, 4).on
-                              && store.getStep (p, bv::kick, 8).on && store.getStep (p, bv::kick, 12).on)
+                EXPECT_FALSE (kick.on == 4 && store.getStep (p, bv::kick, 4).on && store.getStep (p, bv::kick, 8).on
+                              && store.getStep (p, bv::kick, 12).on)
                     << "broken, not four to the floor";
             }
 

@@ -17,12 +17,10 @@ namespace
 juce::AudioProcessorValueTreeState::ParameterLayout smallLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    auto addFloat = [&] (const char* id, juce::NormalisableRange<float> range, float def)
-    {
+    auto addFloat = [&] (const char* id, juce::NormalisableRange<float> range, float def) {
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, range, def));
     };
-    auto addBool = [&] (const char* id, bool def)
-    {
+    auto addBool = [&] (const char* id, bool def) {
         layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, id, def));
     };
 
@@ -31,8 +29,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout smallLayout()
     addFloat ("swing", { 0.0f, 0.75f }, 0.123456f);
     addBool ("solo_kick", false);
     addBool ("mute_kick", true);
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "kA_type", 1 }, "kA_type",
-                                                              juce::StringArray { "Sample", "Oscillator", "Rumble", "Noise" }, 2));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { "kA_type", 1 }, "kA_type", juce::StringArray { "Sample", "Oscillator", "Rumble", "Noise" },
+        2));
     addFloat ("liveXfade", { 0.0f, 1.0f }, 0.3f);
     addFloat ("masterGain", { -36.0f, 6.0f, 0.1f }, -3.0f);
     return layout;
@@ -67,15 +66,10 @@ TEST (PresetWriter, WritesTheDefaultTextLayout)
 
     juce::String expected;
     expected << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << nl << nl
-             << "<VelmoraPreset name=\"Test\" formatVersion=\"1\" appVersion=\"1.1.6\">" << nl
-             << "  <Params>" << nl
-             << "    <P id=\"bpm\" v=\"132.0\"/>" << nl
-             << "    <P id=\"swing\" v=\"0.12346\"/>" << nl
-             << "    <P id=\"mute_kick\" v=\"1.0\"/>" << nl
-             << "    <P id=\"kA_type\" v=\"2.0\"/>" << nl
-             << "    <P id=\"masterGain\" v=\"-3.0\"/>" << nl
-             << "  </Params>" << nl
-             << "  <Patterns>" << nl;
+             << "<VelmoraPreset name=\"Test\" formatVersion=\"1\" appVersion=\"1.1.6\">" << nl << "  <Params>" << nl
+             << "    <P id=\"bpm\" v=\"132.0\"/>" << nl << "    <P id=\"swing\" v=\"0.12346\"/>" << nl
+             << "    <P id=\"mute_kick\" v=\"1.0\"/>" << nl << "    <P id=\"kA_type\" v=\"2.0\"/>" << nl
+             << "    <P id=\"masterGain\" v=\"-3.0\"/>" << nl << "  </Params>" << nl << "  <Patterns>" << nl;
     for (int p = 0; p < 8; ++p)
     {
         expected << "    <Pattern index=\"" << p << "\" kick=\"" << track << "\"";
@@ -83,10 +77,8 @@ TEST (PresetWriter, WritesTheDefaultTextLayout)
             expected << nl << "             " << key << "=\"" << track << "\"";
         expected << "/>" << nl;
     }
-    expected << "  </Patterns>" << nl
-             << "  <Samples a=\"/samples/kick.wav\" b=\"\" snare=\"\" ch=\"\" oh=\"\"/>" << nl
-             << "  <Slicer path=\"\" slices=\"0 500 1200\"/>" << nl
-             << "</VelmoraPreset>" << nl;
+    expected << "  </Patterns>" << nl << "  <Samples a=\"/samples/kick.wav\" b=\"\" snare=\"\" ch=\"\" oh=\"\"/>" << nl
+             << "  <Slicer path=\"\" slices=\"0 500 1200\"/>" << nl << "</VelmoraPreset>" << nl;
 
     EXPECT_EQ (presets::toPresetText (deck.tree()), expected);
 
@@ -110,11 +102,16 @@ TEST (PresetWriter, WrapsLongAttributeListsUnderTheFirstAttribute)
 
 TEST (PresetWriter, StoresValuesRoundedToFiveDecimals)
 {
-    struct Case { float plain; const char* text; };
+    struct Case
+    {
+        float plain;
+        const char* text;
+    };
     const Case cases[] = {
-        { 132.0f, "132.0" }, { 0.123456f, "0.12346" }, { 0.85f, "0.85" }, { -1.0e-7f, "-0.0" },
-        { 0.0f, "0.0" }, { -14.0f, "-14.0" }, { 0.000004f, "0.0" }, { 0.000006f, "1.0e-5" },
-        { 19999.998f, "19999.99805" }, { 0.035f, "0.035" },
+        { 132.0f, "132.0" },  { 0.123456f, "0.12346" }, { 0.85f, "0.85" },
+        { -1.0e-7f, "-0.0" }, { 0.0f, "0.0" },          { -14.0f, "-14.0" },
+        { 0.000004f, "0.0" }, { 0.000006f, "1.0e-5" },  { 19999.998f, "19999.99805" },
+        { 0.035f, "0.035" },
     };
 
     for (const auto& c : cases)
@@ -253,9 +250,9 @@ TEST (PresetFile, SamplePathsAreLoadedResetOrReportedMissing)
     juce::ValueTree preset ("VelmoraPreset");
     juce::ValueTree samples ("Samples");
     samples.setProperty ("a", kick.getFullPathName(), nullptr);
-    samples.setProperty ("b", "kick.wav", nullptr);          // relative: missing
+    samples.setProperty ("b", "kick.wav", nullptr); // relative: missing
     samples.setProperty ("snare", broken.getFullPathName(), nullptr); // unreadable: reset, not reported
-    samples.setProperty ("ch", folder.getFullPathName(), nullptr);    // a folder: missing
+    samples.setProperty ("ch", folder.getFullPathName(), nullptr); // a folder: missing
     samples.setProperty ("oh", "", nullptr);
     juce::ValueTree slicer ("Slicer");
     slicer.setProperty ("path", gone, nullptr);
@@ -275,7 +272,11 @@ TEST (PresetFile, SamplePathsAreLoadedResetOrReportedMissing)
     EXPECT_EQ (deck.slicerClears, 1);
 
     // Slices: empty tokens are skipped, non-numbers read as 0, an empty list keeps the automatic slicing.
-    struct Case { const char* slices; std::vector<int> points; };
+    struct Case
+    {
+        const char* slices;
+        std::vector<int> points;
+    };
     const Case cases[] = {
         { "100  300", { 0, 100, 300 } },
         { "", { 0, 1000, 2000, 3000 } },
@@ -321,7 +322,8 @@ TEST (PresetFile, FilesThatAreNotUtf8AreNoPreset)
         EXPECT_EQ (bv::isStrictUtf8 (c.bytes.data(), c.bytes.size()), c.strict) << c.what;
 
     const auto file = bvtest::testHome().getChildFile ("bad.vlpreset");
-    const std::string text = "<VelmoraPreset><Params><P id=\"bpm\" v=\"99\"/></Params><Samples a=\"\xe0<P\xff\xff\"/></VelmoraPreset>";
+    const std::string text =
+        "<VelmoraPreset><Params><P id=\"bpm\" v=\"99\"/></Params><Samples a=\"\xe0<P\xff\xff\"/></VelmoraPreset>";
     ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
     EXPECT_FALSE (presets::loadPresetFile (file).isValid());
 
@@ -335,10 +337,12 @@ TEST (PresetFile, FilesThatAreNotUtf8AreNoPreset)
 TEST (PresetFile, ProcessingInstructionsInsideTheTextAreRefused)
 {
     // JUCE's XML parser loops for ever on an instruction followed by text inside an element.
-    EXPECT_FALSE (presets::parsePresetText ("<VelmoraPreset n=\"1\">\r\n  \"U<? 1.0enTF-8\"?>\re\" 5\"/>\r\n  >").isValid());
+    EXPECT_FALSE (
+        presets::parsePresetText ("<VelmoraPreset n=\"1\">\r\n  \"U<? 1.0enTF-8\"?>\re\" 5\"/>\r\n  >").isValid());
     EXPECT_FALSE (presets::parsePresetText ("<?xml version=\"1.0\"?><VelmoraPreset><?x?>a</VelmoraPreset>").isValid());
     EXPECT_FALSE (presets::parsePresetText ("<?xml version=\"1.0\"").isValid());
-    EXPECT_TRUE (presets::parsePresetText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VelmoraPreset name=\"x\"/>").isValid());
+    EXPECT_TRUE (
+        presets::parsePresetText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VelmoraPreset name=\"x\"/>").isValid());
     EXPECT_TRUE (presets::parsePresetText ("<VelmoraPreset name=\"x\"/>").isValid());
 }
 
@@ -359,7 +363,8 @@ TEST (PresetFile, DeclarationsAndDeepNestingNeverReachTheParser)
         "<VelmoraPreset name=\"a &amp; b &lt;&gt; &quot;&apos; &#65;&#x42;&#x10FFFF; &unknown;\"/>",
         "<!-- a comment --><VelmoraPreset><!-- <!DOCTYPE x> --><Params><P id='bpm' v='99'/></Params></VelmoraPreset>",
         "<VelmoraPreset><![CDATA[<!DOCTYPE x [<!ENTITY e 'x'>]> <a><a>]]></VelmoraPreset>",
-        "<?xml version=\"1.0\"?>\r\n<VelmoraPreset\r\n    name = \"x\"\tother='y'>text &gt; text</VelmoraPreset> trailing <junk",
+        "<?xml version=\"1.0\"?>\r\n<VelmoraPreset\r\n    name = \"x\"\tother='y'>text &gt; text</VelmoraPreset> "
+        "trailing <junk",
     };
     for (const char* text : readable)
     {
@@ -399,25 +404,42 @@ TEST (PresetFile, BadPresetTextLeavesADefinedState)
     {
         const char* what;
         const char* text;
-        bool applies;      // the text is a preset and is applied
-        float bpm;         // expected "bpm" afterwards
-        float cutoff;      // expected bass "cutoff" afterwards
+        bool applies; // the text is a preset and is applied
+        float bpm; // expected "bpm" afterwards
+        float cutoff; // expected bass "cutoff" afterwards
     };
 
     const Case cases[] = {
         { "not XML", "this is no preset", false, 77.0f, 2000.0f },
         { "empty", "", false, 77.0f, 2000.0f },
-        { "wrong root", "<BrumvelState><Params><P id=\"bpm\" v=\"99\"/></Params></BrumvelState>", false, 77.0f, 2000.0f },
-        { "root in other case", "<velmorapreset><Params><P id=\"bpm\" v=\"99\"/></Params></velmorapreset>", false, 77.0f, 2000.0f },
+        { "wrong root", "<BrumvelState><Params><P id=\"bpm\" v=\"99\"/></Params></BrumvelState>", false, 77.0f,
+          2000.0f },
+        { "root in other case", "<velmorapreset><Params><P id=\"bpm\" v=\"99\"/></Params></velmorapreset>", false,
+          77.0f, 2000.0f },
         { "truncated", "<VelmoraPreset name=\"x\"><Params><P id=\"bpm\" v=\"99\"/>", false, 77.0f, 2000.0f },
         { "no Params: defaults", "<VelmoraPreset/>", true, 134.0f, 600.0f },
-        { "missing v reads 0, snapped", "<VelmoraPreset><Params><P id=\"bpm\"/></Params></VelmoraPreset>", true, 60.0f, 600.0f },
-        { "duplicate: later wins", "<VelmoraPreset><Params><P id=\"bpm\" v=\"99\"/><P id=\"bpm\" v=\"101\"/></Params></VelmoraPreset>", true, 101.0f, 600.0f },
-        { "out of range snaps", "<VelmoraPreset><Params><P id=\"bpm\" v=\"900\"/><P id=\"cutoff\" v=\"-5\"/></Params></VelmoraPreset>", true, 200.0f, 30.0f },
-        { "extra ids, children and attributes", "<VelmoraPreset extra=\"1\"><Params><P id=\"nope\" v=\"3\"/><Q id=\"bpm\" v=\"88\" w=\"2\"/><Other/></Params><Junk/></VelmoraPreset>", true, 88.0f, 600.0f },
-        { "not a number", "<VelmoraPreset><Params><P id=\"bpm\" v=\"fast\"/><P id=\"cutoff\" v=\"1e999\"/></Params></VelmoraPreset>", true, 60.0f, 600.0f },
-        { "NaN is ignored", "<VelmoraPreset><Params><P id=\"bpm\" v=\"nan\"/><P id=\"cutoff\" v=\"-nan\"/></Params></VelmoraPreset>", true, 134.0f, 600.0f },
-        { "bad pattern words", "<VelmoraPreset><Patterns><Pattern index=\"2\" kick=\"zz,,ffffffff\"/><Pattern index=\"99\"/></Patterns></VelmoraPreset>", true, 134.0f, 600.0f },
+        { "missing v reads 0, snapped", "<VelmoraPreset><Params><P id=\"bpm\"/></Params></VelmoraPreset>", true, 60.0f,
+          600.0f },
+        { "duplicate: later wins",
+          "<VelmoraPreset><Params><P id=\"bpm\" v=\"99\"/><P id=\"bpm\" v=\"101\"/></Params></VelmoraPreset>", true,
+          101.0f, 600.0f },
+        { "out of range snaps",
+          "<VelmoraPreset><Params><P id=\"bpm\" v=\"900\"/><P id=\"cutoff\" v=\"-5\"/></Params></VelmoraPreset>", true,
+          200.0f, 30.0f },
+        { "extra ids, children and attributes",
+          "<VelmoraPreset extra=\"1\"><Params><P id=\"nope\" v=\"3\"/><Q id=\"bpm\" v=\"88\" "
+          "w=\"2\"/><Other/></Params><Junk/></VelmoraPreset>",
+          true, 88.0f, 600.0f },
+        { "not a number",
+          "<VelmoraPreset><Params><P id=\"bpm\" v=\"fast\"/><P id=\"cutoff\" v=\"1e999\"/></Params></VelmoraPreset>",
+          true, 60.0f, 600.0f },
+        { "NaN is ignored",
+          "<VelmoraPreset><Params><P id=\"bpm\" v=\"nan\"/><P id=\"cutoff\" v=\"-nan\"/></Params></VelmoraPreset>",
+          true, 134.0f, 600.0f },
+        { "bad pattern words",
+          "<VelmoraPreset><Patterns><Pattern index=\"2\" kick=\"zz,,ffffffff\"/><Pattern "
+          "index=\"99\"/></Patterns></VelmoraPreset>",
+          true, 134.0f, 600.0f },
     };
 
     for (const auto& c : cases)

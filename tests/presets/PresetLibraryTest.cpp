@@ -29,14 +29,18 @@ juce::File userFile (const juce::String& fileName, const juce::String& content)
 
 TEST (PresetLibrary, ScopeOfParameterIds)
 {
-    struct Case { const char* id; int scope; };
+    struct Case
+    {
+        const char* id;
+        int scope;
+    };
     const Case cases[] = {
-        { "run", 0 }, { "hostSync", 0 }, { "pattern", 0 }, { "solo_kick", 0 }, { "solo_", 0 },
-        { "kickNote", 0 }, { "snNote", 0 }, { "chNote", 0 }, { "ohNote", 0 }, { "smpNote", 0 },
-        { "liveXfade", 0 }, { "liveB_cue", 0 }, { "live", 0 },
-        { "bpm", 1 }, { "swing", 1 }, { "mute_kick", 1 }, { "mute_smp", 1 },
-        { "kA_level", 2 }, { "cutoff", 2 }, { "bpmx", 2 }, { "Run", 2 }, { "Live", 2 }, { "Solo_kick", 2 },
-        { "muteKick", 2 }, { "fmRoot", 2 }, { "bassRoot", 2 }, { "", 2 },
+        { "run", 0 },       { "hostSync", 0 },  { "pattern", 0 },   { "solo_kick", 0 }, { "solo_", 0 },
+        { "kickNote", 0 },  { "snNote", 0 },    { "chNote", 0 },    { "ohNote", 0 },    { "smpNote", 0 },
+        { "liveXfade", 0 }, { "liveB_cue", 0 }, { "live", 0 },      { "bpm", 1 },       { "swing", 1 },
+        { "mute_kick", 1 }, { "mute_smp", 1 },  { "kA_level", 2 },  { "cutoff", 2 },    { "bpmx", 2 },
+        { "Run", 2 },       { "Live", 2 },      { "Solo_kick", 2 }, { "muteKick", 2 },  { "fmRoot", 2 },
+        { "bassRoot", 2 },  { "", 2 },
     };
 
     for (const auto& c : cases)
@@ -57,7 +61,11 @@ TEST (PresetLibrary, ScopeOfParameterIds)
 
 TEST (PresetLibrary, SanitisedNamesAndTheirFiles)
 {
-    struct Case { const char* name; const char* sanitised; };
+    struct Case
+    {
+        const char* name;
+        const char* sanitised;
+    };
     const Case cases[] = {
         { "  ..My: Kit?  ", "My Kit" },
         { "Bass \"Line\" #2", "Bass Line 2" },
@@ -77,8 +85,9 @@ TEST (PresetLibrary, SanitisedNamesAndTheirFiles)
         EXPECT_EQ (presets::sanitiseName (c.name), juce::String (c.sanitised)) << c.name;
 
     const auto folder = presets::getUserFolder();
-    EXPECT_EQ (folder, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                           .getChildFile ("Tarvix/Velmora/Presets"));
+    EXPECT_EQ (
+        folder,
+        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Tarvix/Velmora/Presets"));
     EXPECT_TRUE (folder.isAChildOf (bvtest::testHome()));
     EXPECT_EQ (presets::fileForName ("My.Preset"), folder.getChildFile ("My.Preset.vlpreset"));
     EXPECT_EQ (presets::fileForName (".."), folder.getChildFile (".vlpreset"));
@@ -125,7 +134,11 @@ TEST (PresetLibrary, ReadingFilesAndText)
     EXPECT_FALSE (presets::loadPresetFile (bvtest::testHome().getChildFile ("none.vlpreset")).isValid());
     EXPECT_FALSE (presets::loadPresetFile (bvtest::testHome()).isValid());
 
-    struct Case { const char* text; bool valid; };
+    struct Case
+    {
+        const char* text;
+        bool valid;
+    };
     const Case cases[] = {
         { "<VelmoraPreset/>", true },
         { "<?xml version=\"1.0\"?><VelmoraPreset name=\"a\"><Params/></VelmoraPreset>", true },
@@ -139,7 +152,8 @@ TEST (PresetLibrary, ReadingFilesAndText)
     for (const auto& c : cases)
         EXPECT_EQ (presets::parsePresetText (c.text).isValid(), c.valid) << c.text;
 
-    const auto tree = presets::parsePresetText ("<VelmoraPreset name=\"a\" formatVersion=\"1\"><Params><P id=\"bpm\" v=\"1.5\"/></Params></VelmoraPreset>");
+    const auto tree = presets::parsePresetText (
+        "<VelmoraPreset name=\"a\" formatVersion=\"1\"><Params><P id=\"bpm\" v=\"1.5\"/></Params></VelmoraPreset>");
     EXPECT_EQ (tree.getType().toString(), "VelmoraPreset");
     EXPECT_EQ (tree.getPropertyName (1).toString(), "formatVersion");
     EXPECT_DOUBLE_EQ ((double) tree.getChild (0).getChild (0).getProperty ("v"), 1.5);
@@ -189,8 +203,7 @@ TEST (PresetLibrary, SaveListLoadAndStepThroughUserPresets)
     ASSERT_EQ (namesOf (list), juce::StringArray ({ "alpha", "Beta 10", "Zed" }));
 
     bvtest::PresetTestDeck other;
-    auto step = [&] (int delta)
-    {
+    auto step = [&] (int delta) {
         const auto index = presets::stepPresetIndex (list, other.presetName, delta);
         other.load (presets::loadListedPreset (list[(size_t) index]));
         return other.presetName;
@@ -225,10 +238,15 @@ TEST (PresetLibrary, StepIndexTable)
 {
     const std::vector<bv::PresetListEntry> list { { "A", {}, 1 }, { "B", {}, 2 }, { "A", {}, -1 }, { "C", {}, -1 } };
 
-    struct Case { const char* current; int delta; int index; };
+    struct Case
+    {
+        const char* current;
+        int delta;
+        int index;
+    };
     const Case cases[] = {
-        { "B", 1, 2 }, { "B", -1, 0 }, { "A", 1, 3 }, { "A", -1, 1 }, { "C", 1, 0 },
-        { "", 1, 0 }, { "", -1, 3 }, { "", 0, 3 }, { "Nope", 2, 0 }, { "B", 6, 3 }, { "B", -6, 3 },
+        { "B", 1, 2 }, { "B", -1, 0 }, { "A", 1, 3 },    { "A", -1, 1 }, { "C", 1, 0 },  { "", 1, 0 },
+        { "", -1, 3 }, { "", 0, 3 },   { "Nope", 2, 0 }, { "B", 6, 3 },  { "B", -6, 3 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (presets::stepPresetIndex (list, c.current, c.delta), c.index) << c.current << " " << c.delta;

@@ -35,7 +35,10 @@ public:
         return bv::presets::loadPreset (deck, preset, soundOnly);
     }
 
-    juce::ValueTree tree (const juce::String& name = "Test") const { return bv::presets::createPresetTree (deck, name); }
+    juce::ValueTree tree (const juce::String& name = "Test") const
+    {
+        return bv::presets::createPresetTree (deck, name);
+    }
     juce::String text() const { return bv::presets::createPresetText (deck); }
     bool modified() const { return bv::presets::isPresetModified (deck); }
 
@@ -44,48 +47,40 @@ public:
     int slotResets = 0;
     int slicerClears = 0;
 
-    bv::presets::PresetDeck deck {
-        parameters,
-        patterns,
-        [this] { return files; },
-        {
-            [this] (int slot, const juce::File& file)
-            {
-                if (file.getSize() <= 0)
-                    return false;
-                files.slotPaths[(size_t) slot] = file.getFullPathName();
-                return true;
-            },
-            [this] (int slot)
-            {
-                files.slotPaths[(size_t) slot] = {};
-                ++slotResets;
-            },
-            [this] (const juce::File& file)
-            {
-                if (file.getSize() <= 0)
-                    return false;
-                files.slicerPath = file.getFullPathName();
-                files.slicePoints = { 0, 1000, 2000, 3000 }; // the automatic slicing
-                return true;
-            },
-            [this] (const std::vector<int>& points)
-            {
-                auto sorted = points;
-                sorted.push_back (0);
-                std::sort (sorted.begin(), sorted.end());
-                sorted.erase (std::unique (sorted.begin(), sorted.end()), sorted.end());
-                files.slicePoints = sorted;
-            },
-            [this]
-            {
-                files.slicerPath = {};
-                files.slicePoints.clear();
-                ++slicerClears;
-            } },
-        [this] { ++undoPushes; },
-        presetName,
-        savedPresetText
-    };
+    bv::presets::PresetDeck deck { parameters,
+                                   patterns,
+                                   [this] { return files; },
+                                   { [this] (int slot, const juce::File& file) {
+                                        if (file.getSize() <= 0)
+                                            return false;
+                                        files.slotPaths[(size_t) slot] = file.getFullPathName();
+                                        return true;
+                                    },
+                                     [this] (int slot) {
+                                         files.slotPaths[(size_t) slot] = {};
+                                         ++slotResets;
+                                     },
+                                     [this] (const juce::File& file) {
+                                         if (file.getSize() <= 0)
+                                             return false;
+                                         files.slicerPath = file.getFullPathName();
+                                         files.slicePoints = { 0, 1000, 2000, 3000 }; // the automatic slicing
+                                         return true;
+                                     },
+                                     [this] (const std::vector<int>& points) {
+                                         auto sorted = points;
+                                         sorted.push_back (0);
+                                         std::sort (sorted.begin(), sorted.end());
+                                         sorted.erase (std::unique (sorted.begin(), sorted.end()), sorted.end());
+                                         files.slicePoints = sorted;
+                                     },
+                                     [this] {
+                                         files.slicerPath = {};
+                                         files.slicePoints.clear();
+                                         ++slicerClears;
+                                     } },
+                                   [this] { ++undoPushes; },
+                                   presetName,
+                                   savedPresetText };
 };
 } // namespace bvtest

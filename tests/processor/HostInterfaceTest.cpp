@@ -4,7 +4,8 @@
 
 namespace
 {
-juce::AudioProcessor::BusesLayout layoutOf (std::vector<juce::AudioChannelSet> outs, std::vector<juce::AudioChannelSet> ins = {})
+juce::AudioProcessor::BusesLayout layoutOf (std::vector<juce::AudioChannelSet> outs,
+                                            std::vector<juce::AudioChannelSet> ins = {})
 {
     juce::AudioProcessor::BusesLayout l;
     for (auto& o : outs)

@@ -45,7 +45,8 @@ void render (BrumvelAudioProcessor& p, int blocks, std::vector<std::vector<float
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-            out[(size_t) c].insert (out[(size_t) c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + blockSize);
+            out[(size_t) c].insert (out[(size_t) c].end(), buffer.getReadPointer (c),
+                                    buffer.getReadPointer (c) + blockSize);
     }
 }
 } // namespace

@@ -38,8 +38,10 @@ TEST (ProcessorSmoke, UnreadableSyncOffsetInTheSettingsStartsAtZero)
         const auto file = bv::settings::getFile();
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
         ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
-                                           "<VALUE name=\"kovOffsetMs\" val=\"" + juce::String (text) + "\"/>"
-                                           "</PROPERTIES>"));
+                                           "<VALUE name=\"kovOffsetMs\" val=\""
+                                           + juce::String (text)
+                                           + "\"/>"
+                                             "</PROPERTIES>"));
         auto p = bvtest::makeStandalone();
         ASSERT_NE (p->getNetworkSync(), nullptr);
         EXPECT_EQ (p->getNetworkSync()->offsetMs.load(), 0.0) << text;

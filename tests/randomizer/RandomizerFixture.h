@@ -21,11 +21,9 @@ class StateHost : public bv::tools::BareProcessor
 public:
     explicit StateHost (juce::AudioProcessorValueTreeState::ParameterLayout layout)
         : state (*this, nullptr, "BrumvelState", std::move (layout))
-    {
-    }
+    {}
 
     StateHost() : StateHost (bv::params::createParameterLayout()) {}
-
 
     /** Every parameter with its id, in layout order. */
     std::vector<juce::RangedAudioParameter*> ranged() const

@@ -17,7 +17,7 @@ namespace
 {
 using Ids = std::vector<std::string>;
 
-const Ids kickLayerKeys { "type", "level", "tune", "decay", "pitch", "pdecay", "tone",
+const Ids kickLayerKeys { "type", "level", "tune",  "decay", "pitch",  "pdecay", "tone",
                           "char", "click", "ctone", "drive", "cutoff", "reso" };
 
 Ids layerIds (const char* prefix)
@@ -29,14 +29,14 @@ Ids layerIds (const char* prefix)
 }
 
 const Ids kickMixIds { "kickMix", "kickAccent" };
-const Ids bassIds { "bassOsc", "wobbleRate", "sawLevel", "sawDetune", "sawMix", "sawWidth", "subLevel", "subOctave",
-                    "cutoff", "resonance", "envAmount", "envDecay", "attack", "decay", "sustain", "release",
-                    "glide", "gate", "bassDrive", "bassAccent", "duck", "duckTime" };
-const Ids snareIds { "snTune", "snBodyDec", "snNoiseDec", "snTone", "snSnappy", "snPitch", "snDrive",
-                     "snAccent", "snSource", "clapSpread", "clapTone", "clapDecay", "clapBalance" };
+const Ids bassIds { "bassOsc", "wobbleRate", "sawLevel",  "sawDetune",  "sawMix", "sawWidth", "subLevel", "subOctave",
+                    "cutoff",  "resonance",  "envAmount", "envDecay",   "attack", "decay",    "sustain",  "release",
+                    "glide",   "gate",       "bassDrive", "bassAccent", "duck",   "duckTime" };
+const Ids snareIds { "snTune",   "snBodyDec", "snNoiseDec", "snTone",   "snSnappy",  "snPitch",    "snDrive",
+                     "snAccent", "snSource",  "clapSpread", "clapTone", "clapDecay", "clapBalance" };
 const Ids hatIds { "chTune", "ohTune", "chTone", "ohTone", "chMetal", "ohMetal", "chDecay", "ohDecay", "hatAccent" };
-const Ids fmIds { "fmRatio", "fmFine", "fmIndex", "fmEnvAmt", "fmEnvDecay", "fmFeedback", "fmAttack", "fmDecay",
-                  "fmSustain", "fmRelease", "fmGlide", "fmGate", "fmDrive", "fmCutoff", "fmAccent" };
+const Ids fmIds { "fmRatio",   "fmFine",    "fmIndex", "fmEnvAmt", "fmEnvDecay", "fmFeedback", "fmAttack", "fmDecay",
+                  "fmSustain", "fmRelease", "fmGlide", "fmGate",   "fmDrive",    "fmCutoff",   "fmAccent" };
 
 std::set<std::string> idsOfVoice (int voice)
 {
@@ -82,12 +82,9 @@ TEST (SoundRandomizer, GoldenDigestPerVoice)
     };
 
     const Case cases[] = {
-        { 0, "4e1b770dad8df0f1", 1834184954 },
-        { 1, "9d326181d29bc09f", 1834184954 },
-        { 2, "da893f4fdcd966f9", -566149293 },
-        { 3, "2d5b02c9522bb36e", -2083341922 },
-        { 4, "5103897a39516958", -2026115398 },
-        { 5, "d71b69ea74bd2004", 1094287195 },
+        { 0, "4e1b770dad8df0f1", 1834184954 },  { 1, "9d326181d29bc09f", 1834184954 },
+        { 2, "da893f4fdcd966f9", -566149293 },  { 3, "2d5b02c9522bb36e", -2083341922 },
+        { 4, "5103897a39516958", -2026115398 }, { 5, "d71b69ea74bd2004", 1094287195 },
         { 6, "0a3ed315d25ba8ee", -327328432 },
     };
 
@@ -250,36 +247,82 @@ TEST (SoundRandomizer, ValuesStayInsideTheirRangesAndDrawBounds)
 
     const float none = std::numeric_limits<float>::quiet_NaN();
     const Bound bounds[] = {
-        { "kA_level", 0.6f, 1.0f, none }, { "kB_level", 0.25f, 0.75f, none },
-        { "kA_tune", -7, 7, none }, { "kB_tune", -7, 7, none },
-        { "kA_decay", 0.18f, 0.9f, none }, { "kB_decay", 0.25f, 1.6f, none },
-        { "kA_pdecay", 0.008f, 0.15f, none }, { "kB_pdecay", 0.008f, 0.15f, none },
-        { "kA_tone", 0.3f, 1, none }, { "kB_tone", 0.3f, 1, none },
-        { "kA_char", 0, 0.7f, none }, { "kB_char", 0, 0.7f, none },
-        { "kA_click", 0.05f, 0.8f, 0 }, { "kB_click", 0.05f, 0.8f, 0 },
-        { "kA_ctone", 0, 1, none }, { "kB_ctone", 0, 1, none },
-        { "kA_drive", 0, 0.5f, none }, { "kB_drive", 0, 0.5f, none },
-        { "kA_cutoff", 400, 12000, 20000 }, { "kB_cutoff", 400, 12000, 20000 },
-        { "kickMix", 0.3f, 0.7f, none }, { "kickAccent", 0.2f, 0.8f, none },
-        { "sawLevel", 0.2f, 0.8f, none }, { "sawDetune", 0, 0.8f, none }, { "sawMix", 0.2f, 0.8f, none },
-        { "sawWidth", 0.2f, 1, none }, { "subLevel", 0.4f, 1, none }, { "cutoff", 150, 3000, none },
-        { "resonance", 0, 0.75f, none }, { "envAmount", 0, 0.8f, none }, { "envDecay", 0.05f, 0.6f, none },
-        { "attack", 0.0005f, 0.01f, none }, { "decay", 0.08f, 0.8f, none }, { "sustain", 0.2f, 1, none },
-        { "release", 0.02f, 0.3f, none }, { "glide", 0.01f, 0.12f, 0 }, { "gate", 0.3f, 0.95f, none },
-        { "bassDrive", 0, 0.5f, none }, { "bassAccent", 0.2f, 0.8f, none }, { "duck", 0.3f, 0.9f, none },
+        { "kA_level", 0.6f, 1.0f, none },
+        { "kB_level", 0.25f, 0.75f, none },
+        { "kA_tune", -7, 7, none },
+        { "kB_tune", -7, 7, none },
+        { "kA_decay", 0.18f, 0.9f, none },
+        { "kB_decay", 0.25f, 1.6f, none },
+        { "kA_pdecay", 0.008f, 0.15f, none },
+        { "kB_pdecay", 0.008f, 0.15f, none },
+        { "kA_tone", 0.3f, 1, none },
+        { "kB_tone", 0.3f, 1, none },
+        { "kA_char", 0, 0.7f, none },
+        { "kB_char", 0, 0.7f, none },
+        { "kA_click", 0.05f, 0.8f, 0 },
+        { "kB_click", 0.05f, 0.8f, 0 },
+        { "kA_ctone", 0, 1, none },
+        { "kB_ctone", 0, 1, none },
+        { "kA_drive", 0, 0.5f, none },
+        { "kB_drive", 0, 0.5f, none },
+        { "kA_cutoff", 400, 12000, 20000 },
+        { "kB_cutoff", 400, 12000, 20000 },
+        { "kickMix", 0.3f, 0.7f, none },
+        { "kickAccent", 0.2f, 0.8f, none },
+        { "sawLevel", 0.2f, 0.8f, none },
+        { "sawDetune", 0, 0.8f, none },
+        { "sawMix", 0.2f, 0.8f, none },
+        { "sawWidth", 0.2f, 1, none },
+        { "subLevel", 0.4f, 1, none },
+        { "cutoff", 150, 3000, none },
+        { "resonance", 0, 0.75f, none },
+        { "envAmount", 0, 0.8f, none },
+        { "envDecay", 0.05f, 0.6f, none },
+        { "attack", 0.0005f, 0.01f, none },
+        { "decay", 0.08f, 0.8f, none },
+        { "sustain", 0.2f, 1, none },
+        { "release", 0.02f, 0.3f, none },
+        { "glide", 0.01f, 0.12f, 0 },
+        { "gate", 0.3f, 0.95f, none },
+        { "bassDrive", 0, 0.5f, none },
+        { "bassAccent", 0.2f, 0.8f, none },
+        { "duck", 0.3f, 0.9f, none },
         { "duckTime", 0.06f, 0.3f, none },
-        { "snTune", -6, 6, none }, { "snBodyDec", 0.06f, 0.4f, none }, { "snNoiseDec", 0.08f, 0.6f, none },
-        { "snTone", 0.2f, 0.9f, none }, { "snSnappy", 0.25f, 0.9f, none }, { "snPitch", 0, 14, none },
-        { "snDrive", 0, 0.6f, none }, { "snAccent", 0.2f, 0.8f, none }, { "clapSpread", 0.15f, 0.85f, none },
-        { "clapTone", 0.2f, 0.8f, none }, { "clapDecay", 0.1f, 0.6f, none }, { "clapBalance", 0.3f, 0.7f, none },
-        { "chTune", -6, 6, none }, { "ohTune", -7, 7, none }, { "chTone", 0.2f, 1, none }, { "ohTone", 0.05f, 1, none },
-        { "chMetal", 0.1f, 0.95f, none }, { "ohMetal", 0, 1, none }, { "chDecay", 0.02f, 0.12f, none },
-        { "ohDecay", 0.15f, 0.9f, none }, { "hatAccent", 0.2f, 0.8f, none },
-        { "fmFine", -15, 15, 0 }, { "fmIndex", 0, 3.5f, none }, { "fmEnvAmt", 0, 7, none },
-        { "fmEnvDecay", 0.03f, 0.8f, none }, { "fmFeedback", 0, 0.5f, none }, { "fmAttack", 0.0005f, 0.03f, none },
-        { "fmDecay", 0.08f, 1, none }, { "fmSustain", 0, 0.8f, none }, { "fmRelease", 0.03f, 0.5f, none },
-        { "fmGlide", 0.01f, 0.12f, 0 }, { "fmGate", 0.25f, 0.9f, none }, { "fmDrive", 0, 0.4f, none },
-        { "fmCutoff", 600, 12000, 20000 }, { "fmAccent", 0.2f, 0.8f, none },
+        { "snTune", -6, 6, none },
+        { "snBodyDec", 0.06f, 0.4f, none },
+        { "snNoiseDec", 0.08f, 0.6f, none },
+        { "snTone", 0.2f, 0.9f, none },
+        { "snSnappy", 0.25f, 0.9f, none },
+        { "snPitch", 0, 14, none },
+        { "snDrive", 0, 0.6f, none },
+        { "snAccent", 0.2f, 0.8f, none },
+        { "clapSpread", 0.15f, 0.85f, none },
+        { "clapTone", 0.2f, 0.8f, none },
+        { "clapDecay", 0.1f, 0.6f, none },
+        { "clapBalance", 0.3f, 0.7f, none },
+        { "chTune", -6, 6, none },
+        { "ohTune", -7, 7, none },
+        { "chTone", 0.2f, 1, none },
+        { "ohTone", 0.05f, 1, none },
+        { "chMetal", 0.1f, 0.95f, none },
+        { "ohMetal", 0, 1, none },
+        { "chDecay", 0.02f, 0.12f, none },
+        { "ohDecay", 0.15f, 0.9f, none },
+        { "hatAccent", 0.2f, 0.8f, none },
+        { "fmFine", -15, 15, 0 },
+        { "fmIndex", 0, 3.5f, none },
+        { "fmEnvAmt", 0, 7, none },
+        { "fmEnvDecay", 0.03f, 0.8f, none },
+        { "fmFeedback", 0, 0.5f, none },
+        { "fmAttack", 0.0005f, 0.03f, none },
+        { "fmDecay", 0.08f, 1, none },
+        { "fmSustain", 0, 0.8f, none },
+        { "fmRelease", 0.03f, 0.5f, none },
+        { "fmGlide", 0.01f, 0.12f, 0 },
+        { "fmGate", 0.25f, 0.9f, none },
+        { "fmDrive", 0, 0.4f, none },
+        { "fmCutoff", 600, 12000, 20000 },
+        { "fmAccent", 0.2f, 0.8f, none },
     };
 
     // Choice picks: which indices the weights allow.
@@ -341,8 +384,8 @@ TEST (SoundRandomizer, ValuesStayInsideTheirRangesAndDrawBounds)
                 continue;
             }
             // Tolerance: half the parameter's step, or float rounding through the skew.
-            const float tolerance = 0.5f * host.state.getParameter (b.id)->getNormalisableRange().interval
-                                    + 1e-5f * std::abs (b.hi);
+            const float tolerance =
+                0.5f * host.state.getParameter (b.id)->getNormalisableRange().interval + 1e-5f * std::abs (b.hi);
             ASSERT_GE (v, b.lo - tolerance) << b.id << " seed " << s;
             ASSERT_LE (v, b.hi + tolerance) << b.id << " seed " << s;
         }
@@ -392,15 +435,13 @@ TEST (SoundRandomizer, SetParameterSnapsClampsAndUsesOneGesture)
     };
 
     const Case cases[] = {
-        { "snTune", 3.14159f, 3.14f },   // step 0.01
-        { "kA_pitch", 12.34f, 12.3f },   // step 0.1
-        { "kA_tune", 99.0f, 24.0f },     // clamped to the range
-        { "sawLevel", -0.5f, 0.0f },
-        { "snSource", 1.6f, 2.0f },      // choice index rounds
-        { "bassOsc", 99.0f, 6.0f },      // and stays in its list
-        { "kA_type", -3.0f, 0.0f },
-        { "kA_cutoff", 20000.0f, 20000.0f },
-        { "kA_decay", 0.3f, 0.3f },      // continuous, through the skew
+        { "snTune", 3.14159f, 3.14f }, // step 0.01
+        { "kA_pitch", 12.34f, 12.3f }, // step 0.1
+        { "kA_tune", 99.0f, 24.0f }, // clamped to the range
+        { "sawLevel", -0.5f, 0.0f },   { "snSource", 1.6f, 2.0f }, // choice index rounds
+        { "bassOsc", 99.0f, 6.0f }, // and stays in its list
+        { "kA_type", -3.0f, 0.0f },    { "kA_cutoff", 20000.0f, 20000.0f },
+        { "kA_decay", 0.3f, 0.3f }, // continuous, through the skew
     };
 
     for (auto& c : cases)
@@ -432,8 +473,8 @@ TEST (SoundRandomizer, SetParameterWithAMissingIdDoesNothing)
 // layer's pitch still follows the drawn type.
 TEST (SoundRandomizer, MissingParametersAreSkippedWithTheirDrawsOnly)
 {
-    const std::set<std::string> leftOut { "kA_type", "kB_cutoff", "glide", "subOctave", "snSource",
-                                          "ohTune", "fmRatio", "fmFine", "fmCutoff" };
+    const std::set<std::string> leftOut { "kA_type", "kB_cutoff", "glide",  "subOctave", "snSource",
+                                          "ohTune",  "fmRatio",   "fmFine", "fmCutoff" };
     StateHost full, partial (rtest::layoutWithout (leftOut));
     ASSERT_EQ (partial.getParameters().size(), full.getParameters().size() - (int) leftOut.size());
 

@@ -53,15 +53,16 @@ void renderGuarded (BrumvelAudioProcessor& p, const BlockSetup& s, int blocks)
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 {
-    for (const auto& s : { BlockSetup { 4, 512, false }, BlockSetup { 4, 64, true }, BlockSetup { 2, 256, true }, BlockSetup { 1, 128, false } })
+    for (const auto& s : { BlockSetup { 4, 512, false }, BlockSetup { 4, 64, true }, BlockSetup { 2, 256, true },
+                           BlockSetup { 1, 128, false } })
     {
         auto p = bvtest::makeStandalone();
         ASSERT_NE (p, nullptr);
         if (s.channels < 4)
         {
             auto layout = p->getBusesLayout();
-            layout.outputBuses.getReference (0) = s.channels == 1 ? juce::AudioChannelSet::mono()
-                                                                   : juce::AudioChannelSet::stereo();
+            layout.outputBuses.getReference (0) =
+                s.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
             layout.outputBuses.getReference (1) = juce::AudioChannelSet::disabled();
             ASSERT_TRUE (p->setBusesLayout (layout));
         }
@@ -91,7 +92,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 
         bvtest::AudioThreadGuard::reset();
         renderGuarded (*p, s, 400);
-        EXPECT_EQ (bvtest::AudioThreadGuard::allocations(), 0u) << "block " << s.blockSize << " channels " << s.channels;
+        EXPECT_EQ (bvtest::AudioThreadGuard::allocations(), 0u)
+            << "block " << s.blockSize << " channels " << s.channels;
         EXPECT_EQ (bvtest::AudioThreadGuard::locks(), 0u) << "block " << s.blockSize << " channels " << s.channels;
         EXPECT_GT (p->getRecordedSamples(), 0);
         p->stopRecording();
@@ -127,14 +129,13 @@ TEST (RealtimeSafety, OpeningAndClosingTheEditorWhileRendering)
     bvtest::AudioThreadGuard::reset();
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-                       {
-                           while (! stop.load())
-                           {
-                               renderGuarded (*p, { 4, 256, false }, 4);
-                               blocks += 4;
-                           }
-                       });
+    std::thread audio ([&] {
+        while (! stop.load())
+        {
+            renderGuarded (*p, { 4, 256, false }, 4);
+            blocks += 4;
+        }
+    });
 
     // The first editor rolls the sound while the audio thread plays; each editor ticks its timer.
     for (int round = 0; round < 3; ++round)

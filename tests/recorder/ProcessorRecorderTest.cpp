@@ -46,7 +46,8 @@ void expectHolds (const juce::File& file, const Take& take, double rate)
     float worst = 0.0f;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < take.frames; ++i)
-            worst = std::max (worst, std::abs (back.getSample (ch, i) - juce::jlimit (-1.0f, 1.0f, take.rendered.getSample (ch, i))));
+            worst = std::max (
+                worst, std::abs (back.getSample (ch, i) - juce::jlimit (-1.0f, 1.0f, take.rendered.getSample (ch, i))));
     EXPECT_LE (worst, 1.0f / 8388608.0f);
 }
 } // namespace
@@ -144,7 +145,8 @@ TEST (ProcessorRecorder, AnExistingNameGetsAFreeSibling)
     auto p = bvtest::makeStandalone();
     Renderer r (*p);
     const auto folder = BrumvelAudioProcessor::getRecordingsFolder();
-    EXPECT_EQ (folder, juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("Velmora Recordings"));
+    EXPECT_EQ (folder,
+               juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("Velmora Recordings"));
     EXPECT_TRUE (folder.isAChildOf (bvtest::testHome()));
 
     ASSERT_TRUE (p->startRecording (BrumvelAudioProcessor::createRecordingFile()));

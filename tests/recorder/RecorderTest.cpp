@@ -167,7 +167,8 @@ TEST (WavRecorder, FileNamesInTheMusicFolder)
     EXPECT_TRUE (a.isAChildOf (bvtest::testHome()));
     a.create();
     const auto b = bv::WavRecorder::createRecordingFile();
-    if (b.getParentDirectory() == a.getParentDirectory() && b.getFileNameWithoutExtension().startsWith (a.getFileNameWithoutExtension()))
+    if (b.getParentDirectory() == a.getParentDirectory()
+        && b.getFileNameWithoutExtension().startsWith (a.getFileNameWithoutExtension()))
     {
         EXPECT_NE (a, b);
     }

@@ -12,7 +12,10 @@ constexpr double fs = 48000.0;
 constexpr double defaultBpm = 134.0;
 constexpr double swingBeats = 0.3 * 0.125; // default swing 0.3 of an eighth of a beat
 
-double samplesPerBeat (double bpm) { return 60.0 / bpm * fs; }
+double samplesPerBeat (double bpm)
+{
+    return 60.0 / bpm * fs;
+}
 
 /** Where the first hit of step s of the first bar must land. */
 int stepSample (int s)
@@ -43,12 +46,11 @@ TEST (ClockThroughProcessor, OneBarOfTheDefaultBankLandsOnTheSwungSteps)
     Rig rig (runningStandalone(), fs, 512);
     std::vector<int> published;
     const int bar = (int) std::floor (4.0 * samplesPerBeat (defaultBpm));
-    rig.render (bar, {}, {}, [&] (int, int)
-                {
-                    const int s = rig->sequencer.currentStep.load();
-                    if (published.empty() || published.back() != s)
-                        published.push_back (s);
-                });
+    rig.render (bar, {}, {}, [&] (int, int) {
+        const int s = rig->sequencer.currentStep.load();
+        if (published.empty() || published.back() != s)
+            published.push_back (s);
+    });
 
     // Pattern 1: kick on every beat, the bass on the off-beats and the sixteenth after.
     std::vector<int> kicks, bass;
@@ -79,20 +81,20 @@ TEST (ClockThroughProcessor, PatternChangesWaitForStepZero)
     const int bar = (int) std::floor (4.0 * samplesPerBeat (defaultBpm));
     std::vector<std::pair<int, int>> stepAndPattern;
     bool asked = false;
-    rig.render (2 * bar, {}, [&] (int, int)
-                {
-                    if (! asked && rig->sequencer.currentStep.load() == 5)
-                    {
-                        setParam (*rig, "pattern", 2.0f);
-                        asked = true;
-                    }
-                },
-                [&] (int, int)
-                {
-                    const std::pair<int, int> now { rig->sequencer.currentStep.load(), rig->sequencer.playingPattern.load() };
-                    if (stepAndPattern.empty() || stepAndPattern.back() != now)
-                        stepAndPattern.push_back (now);
-                });
+    rig.render (
+        2 * bar, {},
+        [&] (int, int) {
+            if (! asked && rig->sequencer.currentStep.load() == 5)
+            {
+                setParam (*rig, "pattern", 2.0f);
+                asked = true;
+            }
+        },
+        [&] (int, int) {
+            const std::pair<int, int> now { rig->sequencer.currentStep.load(), rig->sequencer.playingPattern.load() };
+            if (stepAndPattern.empty() || stepAndPattern.back() != now)
+                stepAndPattern.push_back (now);
+        });
     ASSERT_TRUE (asked);
 
     // The first bar plays pattern 1 to its end; the change lands on step 0 of the second.
@@ -136,8 +138,7 @@ TEST (ClockThroughProcessor, BlockSizeChangesNoEventAndNoTrackThatRendersPerSamp
         rigs.back().render (total);
     }
 
-    auto key = [] (const std::vector<bv::dsp::VoiceEvent>& events)
-    {
+    auto key = [] (const std::vector<bv::dsp::VoiceEvent>& events) {
         std::vector<std::tuple<int, int, int, int, float, bool, bool, int>> k;
         for (const auto& e : events)
             k.emplace_back (e.sampleOffset, e.type, e.track, e.note, e.velocity, e.accent, e.slide, e.durationSamples);
@@ -278,7 +279,8 @@ TEST (ClockThroughProcessor, KickOnsetComesOutAtTheReportedLatency)
     EXPECT_NEAR (bestLag, latency, 1);
 
     // Nothing comes out before the delayed onset but the filters' small pre-ringing.
-    EXPECT_LT (rms (rig.left, 0, (size_t) latency - 8), 0.05 * rms (rig.left, (size_t) latency, (size_t) latency + 512));
+    EXPECT_LT (rms (rig.left, 0, (size_t) latency - 8),
+               0.05 * rms (rig.left, (size_t) latency, (size_t) latency + 512));
 }
 
 TEST (ClockThroughProcessor, TwoFreshProcessorsRenderTheSame)
@@ -311,7 +313,8 @@ TEST (ClockThroughProcessor, BlockLongerThanPreparedIsClean)
     for (int t : { (int) bv::kick, (int) bv::fm })
     {
         ASSERT_GT (peak (reference.tracks[(size_t) t]), 0.01f);
-        EXPECT_EQ (firstDifference (big.tracks[(size_t) t], reference.tracks[(size_t) t]), big.tracks[(size_t) t].size())
+        EXPECT_EQ (firstDifference (big.tracks[(size_t) t], reference.tracks[(size_t) t]),
+                   big.tracks[(size_t) t].size())
             << "track " << t;
     }
 }

@@ -20,8 +20,7 @@ Key keyOf (const bv::dsp::VoiceEvent& e)
     block lengths in beats, whose rounding depends on the block size. */
 std::string firstMismatch (const std::vector<bv::dsp::VoiceEvent>& a, const std::vector<bv::dsp::VoiceEvent>& b)
 {
-    auto text = [] (const std::vector<bv::dsp::VoiceEvent>& events, size_t i)
-    {
+    auto text = [] (const std::vector<bv::dsp::VoiceEvent>& events, size_t i) {
         if (i >= events.size())
             return std::string ("none");
         const auto& e = events[i];
@@ -156,10 +155,10 @@ TEST (LongBlocks, AFloodOfMidiDoesNotCrowdOutTheSteps)
         midi.push_back (noteOn (0, i % 512, 1, 38, 100)); // snare hits
     rig.render (512, midi);
 
-    const auto kicks = std::count_if (rig.events.begin(), rig.events.end(),
-                                      [] (const auto& e) { return e.track == bv::kick; });
-    const auto snares = std::count_if (rig.events.begin(), rig.events.end(),
-                                       [] (const auto& e) { return e.track == bv::snare; });
+    const auto kicks =
+        std::count_if (rig.events.begin(), rig.events.end(), [] (const auto& e) { return e.track == bv::kick; });
+    const auto snares =
+        std::count_if (rig.events.begin(), rig.events.end(), [] (const auto& e) { return e.track == bv::snare; });
     EXPECT_EQ (kicks, 1);
     EXPECT_GE (snares, 512);
 }

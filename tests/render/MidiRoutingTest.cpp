@@ -60,16 +60,27 @@ TEST (MidiRouting, EachMessageSoundsOnItsVoice)
         int channel, note, velocity, track;
     };
     const Case cases[] = {
-        { 1, 36, 100, bv::kick },   { 1, 38, 100, bv::snare }, { 1, 42, 100, bv::closedHat },
-        { 1, 46, 100, bv::openHat }, { 1, 50, 100, bv::bass },  { 10, 36, 100, bv::kick },
+        { 1, 36, 100, bv::kick },
+        { 1, 38, 100, bv::snare },
+        { 1, 42, 100, bv::closedHat },
+        { 1, 46, 100, bv::openHat },
+        { 1, 50, 100, bv::bass },
+        { 10, 36, 100, bv::kick },
         { 16, 60, 100, bv::bass },
         // Channel 2: every note plays the FM synthesiser, drum notes too.
-        { 2, 36, 100, bv::fm },      { 2, 42, 100, bv::fm },    { 2, 60, 100, bv::fm },
+        { 2, 36, 100, bv::fm },
+        { 2, 42, 100, bv::fm },
+        { 2, 60, 100, bv::fm },
         // Channel 3: slices from "smpNote" (36) up; nothing else.
-        { 3, 36, 100, bv::slicer },  { 3, 43, 100, bv::slicer }, { 3, 35, 100, none },
-        { 3, 44, 100, none },        { 3, 100, 100, none },
+        { 3, 36, 100, bv::slicer },
+        { 3, 43, 100, bv::slicer },
+        { 3, 35, 100, none },
+        { 3, 44, 100, none },
+        { 3, 100, 100, none },
         // A note-on with velocity 0 is a note-off.
-        { 1, 50, 0, none },          { 2, 60, 0, none },        { 1, 36, 0, none },
+        { 1, 50, 0, none },
+        { 2, 60, 0, none },
+        { 1, 36, 0, none },
     };
 
     for (const auto& c : cases)
@@ -91,8 +102,10 @@ TEST (MidiRouting, ChannelThreeNotesPlayTheirSlices)
         loadToneLoop (*rig);
         rig.captureTracks = true;
         int playing = -2;
-        rig.render (4800, { noteOn (0, 0, 3, 36 + slice, 100) }, {},
-                    [&] (int index, int) { if (index == 0) playing = rig->playingSlice.load(); });
+        rig.render (4800, { noteOn (0, 0, 3, 36 + slice, 100) }, {}, [&] (int index, int) {
+            if (index == 0)
+                playing = rig->playingSlice.load();
+        });
         const auto& out = rig.tracks[bv::slicer];
         EXPECT_GT (toneFraction (out, 200, 4600, 300.0 + 100.0 * slice, fs), 0.8) << slice;
         EXPECT_EQ (playing, slice);
@@ -185,8 +198,10 @@ TEST (MidiRouting, HeldNoteIsReleasedAfterADrumIsMappedToItsNumber)
     {
         Rig rig (bvtest::makeStandalone(), fs, 512);
         rig.captureTracks = true;
-        rig.render (48000, { noteOn (0, 0, 1, 50, 100), noteOff (10, 100, 1, 50) },
-                    [&] (int block, int) { if (block == 5) setParam (*rig, id, 50.0f); });
+        rig.render (48000, { noteOn (0, 0, 1, 50, 100), noteOff (10, 100, 1, 50) }, [&] (int block, int) {
+            if (block == 5)
+                setParam (*rig, id, 50.0f);
+        });
         EXPECT_LT (rms (rig.tracks[(size_t) bv::bass], 36000, 48000), 1e-5) << id;
         EXPECT_TRUE (Access::heldNotes (*rig, 0).empty()) << id;
 
@@ -210,7 +225,8 @@ TEST (MidiRouting, Controllers120And123ReleaseBothMelodicVoicesButNotOnChannel3)
     {
         Rig rig (bvtest::makeStandalone(), fs, 512);
         rig.captureTracks = true;
-        rig.render (48000, { noteOn (0, 0, 1, 50, 100), noteOn (0, 0, 2, 60, 100), controller (10, 7, c.channel, c.number) });
+        rig.render (48000,
+                    { noteOn (0, 0, 1, 50, 100), noteOn (0, 0, 2, 60, 100), controller (10, 7, c.channel, c.number) });
         for (int t : { (int) bv::bass, (int) bv::fm })
         {
             const double tail = rms (rig.tracks[(size_t) t], 36000, 48000);
@@ -241,8 +257,9 @@ TEST (MidiRouting, NotePlayedAfterAllNotesOffInTheSameBlockCanBeReleased)
         EXPECT_TRUE (Access::heldNotes (*rig, c.track == bv::fm ? 1 : 0).empty());
 
         // The note after the release starts fresh, not as a legato of a forgotten note.
-        const auto it = std::find_if (rig.events.begin(), rig.events.end(), [] (const bv::dsp::VoiceEvent& e)
-                                      { return e.type == bv::dsp::VoiceEvent::noteOn && e.sampleOffset == 4 * 512 + 20; });
+        const auto it = std::find_if (rig.events.begin(), rig.events.end(), [] (const bv::dsp::VoiceEvent& e) {
+            return e.type == bv::dsp::VoiceEvent::noteOn && e.sampleOffset == 4 * 512 + 20;
+        });
         ASSERT_NE (it, rig.events.end());
         EXPECT_FALSE (it->slide);
     }
@@ -256,8 +273,8 @@ TEST (MidiRouting, ReleasingTheNewestHeldNoteGlidesBackToTheOlder)
     rig.render (48000, { noteOn (0, 0, 1, 40, 100), noteOn (10, 0, 1, 45, 100), noteOff (50, 0, 1, 45) });
 
     const auto& bass = rig.tracks[bv::bass];
-    EXPECT_NEAR (pitchOf (bass, 15000, 24000, fs, 60.0, 150.0), 110.0, 2.0);  // note 45
-    EXPECT_NEAR (pitchOf (bass, 36000, 48000, fs, 60.0, 150.0), 82.41, 1.5);  // back to note 40
+    EXPECT_NEAR (pitchOf (bass, 15000, 24000, fs, 60.0, 150.0), 110.0, 2.0); // note 45
+    EXPECT_NEAR (pitchOf (bass, 36000, 48000, fs, 60.0, 150.0), 82.41, 1.5); // back to note 40
 
     // The return is a legato note-on of the older note at velocity 0.8.
     const auto it = std::find_if (rig.events.begin(), rig.events.end(),
@@ -351,18 +368,17 @@ TEST (MidiRouting, TiedNoteWhoseNextStepDoesNotSoundIsReleased)
         rig.captureTracks = true;
         bool changed = false;
         const int bar = (int) (4.0 * 60.0 / 134.0 * fs);
-        rig.render (bar, {}, [&] (int, int)
-                    {
-                        if (changed || rig->sequencer.currentStep.load() != 0)
-                            return;
-                        changed = true;
-                        if (how == muted)
-                            setParam (*rig, "mute_bass", 1.0f);
-                        else if (how == editedOff)
-                            rig->patterns.clearTrack (0, bv::bass);
-                        else if (how == soloedAway)
-                            setParam (*rig, "solo_kick", 1.0f);
-                    });
+        rig.render (bar, {}, [&] (int, int) {
+            if (changed || rig->sequencer.currentStep.load() != 0)
+                return;
+            changed = true;
+            if (how == muted)
+                setParam (*rig, "mute_bass", 1.0f);
+            else if (how == editedOff)
+                rig->patterns.clearTrack (0, bv::bass);
+            else if (how == soloedAway)
+                setParam (*rig, "solo_kick", 1.0f);
+        });
         ASSERT_TRUE (changed);
 
         // The first note has no duration of its own (it ties into step 1).

@@ -18,12 +18,24 @@ namespace rendertest
 /** The per-deck render state of a processor, read through its deck engine. */
 struct Access
 {
-    static const std::vector<bv::dsp::VoiceEvent>& events (const BrumvelAudioProcessor& p) { return p.getDeckEngine().getEvents(); }
-    static const juce::AudioBuffer<float>& trackBuses (const BrumvelAudioProcessor& p) { return p.getDeckEngine().getTrackBuses(); }
+    static const std::vector<bv::dsp::VoiceEvent>& events (const BrumvelAudioProcessor& p)
+    {
+        return p.getDeckEngine().getEvents();
+    }
+    static const juce::AudioBuffer<float>& trackBuses (const BrumvelAudioProcessor& p)
+    {
+        return p.getDeckEngine().getTrackBuses();
+    }
     static const bv::dsp::BassVoice& bass (const BrumvelAudioProcessor& p) { return p.getDeckEngine().getBassVoice(); }
     static const bv::dsp::FmVoice& fm (const BrumvelAudioProcessor& p) { return p.getDeckEngine().getFmVoice(); }
-    static const juce::AudioBuffer<float>& slicePreview (const BrumvelAudioProcessor& p) { return p.getDeckEngine().getSlicePreviewBus(); }
-    static const std::vector<int>& heldNotes (const BrumvelAudioProcessor& p, int which) { return p.getDeckEngine().getHeldNotes (which); }
+    static const juce::AudioBuffer<float>& slicePreview (const BrumvelAudioProcessor& p)
+    {
+        return p.getDeckEngine().getSlicePreviewBus();
+    }
+    static const std::vector<int>& heldNotes (const BrumvelAudioProcessor& p, int which)
+    {
+        return p.getDeckEngine().getHeldNotes (which);
+    }
 };
 } // namespace rendertest
 

@@ -38,18 +38,17 @@ class LockHolder
 public:
     explicit LockHolder (bv::SpinLock& l) : lock (l)
     {
-        thread = std::thread ([this]
-                              {
-                                  lock.enter();
-                                  {
-                                      std::unique_lock<std::mutex> g (m);
-                                      held = true;
-                                  }
-                                  cv.notify_all();
-                                  std::unique_lock<std::mutex> g (m);
-                                  cv.wait (g, [this] { return done; });
-                                  lock.exit();
-                              });
+        thread = std::thread ([this] {
+            lock.enter();
+            {
+                std::unique_lock<std::mutex> g (m);
+                held = true;
+            }
+            cv.notify_all();
+            std::unique_lock<std::mutex> g (m);
+            cv.wait (g, [this] { return done; });
+            lock.exit();
+        });
         std::unique_lock<std::mutex> g (m);
         cv.wait (g, [this] { return held; });
     }
@@ -142,7 +141,9 @@ TEST (SamplesThroughProcessor, SlicesPlayAtSequencerStepsWithTheirTune)
         const auto& out = rig.tracks[bv::slicer];
         const size_t len = (size_t) (0.08 * fs / ratio);
         EXPECT_GT (toneFraction (out, 200, 200 + len, 500.0 * ratio, fs), 0.8) << tune;
-        EXPECT_GT (toneFraction (out, (size_t) hits[1].first + 200, (size_t) hits[1].first + 200 + len, 800.0 * ratio, fs), 0.8)
+        EXPECT_GT (
+            toneFraction (out, (size_t) hits[1].first + 200, (size_t) hits[1].first + 200 + len, 800.0 * ratio, fs),
+            0.8)
             << tune;
         // Between the slices the track is silent.
         EXPECT_LT (rms (out, (size_t) (0.12 * fs), (size_t) (6 * stepSamples)), 1e-5);
@@ -235,8 +236,8 @@ TEST (AuditionsThroughProcessor, SlicePreviewPlaysItsSliceOnThePreviewPairOnly)
         bool loaded;
         double hz; // 0: nothing plays
     };
-    for (const auto& c : { Case { 3, true, 600.0 }, Case { 7, true, 1000.0 }, Case { 8, true, 0.0 },
-                           Case { 3, false, 0.0 } })
+    for (const auto& c :
+         { Case { 3, true, 600.0 }, Case { 7, true, 1000.0 }, Case { 8, true, 0.0 }, Case { 3, false, 0.0 } })
     {
         SCOPED_TRACE (c.slice);
         Rig rig (bvtest::makeStandalone(), fs, 512);
@@ -244,8 +245,7 @@ TEST (AuditionsThroughProcessor, SlicePreviewPlaysItsSliceOnThePreviewPairOnly)
             loadToneLoop (*rig);
         std::vector<float> preview;
         rig->previewSliceRequest.store (c.slice);
-        rig.render (int (0.2 * fs), {}, {}, [&] (int, int)
-        {
+        rig.render (int (0.2 * fs), {}, {}, [&] (int, int) {
             const auto& bus = Access::slicePreview (*rig);
             const float* d = bus.getReadPointer (0);
             preview.insert (preview.end(), d, d + std::min (512, int (0.2 * fs) - (int) preview.size()));
@@ -262,7 +262,7 @@ TEST (AuditionsThroughProcessor, SlicePreviewPlaysItsSliceOnThePreviewPairOnly)
         EXPECT_NEAR (peak (preview), 0.85f * 0.5f, 0.01f);
         EXPECT_GT (toneFraction (preview, 100, 4500, c.hz, fs), 0.8);
         EXPECT_LT (rms (preview, (size_t) (0.11 * fs), preview.size()), 1e-6); // one slice only
-        EXPECT_GT (toneFraction (rig.left, 100, 4500, c.hz, fs), 0.8);          // heard on the output
+        EXPECT_GT (toneFraction (rig.left, 100, 4500, c.hz, fs), 0.8); // heard on the output
     }
 }
 

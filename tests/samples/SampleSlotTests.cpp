@@ -44,9 +44,8 @@ TEST_F (SlotFixture, ThirtySecondStereoFileKeepsTenSecondsOfMono)
     const double rate = 22050.0;
     const int length = (int) (30 * rate);
     // The channels differ, and a marker past ten seconds must not show up.
-    const auto stereo = makeBuffer (2, length, [&] (int c, int i) {
-        return i >= (int) (10 * rate) ? 0.9f : (c == 0 ? 0.5f : -0.1f);
-    });
+    const auto stereo =
+        makeBuffer (2, length, [&] (int c, int i) { return i >= (int) (10 * rate) ? 0.9f : (c == 0 ? 0.5f : -0.1f); });
     const auto file = writeAudio ("long.wav", Format::wav, stereo, rate, 32);
     ASSERT_TRUE (bank.loadSample (bv::sampleSlotClosedHat, file));
 
@@ -63,8 +62,8 @@ TEST_F (SlotFixture, LeadingSilenceIsTrimmedAndOnlyLoudFilesAreNormalised)
     struct Case
     {
         const char* name;
-        float quietLevel;  // level of the first 500 samples
-        float loudLevel;   // level of the 1000 samples after them
+        float quietLevel; // level of the first 500 samples
+        float loudLevel; // level of the 1000 samples after them
         int expectedLength;
         float expectedFirst;
         float expectedPeak;
@@ -95,7 +94,8 @@ TEST_F (SlotFixture, LeadingSilenceIsTrimmedAndOnlyLoudFilesAreNormalised)
 
 TEST_F (SlotFixture, FailedLoadLeavesTheSlotAsItWas)
 {
-    const auto good = writeAudio ("Good.wav", Format::wav, makeBuffer (1, 100, [] (int, int) { return 0.3f; }), 44100.0);
+    const auto good =
+        writeAudio ("Good.wav", Format::wav, makeBuffer (1, 100, [] (int, int) { return 0.3f; }), 44100.0);
     ASSERT_TRUE (bank.loadSample (bv::sampleSlotSnare, good));
     const auto before = bank.getSample (bv::sampleSlotSnare);
 
@@ -180,8 +180,10 @@ TEST (BuiltInKick, FollowsItsFormula)
         r ^= r << 5;
         phase += (50.0 + 230.0 * std::exp (-t / 0.03)) / 48000.0;
         filtered += ((int32_t) r / 2147483648.0 - filtered) * 0.35;
-        const double v = 0.9 * std::tanh (1.6 * (std::exp (-t / 0.22) * std::sin (2.0 * M_PI * phase)
-                                                 + std::exp (-t / 0.0025) * filtered * 0.6));
+        const double v =
+            0.9
+            * std::tanh (
+                1.6 * (std::exp (-t / 0.22) * std::sin (2.0 * M_PI * phase) + std::exp (-t / 0.0025) * filtered * 0.6));
         ASSERT_NEAR (kick->samples[(size_t) n], v, 1.0e-6) << n;
     }
 

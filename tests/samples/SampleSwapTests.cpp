@@ -20,9 +20,11 @@ TEST (SampleSwap, SwappingWhileAnotherThreadRendersIsSafe)
     Formats formats;
     bv::SampleBank bank (formats.manager);
 
-    const auto slotFile = writeAudio ("hit.wav", Format::wav, makeBuffer (1, 3000, [] (int, int i) { return (i % 7) * 0.1f; }), 44100.0);
+    const auto slotFile =
+        writeAudio ("hit.wav", Format::wav, makeBuffer (1, 3000, [] (int, int i) { return (i % 7) * 0.1f; }), 44100.0);
     const juce::File loops[] = {
-        writeAudio ("long.wav", Format::wav, makeBuffer (2, 40000, [] (int c, int) { return c == 0 ? 0.3f : -0.3f; }), 44100.0),
+        writeAudio ("long.wav", Format::wav, makeBuffer (2, 40000, [] (int c, int) { return c == 0 ? 0.3f : -0.3f; }),
+                    44100.0),
         writeAudio ("short.wav", Format::wav, makeBuffer (1, 3000, [] (int, int) { return 0.2f; }), 22050.0),
     };
 

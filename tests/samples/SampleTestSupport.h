@@ -40,9 +40,9 @@ inline juce::File writeAudio (const juce::String& name, Format format, const juc
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
     juce::FlacAudioFormat flac;
-    juce::AudioFormat* af = format == Format::aiff ? (juce::AudioFormat*) &aiff
-                          : format == Format::flac ? (juce::AudioFormat*) &flac
-                                                   : (juce::AudioFormat*) &wav;
+    juce::AudioFormat* af = format == Format::aiff   ? (juce::AudioFormat*) &aiff
+                            : format == Format::flac ? (juce::AudioFormat*) &flac
+                                                     : (juce::AudioFormat*) &wav;
 
     auto stream = std::make_unique<juce::FileOutputStream> (file);
     std::unique_ptr<juce::AudioFormatWriter> writer (

@@ -61,7 +61,8 @@ TEST (SliceVoice, TuneAndFileRateSetTheReadingSpeed)
         float semitones;
         double step;
     };
-    for (auto c : { Case { 0.0f, 0.5 }, Case { 12.0f, 1.0 }, Case { -12.0f, 0.25 }, Case { 7.0f, 0.5 * std::exp2 (7.0 / 12.0) } })
+    for (auto c : { Case { 0.0f, 0.5 }, Case { 12.0f, 1.0 }, Case { -12.0f, 0.25 },
+                    Case { 7.0f, 0.5 * std::exp2 (7.0 / 12.0) } })
     {
         SCOPED_TRACE (c.semitones);
         bv::dsp::SliceVoice voice;

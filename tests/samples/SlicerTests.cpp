@@ -220,9 +220,10 @@ TEST_F (SlicerFixture, LoadingKeepsUpToTwoChannelsAndSixtySeconds)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto file = writeAudio (juce::String ("slicer") + extensionOf (c.format), c.format,
-                                      makeBuffer (c.channels, c.length, [&] (int ch, int) { return 0.1f * (float) (ch + 1) * c.scale; }),
-                                      c.rate, c.bits);
+        const auto file = writeAudio (
+            juce::String ("slicer") + extensionOf (c.format), c.format,
+            makeBuffer (c.channels, c.length, [&] (int ch, int) { return 0.1f * (float) (ch + 1) * c.scale; }), c.rate,
+            c.bits);
         ASSERT_TRUE (bank.loadSliceSample (file));
         const auto s = bank.getSliceSample();
         ASSERT_NE (s, nullptr);

@@ -152,8 +152,8 @@ TEST (PatternGeneratorReplay, EdmFollowsTheDocumentedDrawOrder)
         int seed;
     };
     const Case cases[] = {
-        { 1, 0.6f, false, 0, 77 },     { 2024, 0.3f, true, 5, 77 }, { 99991, 1.0f, false, 80, -5 },
-        { 7, 0.0f, true, 1, 123456 },  { 31337, 1.7f, true, 12, 0 }, { 555, 0.85f, false, 3, 7919 },
+        { 1, 0.6f, false, 0, 77 },    { 2024, 0.3f, true, 5, 77 },  { 99991, 1.0f, false, 80, -5 },
+        { 7, 0.0f, true, 1, 123456 }, { 31337, 1.7f, true, 12, 0 }, { 555, 0.85f, false, 3, 7919 },
     };
     for (const auto& c : cases)
     {

@@ -85,8 +85,9 @@ TEST (PatternGenerator, GenreTable)
 {
     EXPECT_EQ (PatternGenerator::getGenreNames(),
                juce::StringArray ({ "Techno", "House", "Jungle", "EDM", "Trap", "Breakbeat" }));
-    const std::pair<float, float> expected[] = { { 132.0f, 0.0f }, { 124.0f, 0.25f }, { 170.0f, 0.1f }, { 128.0f, 0.0f },
-                                                 { 140.0f, 0.15f }, { 132.0f, 0.2f }, { 124.0f, 0.0f }, { 124.0f, 0.0f } };
+    const std::pair<float, float> expected[] = { { 132.0f, 0.0f }, { 124.0f, 0.25f }, { 170.0f, 0.1f },
+                                                 { 128.0f, 0.0f }, { 140.0f, 0.15f }, { 132.0f, 0.2f },
+                                                 { 124.0f, 0.0f }, { 124.0f, 0.0f } };
     const int genres[] = { 0, 1, 2, 3, 4, 5, 6, -1 };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (PatternGenerator::getGenreDefaults (genres[i]), expected[i]) << genres[i];
@@ -111,7 +112,8 @@ TEST (PatternGenerator, SameRandomStateGivesTheSameBankAndTheDigestPinsTheDrawOr
             bank = allWords (store);
         }
         EXPECT_EQ (banks[0], banks[1]) << genre;
-        EXPECT_EQ (digest (banks[0]), golden[genre]) << "genre " << genre << " digest 0x" << std::hex << digest (banks[0]);
+        EXPECT_EQ (digest (banks[0]), golden[genre])
+            << "genre " << genre << " digest 0x" << std::hex << digest (banks[0]);
     }
 }
 
@@ -136,15 +138,16 @@ TEST (PatternGenerator, GenerateAllUsesTheBankLayoutAndAnUnsignedSecondSeed)
             bool variation;
             int seed;
         };
-        const Slot slots[] = { { 0.35f, false, seed }, { 0.6f, false, seed },   { 0.8f, false, seed },
-                               { 0.75f, true, seed },  { 0.6f, false, second }, { 0.85f, false, second },
+        const Slot slots[] = { { 0.35f, false, seed },  { 0.6f, false, seed },   { 0.8f, false, seed },
+                               { 0.75f, true, seed },   { 0.6f, false, second }, { 0.85f, false, second },
                                { 1.0f, false, second }, { 1.0f, true, second } };
         PatternStore single;
         juce::Random replay (5);
         for (int p = 0; p < 8; ++p)
-            PatternGenerator().generate (single, p, settingsFor (bv::PatternGenerator::house, slots[p].density,
-                                                                 slots[p].variation, 4, slots[p].seed),
-                                         replay);
+            PatternGenerator().generate (
+                single, p,
+                settingsFor (bv::PatternGenerator::house, slots[p].density, slots[p].variation, 4, slots[p].seed),
+                replay);
         EXPECT_EQ (allWords (all), allWords (single)) << seed;
     }
 }
@@ -194,7 +197,9 @@ TEST (PatternGenerator, DensityIsClampedAndZeroKeepsTheSureSteps)
         EXPECT_EQ (patternWords (one, 0), patternWords (above, 0)) << genre;
     }
 
-    const std::set<int> sureKicks[] = { { 0, 4, 8, 12 }, { 0, 4, 8, 12 }, { 0, 10 }, { 0, 4, 8, 12 }, { 0 }, { 0, 10 } };
+    const std::set<int> sureKicks[] = {
+        { 0, 4, 8, 12 }, { 0, 4, 8, 12 }, { 0, 10 }, { 0, 4, 8, 12 }, { 0 }, { 0, 10 }
+    };
     const std::set<int> sureSnares[] = { { 4, 12 }, { 4, 12 }, { 4, 12 }, { 4, 12 }, { 8 }, { 4, 12 } };
     for (int genre = 0; genre < 6; ++genre)
         for (int64_t r = 1; r <= 10; ++r)
@@ -220,8 +225,22 @@ TEST (PatternGenerator, EachGenreKeepsItsPlacementScaleLengthsAndSlides)
     const std::vector<int> minor { 0, 2, 3, 5, 7, 8, 10 }, phryg { 0, 1, 3, 5, 7, 8, 10 }, pent { 0, 3, 5, 7, 10 },
         dor { 0, 2, 3, 5, 7, 9, 10 };
     const Rules rules[] = {
-        { { 0, 4, 8, 12 }, { 0, 4, 8, 12, 15 }, { 0, 4, 8, 12 }, { 3, 4, 7, 11, 12, 14 }, { phryg, minor }, { 1, 2 }, { 1, 2 }, false },
-        { { 0, 4, 8, 12 }, { 0, 4, 8, 12 }, { 0, 4, 8, 12 }, { 4, 12, 15 }, { dor, pent }, { 1, 2, 3 }, { 1, 2 }, true },
+        { { 0, 4, 8, 12 },
+          { 0, 4, 8, 12, 15 },
+          { 0, 4, 8, 12 },
+          { 3, 4, 7, 11, 12, 14 },
+          { phryg, minor },
+          { 1, 2 },
+          { 1, 2 },
+          false },
+        { { 0, 4, 8, 12 },
+          { 0, 4, 8, 12 },
+          { 0, 4, 8, 12 },
+          { 4, 12, 15 },
+          { dor, pent },
+          { 1, 2, 3 },
+          { 1, 2 },
+          true },
         { { 0, 10 }, { 0, 2, 10, 11, 15 }, { 0 }, { 4, 7, 9, 12, 14, 15 }, { minor }, { 8 }, { 4, 8 }, true },
         { { 0, 4, 8, 12 }, { 0, 4, 8, 12 }, { 0, 4, 8, 12 }, { 4, 12 }, { minor }, { 2 }, { 1 }, false },
         { { 0 }, { 0, 7, 10, 14, 15 }, { 0 }, { 8, 15 }, { minor, phryg }, { 8 }, { 2, 4 }, true },
@@ -251,7 +270,8 @@ TEST (PatternGenerator, EachGenreKeepsItsPlacementScaleLengthsAndSlides)
             const bool offBeatOpenHat = genre == bv::PatternGenerator::techno || genre == bv::PatternGenerator::house
                                         || genre == bv::PatternGenerator::edm;
             EXPECT_TRUE (! offBeatOpenHat || onSet (store, 0, ohh) == (std::set<int> { 2, 6, 10, 14 })) << genre;
-            EXPECT_TRUE (genre != bv::PatternGenerator::trap || isSubset ({ 0, 2, 4, 6, 8, 10, 12, 14 }, onSet (store, 0, chh)));
+            EXPECT_TRUE (genre != bv::PatternGenerator::trap
+                         || isSubset ({ 0, 2, 4, 6, 8, 10, 12, 14 }, onSet (store, 0, chh)));
 
             // Drums carry note 0; melodic notes stay in -24..24 and in one of the genre's scales.
             std::set<int> pitchClasses;
@@ -276,8 +296,9 @@ TEST (PatternGenerator, EachGenreKeepsItsPlacementScaleLengthsAndSlides)
                 }
             bool fits = false;
             for (const auto& scale : rule.scales)
-                fits = fits || std::all_of (pitchClasses.begin(), pitchClasses.end(), [&] (int pc)
-                                            { return std::find (scale.begin(), scale.end(), pc) != scale.end(); });
+                fits = fits || std::all_of (pitchClasses.begin(), pitchClasses.end(), [&] (int pc) {
+                           return std::find (scale.begin(), scale.end(), pc) != scale.end();
+                       });
             EXPECT_TRUE (fits) << genre;
 
             // Lengths: one of the genre's choices, cut at the next note and the pattern end.
@@ -382,7 +403,8 @@ TEST (PatternGenerator, SlicerHitsNeedASample)
                 EXPECT_GE (many.getStep (0, smp, s).note, 0);
                 sawHit = true;
             }
-            EXPECT_TRUE (genre != bv::PatternGenerator::jungle || isSubset ({ 0, 2, 4, 6, 8, 10, 12, 14 }, onSet (many, 0, smp)));
+            EXPECT_TRUE (genre != bv::PatternGenerator::jungle
+                         || isSubset ({ 0, 2, 4, 6, 8, 10, 12, 14 }, onSet (many, 0, smp)));
         }
         EXPECT_TRUE (sawHit) << genre;
     }

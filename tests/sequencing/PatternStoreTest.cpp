@@ -59,19 +59,24 @@ TEST (StepWord, PackClampsEachFieldAndUnpackReadsItBack)
 
     // Every value of every field survives the round trip.
     for (int v = 1; v <= 127; ++v)
-        EXPECT_EQ (PatternStore::unpackStep (PatternStore::packStep (makeStep (true, false, false, v, 0, 1, 1))).velocity, v);
+        EXPECT_EQ (
+            PatternStore::unpackStep (PatternStore::packStep (makeStep (true, false, false, v, 0, 1, 1))).velocity, v);
     for (int n = -64; n <= 63; ++n)
-        EXPECT_EQ (PatternStore::unpackStep (PatternStore::packStep (makeStep (true, false, false, 100, n, 1, 1))).note, n);
+        EXPECT_EQ (PatternStore::unpackStep (PatternStore::packStep (makeStep (true, false, false, 100, n, 1, 1))).note,
+                   n);
     for (int l = 1; l <= 16; ++l)
-        EXPECT_EQ (PatternStore::unpackStep (PatternStore::packStep (makeStep (true, false, false, 100, 0, l, 1))).length, l);
+        EXPECT_EQ (
+            PatternStore::unpackStep (PatternStore::packStep (makeStep (true, false, false, 100, 0, l, 1))).length, l);
     for (int r = 1; r <= 4; ++r)
-        EXPECT_EQ (PatternStore::unpackStep (PatternStore::packStep (makeStep (true, false, false, 100, 0, 1, r))).repeats, r);
+        EXPECT_EQ (
+            PatternStore::unpackStep (PatternStore::packStep (makeStep (true, false, false, 100, 0, 1, r))).repeats, r);
 }
 
 TEST (StepWord, VelocityZeroReadsAsOneAndReservedBitsAreCleared)
 {
     EXPECT_EQ (PatternStore::unpackStep (0x00400001u).velocity, 1);
-    EXPECT_EQ (PatternStore::normaliseWord (0xc00000f9u | PatternStore::emptyStepWord), PatternStore::emptyStepWord | 1u);
+    EXPECT_EQ (PatternStore::normaliseWord (0xc00000f9u | PatternStore::emptyStepWord),
+               PatternStore::emptyStepWord | 1u);
 }
 
 TEST (PatternStore, IndicesAreClampedAndEveryWriteBumpsTheCounter)
@@ -174,7 +179,8 @@ TEST (PatternStore, DefaultBank)
     {
         if (s != 14)
         {
-            EXPECT_EQ (store.getStep (1, 3, s), makeStep (true, s == 2 || s == 6 || s == 10, false, s % 2 == 0 ? 100 : 60, 0, 1, 1));
+            EXPECT_EQ (store.getStep (1, 3, s),
+                       makeStep (true, s == 2 || s == 6 || s == 10, false, s % 2 == 0 ? 100 : 60, 0, 1, 1));
         }
     }
     EXPECT_EQ (onSteps (store, 1, 4), V { 14 });
@@ -221,7 +227,8 @@ TEST (PatternsTree, DefaultBankTextForm)
         empty.add ("406400");
     EXPECT_EQ (tree.getChild (2).getProperty ("kick").toString(), empty.joinIntoString (","));
     EXPECT_EQ (tree.getChild (0).getProperty ("kick").toString(),
-               "406e03,406400,406400,406400,406e01,406400,406400,406400,406e01,406400,406400,406400,406e01,406400,406400,406400");
+               "406e03,406400,406400,406400,406e01,406400,406400,406400,406e01,406400,406400,406400,406e01,406400,"
+               "406400,406400");
     const char* keys[] = { "kick", "bass", "snare", "chh", "ohh", "fm", "smp" };
     for (auto* key : keys)
         EXPECT_TRUE (tree.getChild (0).hasProperty (key)) << key;
@@ -229,8 +236,7 @@ TEST (PatternsTree, DefaultBankTextForm)
 
 TEST (PatternsTree, BadInputIsClampedOrIgnored)
 {
-    auto element = [] (int index, const juce::String& kick)
-    {
+    auto element = [] (int index, const juce::String& kick) {
         juce::ValueTree tree ("Patterns");
         juce::ValueTree child ("Whatever");
         if (index != -2)

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <functional>
 
-using bv::dsp::VoiceEvent;
 using bv::Step;
+using bv::dsp::VoiceEvent;
 
 namespace
 {
@@ -129,8 +129,12 @@ TEST (SequencerClock, OneBarOfTheDefaultBankLandsOnTempoAndSwing)
         int track;
         std::vector<int> steps;
     };
-    const Expect expected[] = { { 0, { 0, 4, 8, 12 } }, { 1, { 2, 3, 6, 7, 10, 11, 14, 15 } }, { 2, {} },
-                                { 3, { 0, 4, 8, 12 } }, { 4, { 2, 6, 10, 14 } },               { 5, {} },
+    const Expect expected[] = { { 0, { 0, 4, 8, 12 } },
+                                { 1, { 2, 3, 6, 7, 10, 11, 14, 15 } },
+                                { 2, {} },
+                                { 3, { 0, 4, 8, 12 } },
+                                { 4, { 2, 6, 10, 14 } },
+                                { 5, {} },
                                 { 6, {} } };
     for (const auto& x : expected)
     {
@@ -171,7 +175,11 @@ TEST (SequencerClock, BlockSizeDoesNotChangeTheEvents)
     for (int blockSize : { 64, 512, 1024 })
     {
         Rig rig;
-        rig.store.setStep (0, 6, 5, [] { auto s = makeOn (90); s.repeats = 3; return s; }());
+        rig.store.setStep (0, 6, 5, [] {
+            auto s = makeOn (90);
+            s.repeats = 3;
+            return s;
+        }());
         rig.seqIn.mute[2] = 0.0f;
         rig.run (2 * 86000, blockSize);
         logs.push_back (rig.log);
@@ -190,8 +198,7 @@ TEST (SequencerClock, PublishedStepRunsThroughThePattern)
     Rig rig;
     EXPECT_EQ (rig.seq.currentStep.load(), -1);
     std::vector<int> steps;
-    rig.run (90000, 64, [&] (Rig& r)
-    {
+    rig.run (90000, 64, [&] (Rig& r) {
         const int s = r.seq.currentStep.load();
         if (s >= 0 && (steps.empty() || steps.back() != s))
             steps.push_back (s);
@@ -207,8 +214,7 @@ TEST (SequencerClock, PatternChangesTakeEffectOnStepZero)
     Rig rig;
     const double perStep = rig.samplesPerBeat() / 4.0;
     std::vector<std::pair<int, int>> published; // (step, pattern)
-    rig.run ((int64_t) (31.5 * perStep), 512, [&] (Rig& r)
-    {
+    rig.run ((int64_t) (31.5 * perStep), 512, [&] (Rig& r) {
         if (r.samplePos >= (int64_t) (5.2 * perStep))
             r.seqIn.pattern = 2.0f;
         published.emplace_back (r.seq.currentStep.load(), r.seq.playingPattern.load());
@@ -431,8 +437,7 @@ TEST (SequencerClock, TiedNoteWhoseSuccessorDoesNotSoundIsReleased)
         const double perStep = rig.samplesPerBeat() / 4.0;
         const int64_t tieAt = (int64_t) ((c.tieStep + 0.5) * perStep);
         bool changed = false;
-        rig.run ((int64_t) (18 * perStep), 256, [&] (Rig& r)
-        {
+        rig.run ((int64_t) (18 * perStep), 256, [&] (Rig& r) {
             if (! changed && r.samplePos > tieAt)
             {
                 c.change (r);

@@ -19,8 +19,7 @@ class FakeDevice final : public bv::AudioDeviceAccess
 public:
     explicit FakeDevice (juce::StringArray names, juce::BigInteger activeChannels = {})
         : channels (std::move (names)), active (activeChannels)
-    {
-    }
+    {}
 
     bool hasDevice() const override { return open; }
     juce::String getDeviceName() const override { return "Fake"; }
@@ -223,7 +222,8 @@ TEST_F (SettingsPanelTest, ChoosingPairsRoutesAndRemembersCueFirst)
     bv::SettingsPanel panel (*processor);
     ASSERT_EQ (panel.getOutputPairs().mainPair, 0);
     ASSERT_EQ (panel.getOutputPairs().cuePair, 1);
-    EXPECT_EQ (panel.getOutputStatus(), "No Cue output: LIVE's Cue can't be heard.") << "the cue bus is not playing yet";
+    EXPECT_EQ (panel.getOutputStatus(), "No Cue output: LIVE's Cue can't be heard.")
+        << "the cue bus is not playing yet";
 
     processor->cueOutputActive.store (true);
     panel.refreshAudioOutputs();
@@ -394,7 +394,7 @@ TEST_F (SettingsPanelTest, PopupPlacementAndDismissal)
         { { 1000, 20, 22, 22 }, 1180, 1000 + 22 + 6 - 420 },
         { { 1148, 20, 22, 22 }, 1180, 1180 - 6 - 420 }, // the gear itself sits 10 px from the edge
         { { 1160, 20, 22, 22 }, 1180, 1180 - 6 - 420 }, // kept 6 px from the right
-        { { 100, 20, 22, 22 }, 1180, 6 },               // and from the left
+        { { 100, 20, 22, 22 }, 1180, 6 }, // and from the left
     };
     for (const auto& c : cases)
     {

@@ -42,8 +42,8 @@ struct Fixture
 
 enum class Expect
 {
-    unchanged,  ///< the whole state reads back as it was
-    restored    ///< the good block's content arrives
+    unchanged, ///< the whole state reads back as it was
+    restored ///< the good block's content arrives
 };
 
 struct BadBlockCase
@@ -61,21 +61,64 @@ TEST (BadState, MalformedBlocksChangeNothing)
 
     const std::vector<BadBlockCase> cases = {
         { "empty", [] (const juce::MemoryBlock&) { return juce::MemoryBlock(); }, Expect::unchanged },
-        { "exactly eight bytes", [] (const juce::MemoryBlock& g) { return juce::MemoryBlock (g.getData(), 8); }, Expect::unchanged },
-        { "truncated", [] (const juce::MemoryBlock& g) { return juce::MemoryBlock (g.getData(), g.getSize() / 2); }, Expect::unchanged },
-        { "header and one byte", [] (const juce::MemoryBlock& g) { return juce::MemoryBlock (g.getData(), 9); }, Expect::unchanged },
+        { "exactly eight bytes", [] (const juce::MemoryBlock& g) { return juce::MemoryBlock (g.getData(), 8); },
+          Expect::unchanged },
+        { "truncated", [] (const juce::MemoryBlock& g) { return juce::MemoryBlock (g.getData(), g.getSize() / 2); },
+          Expect::unchanged },
+        { "header and one byte", [] (const juce::MemoryBlock& g) { return juce::MemoryBlock (g.getData(), 9); },
+          Expect::unchanged },
         { "zero length", [] (const juce::MemoryBlock& g) { return withLength (g, 0); }, Expect::unchanged },
         { "negative length", [] (const juce::MemoryBlock& g) { return withLength (g, -5); }, Expect::unchanged },
-        { "most negative length", [] (const juce::MemoryBlock& g) { return withLength (g, std::numeric_limits<int32_t>::min()); }, Expect::unchanged },
-        { "length larger than the data", [] (const juce::MemoryBlock& g) { return withLength (g, (int32_t) g.getSize() * 4); }, Expect::restored },
-        { "largest length", [] (const juce::MemoryBlock& g) { return withLength (g, std::numeric_limits<int32_t>::max()); }, Expect::restored },
-        { "length shorter than the text", [] (const juce::MemoryBlock& g) { return withLength (g, (int32_t) g.getSize() / 3); }, Expect::unchanged },
-        { "other magic", [] (const juce::MemoryBlock& g) { auto b = g; static_cast<char*> (b.getData())[3] = '?'; return b; }, Expect::unchanged },
-        { "foreign root", [] (const juce::MemoryBlock&) { return blockOf (juce::ValueTree ("SomeOtherPlugin").setProperty ("x", 1, nullptr)); }, Expect::unchanged },
-        { "root in other letter case", [] (const juce::MemoryBlock& g) { auto t = treeOf (g); auto c = juce::ValueTree ("brumvelstate"); c.copyPropertiesAndChildrenFrom (t, nullptr); return blockOf (c); }, Expect::unchanged },
-        { "plain XML text without header", [] (const juce::MemoryBlock&) { return bytesOf ({ 'V', 'C', '2', '!', 3, 0, 0, 0, '<', 'a', '>', 0 }); }, Expect::unchanged },
-        { "random bytes", [&random] (const juce::MemoryBlock&) { juce::MemoryBlock b (4000); random.fillBitsRandomly (b.getData(), b.getSize()); return b; }, Expect::unchanged },
-        { "magic then random bytes", [&random] (const juce::MemoryBlock& g) { juce::MemoryBlock b (4000); random.fillBitsRandomly (b.getData(), b.getSize()); b.copyFrom (g.getData(), 0, 4); return withLength (b, 3992); }, Expect::unchanged },
+        { "most negative length",
+          [] (const juce::MemoryBlock& g) { return withLength (g, std::numeric_limits<int32_t>::min()); },
+          Expect::unchanged },
+        { "length larger than the data",
+          [] (const juce::MemoryBlock& g) { return withLength (g, (int32_t) g.getSize() * 4); }, Expect::restored },
+        { "largest length",
+          [] (const juce::MemoryBlock& g) { return withLength (g, std::numeric_limits<int32_t>::max()); },
+          Expect::restored },
+        { "length shorter than the text",
+          [] (const juce::MemoryBlock& g) { return withLength (g, (int32_t) g.getSize() / 3); }, Expect::unchanged },
+        { "other magic",
+          [] (const juce::MemoryBlock& g) {
+              auto b = g;
+              static_cast<char*> (b.getData())[3] = '?';
+              return b;
+          },
+          Expect::unchanged },
+        { "foreign root",
+          [] (const juce::MemoryBlock&) {
+              return blockOf (juce::ValueTree ("SomeOtherPlugin").setProperty ("x", 1, nullptr));
+          },
+          Expect::unchanged },
+        { "root in other letter case",
+          [] (const juce::MemoryBlock& g) {
+              auto t = treeOf (g);
+              auto c = juce::ValueTree ("brumvelstate");
+              c.copyPropertiesAndChildrenFrom (t, nullptr);
+              return blockOf (c);
+          },
+          Expect::unchanged },
+        { "plain XML text without header",
+          [] (const juce::MemoryBlock&) {
+              return bytesOf ({ 'V', 'C', '2', '!', 3, 0, 0, 0, '<', 'a', '>', 0 });
+          },
+          Expect::unchanged },
+        { "random bytes",
+          [&random] (const juce::MemoryBlock&) {
+              juce::MemoryBlock b (4000);
+              random.fillBitsRandomly (b.getData(), b.getSize());
+              return b;
+          },
+          Expect::unchanged },
+        { "magic then random bytes",
+          [&random] (const juce::MemoryBlock& g) {
+              juce::MemoryBlock b (4000);
+              random.fillBitsRandomly (b.getData(), b.getSize());
+              b.copyFrom (g.getData(), 0, 4);
+              return withLength (b, 3992);
+          },
+          Expect::unchanged },
         { "the good block", [] (const juce::MemoryBlock& g) { return g; }, Expect::restored },
     };
 
@@ -132,8 +175,7 @@ TEST (BadState, DamagedTreesGiveADefinedState)
         std::function<void (BrumvelAudioProcessor& restored, BrumvelAudioProcessor& previous)> check;
     };
 
-    const auto paramChild = [] (juce::ValueTree& t, const juce::String& id)
-    {
+    const auto paramChild = [] (juce::ValueTree& t, const juce::String& id) {
         for (auto c : t)
             if (c.hasType ("PARAM") && c["id"].toString() == id)
                 return c;
@@ -143,47 +185,59 @@ TEST (BadState, DamagedTreesGiveADefinedState)
     const std::vector<TreeCase> cases = {
         { "DeckB without a child",
           [] (juce::ValueTree& t) { t.getChildWithName ("DeckB").removeAllChildren (nullptr); },
-          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor& previous)
-          {
+          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor& previous) {
               EXPECT_FLOAT_EQ (value (*p.deckB, "snTune"), value (*previous.deckB, "snTune"));
               EXPECT_EQ (p.deckB->getPresetName(), "Deep House");
               EXPECT_FLOAT_EQ (value (p, "snTune"), 5.0f); // deck A is restored
           } },
         { "DeckB holding a foreign tree",
-          [] (juce::ValueTree& t) { auto d = t.getChildWithName ("DeckB"); d.removeAllChildren (nullptr); d.appendChild (juce::ValueTree ("Other"), nullptr); },
-          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) { EXPECT_EQ (p.deckB->getPresetName(), "Deep House"); EXPECT_FLOAT_EQ (value (p, "snTune"), 5.0f); } },
-        { "no DeckB at all",
-          [] (juce::ValueTree& t) { t.removeChild (t.getChildWithName ("DeckB"), nullptr); },
-          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) { EXPECT_EQ (p.deckB->getPresetName(), "Deep House"); } },
+          [] (juce::ValueTree& t) {
+              auto d = t.getChildWithName ("DeckB");
+              d.removeAllChildren (nullptr);
+              d.appendChild (juce::ValueTree ("Other"), nullptr);
+          },
+          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) {
+              EXPECT_EQ (p.deckB->getPresetName(), "Deep House");
+              EXPECT_FLOAT_EQ (value (p, "snTune"), 5.0f);
+          } },
+        { "no DeckB at all", [] (juce::ValueTree& t) { t.removeChild (t.getChildWithName ("DeckB"), nullptr); },
+          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) {
+              EXPECT_EQ (p.deckB->getPresetName(), "Deep House");
+          } },
         { "missing PARAM children keep their values",
-          [paramChild] (juce::ValueTree& t) { t.removeChild (paramChild (t, "fmIndex"), nullptr); t.removeChild (paramChild (t, "bpm"), nullptr); },
-          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&)
-          {
+          [paramChild] (juce::ValueTree& t) {
+              t.removeChild (paramChild (t, "fmIndex"), nullptr);
+              t.removeChild (paramChild (t, "bpm"), nullptr);
+          },
+          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) {
               EXPECT_FLOAT_EQ (value (p, "fmIndex"), 2.25f);
               EXPECT_FLOAT_EQ (value (p, "bpm"), 99.0f);
               EXPECT_FLOAT_EQ (value (p, "snTune"), 5.0f);
           } },
         { "non-finite and unreadable values keep the current value",
-          [paramChild] (juce::ValueTree& t)
-          {
+          [paramChild] (juce::ValueTree& t) {
               paramChild (t, "fmIndex").setProperty ("value", "nan", nullptr);
               paramChild (t, "bpm").setProperty ("value", "inf", nullptr);
               paramChild (t, "swing").setProperty ("value", "-inf", nullptr);
               paramChild (t, "snTune").removeProperty ("value", nullptr);
           },
-          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&)
-          {
+          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) {
               EXPECT_FLOAT_EQ (value (p, "fmIndex"), 2.25f);
               EXPECT_FLOAT_EQ (value (p, "bpm"), 99.0f);
               EXPECT_TRUE (std::isfinite (value (p, "swing")));
               EXPECT_FLOAT_EQ (value (p, "snTune"), 1.0f);
           } },
         { "out-of-range values are snapped into the range",
-          [paramChild] (juce::ValueTree& t) { paramChild (t, "bpm").setProperty ("value", 5000.0, nullptr); paramChild (t, "fmIndex").setProperty ("value", -3.0, nullptr); },
-          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) { EXPECT_FLOAT_EQ (value (p, "bpm"), 200.0f); EXPECT_FLOAT_EQ (value (p, "fmIndex"), 0.0f); } },
+          [paramChild] (juce::ValueTree& t) {
+              paramChild (t, "bpm").setProperty ("value", 5000.0, nullptr);
+              paramChild (t, "fmIndex").setProperty ("value", -3.0, nullptr);
+          },
+          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) {
+              EXPECT_FLOAT_EQ (value (p, "bpm"), 200.0f);
+              EXPECT_FLOAT_EQ (value (p, "fmIndex"), 0.0f);
+          } },
         { "unknown PARAM ids and extra children are ignored",
-          [] (juce::ValueTree& t)
-          {
+          [] (juce::ValueTree& t) {
               juce::ValueTree extra ("PARAM");
               extra.setProperty ("id", "noSuchParameter", nullptr).setProperty ("value", 3.0, nullptr);
               t.appendChild (extra, nullptr);
@@ -191,8 +245,7 @@ TEST (BadState, DamagedTreesGiveADefinedState)
           },
           [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) { EXPECT_FLOAT_EQ (value (p, "snTune"), 5.0f); } },
         { "relative and missing sample paths fall back",
-          [] (juce::ValueTree& t)
-          {
+          [] (juce::ValueTree& t) {
               auto s = t.getChildWithName ("Samples");
               s.setProperty ("a", "my kick.wav", nullptr);
               s.setProperty ("snare", "../../etc/passwd", nullptr);
@@ -200,8 +253,7 @@ TEST (BadState, DamagedTreesGiveADefinedState)
               s.setProperty ("oh", bvtest::testHome().getFullPathName(), nullptr); // a folder
               t.getChildWithName ("Slicer").setProperty ("path", "loop.wav", nullptr);
           },
-          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&)
-          {
+          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) {
               EXPECT_EQ (p.getSampleName (0), "Built-in Kick");
               EXPECT_EQ (p.getSamplePath (0), "");
               for (int slot = 2; slot < 5; ++slot)
@@ -209,31 +261,26 @@ TEST (BadState, DamagedTreesGiveADefinedState)
               EXPECT_TRUE (p.getSlicePoints().empty());
           } },
         { "a sample file that is no audio falls back",
-          [] (juce::ValueTree& t)
-          {
+          [] (juce::ValueTree& t) {
               const auto junk = bvtest::testHome().getChildFile ("junk.wav");
               junk.replaceWithText ("not audio");
               t.getChildWithName ("Samples").setProperty ("a", junk.getFullPathName(), nullptr);
           },
-          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&)
-          {
+          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) {
               EXPECT_EQ (p.getSampleName (0), "Built-in Kick");
               EXPECT_TRUE (bvtest::testHome().getChildFile ("junk.wav").existsAsFile());
           } },
         { "no Samples, Slicer or Patterns",
-          [] (juce::ValueTree& t)
-          {
+          [] (juce::ValueTree& t) {
               for (auto id : { "Samples", "Slicer", "Patterns" })
                   t.removeChild (t.getChildWithName (id), nullptr);
           },
-          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&)
-          {
+          [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) {
               EXPECT_EQ (p.getSampleName (0), "Built-in Kick");
               EXPECT_EQ (p.patterns.getStep (0, 0, 1), bv::Step {}); // the patterns as they were
           } },
         { "damaged patterns and slices",
-          [] (juce::ValueTree& t)
-          {
+          [] (juce::ValueTree& t) {
               auto pat = t.getChildWithName ("Patterns");
               pat.removeAllChildren (nullptr);
               juce::ValueTree bad ("Pattern");

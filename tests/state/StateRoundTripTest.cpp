@@ -284,18 +284,24 @@ TEST (PluginState, MapEntriesAreClampedAndBadOnesDropped)
     auto tree = treeOf (stateOf (*p));
 
     juce::ValueTree map ("MidiMap");
-    auto add = [&map] (std::initializer_list<std::pair<const char*, juce::var>> props)
-    {
+    auto add = [&map] (std::initializer_list<std::pair<const char*, juce::var>> props) {
         juce::ValueTree m ("Map");
         for (const auto& [k, v] : props)
             m.setProperty (k, v, nullptr);
         map.appendChild (m, nullptr);
     };
-    add ({ { "note", "0" }, { "ch", "0" }, { "num", "200" }, { "target", "snTune" }, { "mode", "0" }, { "value", "0" } });
+    add ({ { "note", "0" },
+           { "ch", "0" },
+           { "num", "200" },
+           { "target", "snTune" },
+           { "mode", "0" },
+           { "value", "0" } });
     add ({ { "note", "1" }, { "ch", "40" }, { "num", "-3" }, { "target", "B:fmIndex" } });
-    add ({ { "note", "1" }, { "ch", "3" }, { "num", "5" }, { "target", "" } });  // no target: dropped
-    add ({ { "ch", "3" }, { "num", "6" } });                                      // missing target: dropped
-    add ({ { "target", "snTune" }, { "mode", "2" }, { "value", "nan" } });        // defaults; a value that is no number reads as 0
+    add ({ { "note", "1" }, { "ch", "3" }, { "num", "5" }, { "target", "" } }); // no target: dropped
+    add ({ { "ch", "3" }, { "num", "6" } }); // missing target: dropped
+    add ({ { "target", "snTune" },
+           { "mode", "2" },
+           { "value", "nan" } }); // defaults; a value that is no number reads as 0
     tree.appendChild (map, nullptr);
     // Deck B's own tree never carries a map; one there is ignored.
     tree.getChildWithName ("DeckB").getChild (0).appendChild (map.createCopy(), nullptr);
@@ -344,7 +350,9 @@ TEST (FactoryDeck, FreshProcessorHasDeepHouseOnDeckBAndNothingToUndo)
         const auto id = entry["id"].toString();
         auto* q = b.parameters.getParameter (id);
         ASSERT_NE (q, nullptr) << id;
-        EXPECT_NEAR (q->convertFrom0to1 (q->getValue()), (double) entry["v"], 1.0e-4 * std::max (1.0, std::abs ((double) entry["v"]))) << id;
+        EXPECT_NEAR (q->convertFrom0to1 (q->getValue()), (double) entry["v"],
+                     1.0e-4 * std::max (1.0, std::abs ((double) entry["v"])))
+            << id;
         ++checked;
     }
     EXPECT_GT (checked, 100);

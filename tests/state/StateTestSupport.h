@@ -96,7 +96,8 @@ inline juce::File writeWav (const juce::String& name, int channels = 1, int leng
         }
     juce::WavAudioFormat wav;
     auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) channels, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), rate, (unsigned) channels, 16, {}, 0));
     if (writer == nullptr)
         return {};
     stream.release();
@@ -111,8 +112,7 @@ struct Renderer
     int blockSize;
     juce::AudioBuffer<float> buffer;
 
-    Renderer (BrumvelAudioProcessor& processor, double rate = 48000.0, int size = 480)
-        : p (processor), blockSize (size)
+    Renderer (BrumvelAudioProcessor& processor, double rate = 48000.0, int size = 480) : p (processor), blockSize (size)
     {
         p.setRateAndBufferSizeDetails (rate, size);
         p.prepareToPlay (rate, size);

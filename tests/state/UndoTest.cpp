@@ -14,9 +14,15 @@ namespace
 struct HostLog : juce::AudioProcessorListener
 {
     std::vector<int> gestures, changes;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changes.push_back (index); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        changes.push_back (index);
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { gestures.push_back (index); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        gestures.push_back (index);
+    }
 };
 
 int indexOf (BrumvelAudioProcessor& p, const juce::String& id)
@@ -59,12 +65,18 @@ TEST (Undo, ExcludedIdsAreUntouchedAndEverythingElseComesBack)
 {
     auto p = bvtest::makePlugin();
     const std::vector<std::pair<juce::String, float>> excluded = {
-        { "run", 1.0f }, { "hostSync", 0.0f }, { "bpm", 171.0f }, { "swing", 0.6f }, { "pattern", 6.0f },
-        { "liveOn", 1.0f }, { "liveXfade", 0.8f }, { "liveFxX", 0.3f }, { "liveA_fader", 0.25f }, { "liveB_killLow", 1.0f },
+        { "run", 1.0f },          { "hostSync", 0.0f },      { "bpm", 171.0f },     { "swing", 0.6f },
+        { "pattern", 6.0f },      { "liveOn", 1.0f },        { "liveXfade", 0.8f }, { "liveFxX", 0.3f },
+        { "liveA_fader", 0.25f }, { "liveB_killLow", 1.0f },
     };
     const std::vector<std::pair<juce::String, float>> kept = {
-        { "fmIndex", 6.0f }, { "snTune", -7.0f }, { bv::params::muteId (3), 1.0f }, { bv::params::soloId (1), 1.0f },
-        { "kickNote", 40.0f }, { "masterGain", -12.0f }, { "compOn", 0.0f },
+        { "fmIndex", 6.0f },
+        { "snTune", -7.0f },
+        { bv::params::muteId (3), 1.0f },
+        { bv::params::soloId (1), 1.0f },
+        { "kickNote", 40.0f },
+        { "masterGain", -12.0f },
+        { "compOn", 0.0f },
     };
 
     const auto snapshotValues = allValues (*p);
@@ -105,7 +117,8 @@ TEST (Undo, StepWordsComeBackWithOneCounterBumpAndEqualValuesGetNoGesture)
 
     juce::Random random (99);
     for (int i = 0; i < bv::PatternStore::numWords; ++i)
-        p->patterns.setWordAt (i, bv::PatternStore::packStep (bv::Step { true, random.nextBool(), false, 1 + random.nextInt (127), 0, 1, 1 }));
+        p->patterns.setWordAt (i, bv::PatternStore::packStep (
+                                      bv::Step { true, random.nextBool(), false, 1 + random.nextInt (127), 0, 1, 1 }));
     ASSERT_NE (allWords (p->patterns), words);
     set (*p, "fmIndex", 5.0f);
 

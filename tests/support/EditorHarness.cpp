@@ -45,8 +45,9 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 
 AlertRecorder::AlertRecorder()
 {
-    previous = bv::setAlertFunction ([this] (const juce::String& title, const juce::String& message)
-                                     { alerts.push_back ({ title, message }); });
+    previous = bv::setAlertFunction ([this] (const juce::String& title, const juce::String& message) {
+        alerts.push_back ({ title, message });
+    });
 }
 
 AlertRecorder::~AlertRecorder()

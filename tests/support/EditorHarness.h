@@ -57,8 +57,7 @@ template <typename T>
 std::vector<T*> findAll (juce::Component& root)
 {
     std::vector<T*> found;
-    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
-    {
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
         if (auto* t = dynamic_cast<T*> (&c))
             found.push_back (t);
         for (auto* child : c.getChildren())

@@ -33,8 +33,7 @@ inline std::vector<HostileXml> hostileXml (const juce::String& root)
     }
     laughs << "]>\n<" << root << " name=\"&l9;\"/>";
 
-    const auto nested = [&] (int levels, const juce::String& open, const juce::String& close)
-    {
+    const auto nested = [&] (int levels, const juce::String& open, const juce::String& close) {
         juce::String text = header + "<" + root + ">";
         text.preallocateBytes ((size_t) levels * (size_t) (open.length() + close.length()) + 256);
         for (int i = 0; i < levels; ++i)
@@ -49,7 +48,8 @@ inline std::vector<HostileXml> hostileXml (const juce::String& root)
         { "one declared entity", header + "<!DOCTYPE " + root + " [<!ENTITY e \"x\">]><" + root + " name=\"&e;\"/>" },
         { "doctype without entities", header + "<!DOCTYPE " + root + "><" + root + "/>" },
         { "external doctype", header + "<!DOCTYPE " + root + " SYSTEM \"/etc/hostname\"><" + root + " name=\"&e;\"/>" },
-        { "parameter entity", header + "<!DOCTYPE " + root + " [<!ENTITY % p \"<!ENTITY q 'x'>\"> %p;]><" + root + " name=\"&q;\"/>" },
+        { "parameter entity",
+          header + "<!DOCTYPE " + root + " [<!ENTITY % p \"<!ENTITY q 'x'>\"> %p;]><" + root + " name=\"&q;\"/>" },
         { "entity declaration inside the element", "<" + root + "><!ENTITY e \"x\"></" + root + ">" },
         { "doctype in other letter case", "<!doctype " + root + " [<!ENTITY e \"x\">]><" + root + " name=\"&e;\"/>" },
         { "100000 nested elements", nested (100000, "<a>", "</a>") },
@@ -67,6 +67,7 @@ inline std::vector<HostileXml> hostileXml (const juce::String& root)
 /** A document nested exactly as deep as outside XML may be: the element root and 63 levels below. */
 inline juce::String deepestAcceptedXml (const juce::String& root)
 {
-    return "<" + root + ">" + juce::String::repeatedString ("<a>", 63) + juce::String::repeatedString ("</a>", 63) + "</" + root + ">";
+    return "<" + root + ">" + juce::String::repeatedString ("<a>", 63) + juce::String::repeatedString ("</a>", 63)
+           + "</" + root + ">";
 }
 } // namespace bvtest

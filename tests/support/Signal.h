@@ -13,15 +13,15 @@ namespace bvtest
 {
 namespace detail
 {
-    template <typename B, typename E>
-    void clampRange (std::size_t size, B begin, E end, std::size_t& b, std::size_t& e)
-    {
-        const long long n = (long long) size;
-        long long lo = std::clamp ((long long) begin, 0LL, n);
-        long long hi = (long long) end < 0 ? n : std::clamp ((long long) end, 0LL, n);
-        b = (std::size_t) lo;
-        e = (std::size_t) std::max (lo, hi);
-    }
+template <typename B, typename E>
+void clampRange (std::size_t size, B begin, E end, std::size_t& b, std::size_t& e)
+{
+    const long long n = (long long) size;
+    long long lo = std::clamp ((long long) begin, 0LL, n);
+    long long hi = (long long) end < 0 ? n : std::clamp ((long long) end, 0LL, n);
+    b = (std::size_t) lo;
+    e = (std::size_t) std::max (lo, hi);
+}
 } // namespace detail
 
 /** Root mean square over [begin, end); 0 for an empty range. */
@@ -57,8 +57,8 @@ float peak (const std::vector<float>& x, B begin = 0, E end = -1)
 /** Where an envelope (one level per block or per sample) jumps up: entries above
     `floor` and more than `rise` times the entry before, at least `minGap`
     entries after the last onset found. Searched from `begin` (at least 1). */
-inline std::vector<std::size_t> onsets (const std::vector<float>& envelope, float floor, float rise,
-                                        std::size_t minGap, std::size_t begin = 1)
+inline std::vector<std::size_t> onsets (const std::vector<float>& envelope, float floor, float rise, std::size_t minGap,
+                                        std::size_t begin = 1)
 {
     std::vector<std::size_t> found;
     for (std::size_t i = std::max<std::size_t> (begin, 1); i < envelope.size(); ++i)

@@ -26,8 +26,7 @@ TEST (ValidationEditor, OpensAndClosesWhileAudioRenders)
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
     std::string fault;
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         vtest::RandomMidi notes (31);
         juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), block);
         juce::MidiBuffer midi;
@@ -93,8 +92,7 @@ TEST (ValidationEditor, ReopensAtItsFixedSizeWhileTheAudioThreadNeitherAllocates
     std::atomic<bool> stop { false }, editorPhase { false };
     std::atomic<int> blocks { 0 };
     std::atomic<size_t> quietLocks { 0 }, mostEditorLocks { 0 }, editorAllocations { 0 };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), block);
         juce::MidiBuffer midi;
         midi.ensureSize (1024);

@@ -27,15 +27,15 @@ std::string setUpMode (juce::AudioPluginInstance& plugin, Mode mode, vtest::Play
     if (! plugin.setBusesLayout (layout))
         return "the cue bus layout was refused";
     plugin.setPlayHead (mode == Mode::internalClock ? nullptr : &head);
-    if (! vtest::setByName (plugin, "Run (internal)", 1.0f) || ! vtest::setByName (plugin, "Host Sync", mode == Mode::internalClock ? 0.0f : 1.0f)
+    if (! vtest::setByName (plugin, "Run (internal)", 1.0f)
+        || ! vtest::setByName (plugin, "Host Sync", mode == Mode::internalClock ? 0.0f : 1.0f)
         || ! vtest::setByName (plugin, "Live On", live ? 1.0f : 0.0f))
         return "a transport parameter is missing";
     return {};
 }
 
 class HostedRender : public ::testing::TestWithParam<std::tuple<double, int>>
-{
-};
+{};
 
 TEST_P (HostedRender, OutputStaysFiniteAndFreeOfDenormals)
 {

@@ -34,8 +34,7 @@ void prepareSource (juce::AudioPluginInstance& plugin, Setup setup)
 }
 
 class StateRoundTrip : public ::testing::TestWithParam<Setup>
-{
-};
+{};
 
 TEST_P (StateRoundTrip, RestoredInstanceSavesTheSameBytes)
 {

@@ -23,8 +23,7 @@ TEST (ThreadedParameters, RandomValuesFromAnotherThreadWhileProcessing)
     std::atomic<bool> stop { false };
     std::atomic<int> changes { 0 };
     std::atomic<int> blocks { 0 };
-    std::thread automation ([&]
-    {
+    std::thread automation ([&] {
         juce::Random random (21);
         while (! stop.load())
         {

@@ -64,8 +64,8 @@ std::string findBadSample (const juce::AudioBuffer<float>& buffer, int numSample
             if (kind == FP_NORMAL || kind == FP_ZERO)
                 continue;
             const char* what = kind == FP_NAN ? "NaN" : kind == FP_INFINITE ? "infinity" : "denormal";
-            return std::string (what) + " at channel " + std::to_string (ch) + ", sample " + std::to_string (i)
-                   + " (" + std::to_string (data[i]) + ")";
+            return std::string (what) + " at channel " + std::to_string (ch) + ", sample " + std::to_string (i) + " ("
+                   + std::to_string (data[i]) + ")";
         }
     }
     return {};
@@ -81,8 +81,7 @@ std::string describeDifference (const juce::MemoryBlock& a, const juce::MemoryBl
     size_t at = 0;
     while (at < common && pa[at] == pb[at])
         ++at;
-    const auto around = [at] (const char* p, size_t size)
-    {
+    const auto around = [at] (const char* p, size_t size) {
         const size_t from = at > 60 ? at - 60 : 0;
         const size_t to = std::min (size, at + 60);
         std::string text (p + from, p + to);
@@ -91,8 +90,9 @@ std::string describeDifference (const juce::MemoryBlock& a, const juce::MemoryBl
                 c = '.';
         return text;
     };
-    return "sizes " + std::to_string (a.getSize()) + " and " + std::to_string (b.getSize()) + ", first difference at byte "
-           + std::to_string (at) + ":\n  first:  " + around (pa, a.getSize()) + "\n  second: " + around (pb, b.getSize());
+    return "sizes " + std::to_string (a.getSize()) + " and " + std::to_string (b.getSize())
+           + ", first difference at byte " + std::to_string (at) + ":\n  first:  " + around (pa, a.getSize())
+           + "\n  second: " + around (pb, b.getSize());
 }
 
 void RandomMidi::fill (juce::MidiBuffer& midi, int numSamples)
@@ -109,7 +109,8 @@ void RandomMidi::fill (juce::MidiBuffer& midi, int numSamples)
         if (roll < 45)
         {
             held[channel - 1] = random.nextInt (128);
-            midi.addEvent (juce::MidiMessage::noteOn (channel, held[channel - 1], (juce::uint8) (1 + random.nextInt (127))), at);
+            midi.addEvent (
+                juce::MidiMessage::noteOn (channel, held[channel - 1], (juce::uint8) (1 + random.nextInt (127))), at);
         }
         else if (roll < 70)
         {
@@ -119,7 +120,8 @@ void RandomMidi::fill (juce::MidiBuffer& midi, int numSamples)
         }
         else if (roll < 90)
         {
-            midi.addEvent (juce::MidiMessage::controllerEvent (channel, random.nextInt (120), random.nextInt (128)), at);
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel, random.nextInt (120), random.nextInt (128)),
+                           at);
         }
         else
         {

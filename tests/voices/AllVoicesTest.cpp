@@ -83,13 +83,32 @@ const std::vector<Kind>& kinds()
 {
     static const std::vector<Kind> k {
         { "snare", true, [] (const Params& p) { return std::make_unique<SnareDriver> (p); } },
-        { "clap", false, [] (const Params& p) { auto q = p; q.values["snSource"] = 1; return std::make_unique<SnareDriver> (q); } },
-        { "snare+clap", false, [] (const Params& p) { auto q = p; q.values["snSource"] = 2; return std::make_unique<SnareDriver> (q); } },
+        { "clap", false,
+          [] (const Params& p) {
+              auto q = p;
+              q.values["snSource"] = 1;
+              return std::make_unique<SnareDriver> (q);
+          } },
+        { "snare+clap", false,
+          [] (const Params& p) {
+              auto q = p;
+              q.values["snSource"] = 2;
+              return std::make_unique<SnareDriver> (q);
+          } },
         { "closed hat", true, [] (const Params& p) { return std::make_unique<HatDriver> (p, false); } },
         { "open hat", true, [] (const Params& p) { return std::make_unique<HatDriver> (p, true); } },
-        { "snare sample", true, [] (const Params& p) { return std::make_unique<SampleDriver> (SampleHitSettings::fromSnare (makeSnareSettings (p))); } },
-        { "closed hat sample", true, [] (const Params& p) { return std::make_unique<SampleDriver> (SampleHitSettings::fromHat (makeHatSettings (p, false), false)); } },
-        { "open hat sample", true, [] (const Params& p) { return std::make_unique<SampleDriver> (SampleHitSettings::fromHat (makeHatSettings (p, true), true)); } },
+        { "snare sample", true,
+          [] (const Params& p) {
+              return std::make_unique<SampleDriver> (SampleHitSettings::fromSnare (makeSnareSettings (p)));
+          } },
+        { "closed hat sample", true,
+          [] (const Params& p) {
+              return std::make_unique<SampleDriver> (SampleHitSettings::fromHat (makeHatSettings (p, false), false));
+          } },
+        { "open hat sample", true,
+          [] (const Params& p) {
+              return std::make_unique<SampleDriver> (SampleHitSettings::fromHat (makeHatSettings (p, true), true));
+          } },
     };
     return k;
 }
@@ -138,7 +157,8 @@ TEST (DrumVoices, NewHitStartsFromTheLastOutputWithoutAStep)
         // The offset fades: 3 ms after the new hit the old output no longer dominates.
         const double oldStep = std::fabs (last);
         EXPECT_LT (std::fabs (second[(size_t) samplesOf (0.0035)] - second[(size_t) samplesOf (0.0035) - 1]),
-                   std::max (oldStep, (double) peak (first))) << kind.name;
+                   std::max (oldStep, (double) peak (first)))
+            << kind.name;
     }
 }
 
@@ -205,7 +225,8 @@ TEST (DrumVoices, AnyBlockSizeRendersTheSameHit)
                 worst = std::max (worst, (double) std::fabs (y[i] - whole[i]));
             EXPECT_LT (worst, 1e-5) << kind.name << " in blocks of " << blockSize;
             const int loud = samplesOf (0.04);
-            EXPECT_TRUE (std::equal (y.begin(), y.begin() + loud, whole.begin())) << kind.name << " in blocks of " << blockSize;
+            EXPECT_TRUE (std::equal (y.begin(), y.begin() + loud, whole.begin()))
+                << kind.name << " in blocks of " << blockSize;
         }
     }
 }

@@ -270,16 +270,16 @@ TEST (BassVoice, ParameterCornersStayFinite)
         float lo, hi;
     };
     const Range ranges[] = {
-        { &BassSettings::sawLevel, 0.0f, 1.0f },   { &BassSettings::sawDetune, 0.0f, 1.0f },
-        { &BassSettings::sawMix, 0.0f, 1.0f },     { &BassSettings::sawWidth, 0.0f, 1.0f },
-        { &BassSettings::subLevel, 0.0f, 1.0f },   { &BassSettings::cutoff, 30.0f, 16000.0f },
-        { &BassSettings::resonance, 0.0f, 1.0f },  { &BassSettings::envAmount, 0.0f, 1.0f },
-        { &BassSettings::envDecay, 0.01f, 2.0f },  { &BassSettings::attack, 0.0005f, 1.0f },
-        { &BassSettings::decay, 0.01f, 2.0f },     { &BassSettings::sustain, 0.0f, 1.0f },
-        { &BassSettings::release, 0.005f, 2.0f },  { &BassSettings::glide, 0.0f, 0.5f },
-        { &BassSettings::drive, 0.0f, 1.0f },      { &BassSettings::accent, 0.0f, 1.0f },
-        { &BassSettings::duck, 0.0f, 1.0f },       { &BassSettings::duckTime, 0.02f, 0.6f },
-        { &BassSettings::gain, 0.0f, 1.995f },     { &BassSettings::bpm, 20.0f, 400.0f },
+        { &BassSettings::sawLevel, 0.0f, 1.0f },  { &BassSettings::sawDetune, 0.0f, 1.0f },
+        { &BassSettings::sawMix, 0.0f, 1.0f },    { &BassSettings::sawWidth, 0.0f, 1.0f },
+        { &BassSettings::subLevel, 0.0f, 1.0f },  { &BassSettings::cutoff, 30.0f, 16000.0f },
+        { &BassSettings::resonance, 0.0f, 1.0f }, { &BassSettings::envAmount, 0.0f, 1.0f },
+        { &BassSettings::envDecay, 0.01f, 2.0f }, { &BassSettings::attack, 0.0005f, 1.0f },
+        { &BassSettings::decay, 0.01f, 2.0f },    { &BassSettings::sustain, 0.0f, 1.0f },
+        { &BassSettings::release, 0.005f, 2.0f }, { &BassSettings::glide, 0.0f, 0.5f },
+        { &BassSettings::drive, 0.0f, 1.0f },     { &BassSettings::accent, 0.0f, 1.0f },
+        { &BassSettings::duck, 0.0f, 1.0f },      { &BassSettings::duckTime, 0.02f, 0.6f },
+        { &BassSettings::gain, 0.0f, 1.995f },    { &BassSettings::bpm, 20.0f, 400.0f },
     };
     for (int corner = 0; corner < 3; ++corner)
         for (int model = -1; model <= 7; ++model) // outside values are clamped
@@ -296,16 +296,19 @@ TEST (BassVoice, ParameterCornersStayFinite)
                 BassVoice v;
                 v.prepare (fs);
                 const int offAt = at (0.3);
-                const auto out = renderBass (v, s, 0.5, [&] (int i) {
-                    if (i == 0)
-                        v.noteOn (note, 1.0f, true, false);
-                    if (i == at (0.1))
-                        v.noteOn (note == 127 ? 0 : 127, 1.0f, true, true);
-                    if (i == at (0.15))
-                        v.duckFromKick (1.0f, true);
-                    if (i == offAt)
-                        v.noteOff();
-                }, 441);
+                const auto out = renderBass (
+                    v, s, 0.5,
+                    [&] (int i) {
+                        if (i == 0)
+                            v.noteOn (note, 1.0f, true, false);
+                        if (i == at (0.1))
+                            v.noteOn (note == 127 ? 0 : 127, 1.0f, true, true);
+                        if (i == at (0.15))
+                            v.duckFromKick (1.0f, true);
+                        if (i == offAt)
+                            v.noteOff();
+                    },
+                    441);
                 EXPECT_TRUE (allFinite (out.left) && allFinite (out.right));
                 EXPECT_LT (peak (out.left), 10.0f);
             }
@@ -321,8 +324,8 @@ TEST (BassVoice, WobbleCycleFollowsTheTempoFromTheLowestPoint)
         int rate;
         double cycleSeconds;
     };
-    for (const auto& c : { Case { 120.0f, 2, 0.5 }, Case { 174.0f, 4, 0.5 * 60.0 / 174.0 },
-                           Case { 100.0f, 3, 0.4 }, Case { 10.0f, 6, 0.75 }, Case { 140.0f, 0, 4.0 * 60.0 / 140.0 } })
+    for (const auto& c : { Case { 120.0f, 2, 0.5 }, Case { 174.0f, 4, 0.5 * 60.0 / 174.0 }, Case { 100.0f, 3, 0.4 },
+                           Case { 10.0f, 6, 0.75 }, Case { 140.0f, 0, 4.0 * 60.0 / 140.0 } })
     {
         SCOPED_TRACE (c.bpm);
         auto s = steady();
@@ -332,8 +335,8 @@ TEST (BassVoice, WobbleCycleFollowsTheTempoFromTheLowestPoint)
         s.subLevel = 0.0f;
         s.cutoff = 150.0f;
         s.sawDetune = 0.5f; // 3.5 octaves of sweep
-        s.sawMix = 0.0f;    // the gentlest LFO shape
-        s.sawWidth = 1.0f;  // the left channel holds one saw and the square: no beating
+        s.sawMix = 0.0f; // the gentlest LFO shape
+        s.sawWidth = 1.0f; // the left channel holds one saw and the square: no beating
         const double T = c.cycleSeconds;
         const auto out = renderNote (s, 33, 3.2 * T + 0.05);
 
@@ -366,7 +369,7 @@ TEST (BassVoice, WobbleCycleFollowsTheTempoFromTheLowestPoint)
             }
         }
         EXPECT_NEAR (0.001 * best, T, 0.02 * T + 0.002);
-        EXPECT_LT (level[5], mean);                           // the note starts dark
-        EXPECT_GT (level[(size_t) (500.0 * T)], mean);        // and is bright half a cycle later
+        EXPECT_LT (level[5], mean); // the note starts dark
+        EXPECT_GT (level[(size_t) (500.0 * T)], mean); // and is bright half a cycle later
     }
 }

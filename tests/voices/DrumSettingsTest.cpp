@@ -34,7 +34,7 @@ TEST (DrumSettings, RecordDefaults)
 
 TEST (DrumSettings, RoundToIndexTiesToEven)
 {
-    const std::pair<float, int> cases[] { { 2.5f, 2 }, { 3.5f, 4 }, { -0.5f, 0 }, { -1.5f, -2 },
+    const std::pair<float, int> cases[] { { 2.5f, 2 },  { 3.5f, 4 },  { -0.5f, 0 },  { -1.5f, -2 },
                                           { 0.49f, 0 }, { 1.51f, 2 }, { -2.6f, -3 }, { 9.4f, 9 } };
     for (auto [v, expected] : cases)
         EXPECT_EQ (roundIndex (v), expected) << v;
@@ -45,9 +45,9 @@ TEST (DrumSettings, SnareBuilderReadsEveryField)
 {
     Params p;
     const std::pair<const char*, float> plain[] {
-        { "clapSpread", 0.11f }, { "clapTone", 0.22f }, { "clapDecay", 0.33f }, { "clapBalance", 0.44f },
-        { "snTune", -3.5f }, { "snBodyDec", 0.55f }, { "snNoiseDec", 0.66f }, { "snTone", 0.77f },
-        { "snSnappy", 0.88f }, { "snPitch", 9.9f }, { "snDrive", 0.12f }, { "snAccent", 0.34f }
+        { "clapSpread", 0.11f }, { "clapTone", 0.22f },  { "clapDecay", 0.33f },  { "clapBalance", 0.44f },
+        { "snTune", -3.5f },     { "snBodyDec", 0.55f }, { "snNoiseDec", 0.66f }, { "snTone", 0.77f },
+        { "snSnappy", 0.88f },   { "snPitch", 9.9f },    { "snDrive", 0.12f },    { "snAccent", 0.34f }
     };
     for (auto [id, v] : plain)
         p.values[id] = v;
@@ -55,8 +55,8 @@ TEST (DrumSettings, SnareBuilderReadsEveryField)
     p.values["snLevel"] = 0.0f;
 
     const SnareSettings s = makeSnareSettings (p);
-    EXPECT_EQ (s, (SnareSettings { 1, 0.11f, 0.22f, 0.33f, 0.44f, -3.5f, 0.55f, 0.66f, 0.77f, 0.88f,
-                                   9.9f, 0.12f, 0.34f, 1.0f }));
+    EXPECT_EQ (s, (SnareSettings { 1, 0.11f, 0.22f, 0.33f, 0.44f, -3.5f, 0.55f, 0.66f, 0.77f, 0.88f, 9.9f, 0.12f, 0.34f,
+                                   1.0f }));
 }
 
 TEST (DrumSettings, SourceIndexAndLevelConversions)
@@ -69,8 +69,9 @@ TEST (DrumSettings, SourceIndexAndLevelConversions)
         EXPECT_EQ (makeSnareSettings (p).source, expected) << v;
     }
 
-    const std::pair<float, float> levels[] { { -36.0f, 0.0158489f }, { 6.0f, 1.9952623f }, { -2.5f, 0.7498942f },
-                                             { -96.0f, 0.0f }, { -120.0f, 0.0f } };
+    const std::pair<float, float> levels[] {
+        { -36.0f, 0.0158489f }, { 6.0f, 1.9952623f }, { -2.5f, 0.7498942f }, { -96.0f, 0.0f }, { -120.0f, 0.0f }
+    };
     for (auto [dB, expected] : levels)
     {
         Params p;
@@ -122,7 +123,7 @@ TEST (DrumSettings, SampleHitsFollowTheirVoicesAndFullLengthThresholds)
         bool full;
     };
     const Case cases[] { { false, 0.295f, true }, { false, 0.294f, false }, { false, 0.3f, true },
-                         { true, 1.58f, true }, { true, 1.579f, false }, { true, 0.295f, false } };
+                         { true, 1.58f, true },   { true, 1.579f, false },  { true, 0.295f, false } };
     for (const auto& c : cases)
     {
         const HatSettings hat { -2.0f, c.decay, 0.1f, 0.9f, 0.6f, 0.4f };

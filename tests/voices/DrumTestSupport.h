@@ -24,13 +24,13 @@ constexpr double fs = 44100.0;
 struct Params
 {
     std::map<std::string, float> values {
-        { "snTune", 0.0f }, { "snBodyDec", 0.16f }, { "snNoiseDec", 0.22f }, { "snTone", 0.55f },
-        { "snSnappy", 0.6f }, { "snPitch", 7.0f }, { "snDrive", 0.2f }, { "snAccent", 0.5f },
-        { "snLevel", -2.5f }, { "snSource", 0.0f }, { "clapSpread", 0.4f }, { "clapTone", 0.45f },
-        { "clapDecay", 0.25f }, { "clapBalance", 0.5f }, { "snSmp", 0.0f }, { "chSmp", 0.0f },
-        { "ohSmp", 0.0f }, { "chTune", 0.0f }, { "chDecay", 0.055f }, { "chTone", 0.6f },
-        { "chMetal", 0.6f }, { "chLevel", -7.0f }, { "ohTune", 0.0f }, { "ohDecay", 0.35f },
-        { "ohTone", 0.55f }, { "ohMetal", 0.6f }, { "ohLevel", -6.0f }, { "hatAccent", 0.5f }
+        { "snTune", 0.0f },     { "snBodyDec", 0.16f },  { "snNoiseDec", 0.22f }, { "snTone", 0.55f },
+        { "snSnappy", 0.6f },   { "snPitch", 7.0f },     { "snDrive", 0.2f },     { "snAccent", 0.5f },
+        { "snLevel", -2.5f },   { "snSource", 0.0f },    { "clapSpread", 0.4f },  { "clapTone", 0.45f },
+        { "clapDecay", 0.25f }, { "clapBalance", 0.5f }, { "snSmp", 0.0f },       { "chSmp", 0.0f },
+        { "ohSmp", 0.0f },      { "chTune", 0.0f },      { "chDecay", 0.055f },   { "chTone", 0.6f },
+        { "chMetal", 0.6f },    { "chLevel", -7.0f },    { "ohTune", 0.0f },      { "ohDecay", 0.35f },
+        { "ohTone", 0.55f },    { "ohMetal", 0.6f },     { "ohLevel", -6.0f },    { "hatAccent", 0.5f }
     };
 
     float operator() (const char* id) const
@@ -52,18 +52,23 @@ struct Range
 inline const std::vector<Range>& drumRanges()
 {
     static const std::vector<Range> r {
-        { "snTune", -12, 12 }, { "snBodyDec", 0.03f, 0.8f }, { "snNoiseDec", 0.03f, 1 }, { "snTone", 0, 1 },
-        { "snSnappy", 0, 1 }, { "snPitch", 0, 24 }, { "snDrive", 0, 1 }, { "snAccent", 0, 1 },
-        { "snLevel", -36, 6 }, { "snSource", 0, 2 }, { "clapSpread", 0, 1 }, { "clapTone", 0, 1 },
-        { "clapDecay", 0.04f, 1 }, { "clapBalance", 0, 1 }, { "chTune", -12, 12 }, { "chDecay", 0.01f, 0.3f },
-        { "chTone", 0, 1 }, { "chMetal", 0, 1 }, { "chLevel", -36, 6 }, { "ohTune", -12, 12 },
-        { "ohDecay", 0.08f, 1.6f }, { "ohTone", 0, 1 }, { "ohMetal", 0, 1 }, { "ohLevel", -36, 6 },
+        { "snTune", -12, 12 },      { "snBodyDec", 0.03f, 0.8f }, { "snNoiseDec", 0.03f, 1 },
+        { "snTone", 0, 1 },         { "snSnappy", 0, 1 },         { "snPitch", 0, 24 },
+        { "snDrive", 0, 1 },        { "snAccent", 0, 1 },         { "snLevel", -36, 6 },
+        { "snSource", 0, 2 },       { "clapSpread", 0, 1 },       { "clapTone", 0, 1 },
+        { "clapDecay", 0.04f, 1 },  { "clapBalance", 0, 1 },      { "chTune", -12, 12 },
+        { "chDecay", 0.01f, 0.3f }, { "chTone", 0, 1 },           { "chMetal", 0, 1 },
+        { "chLevel", -36, 6 },      { "ohTune", -12, 12 },        { "ohDecay", 0.08f, 1.6f },
+        { "ohTone", 0, 1 },         { "ohMetal", 0, 1 },          { "ohLevel", -36, 6 },
         { "hatAccent", 0, 1 }
     };
     return r;
 }
 
-inline int samplesOf (double seconds) { return (int) std::lround (seconds * fs); }
+inline int samplesOf (double seconds)
+{
+    return (int) std::lround (seconds * fs);
+}
 
 /** Renders n samples of a voice in blocks of the given size into a zeroed buffer. */
 template <typename RenderFn>
@@ -75,7 +80,10 @@ std::vector<float> renderBlocks (int n, int blockSize, RenderFn&& render)
     return out;
 }
 
-inline double db (double ratio) { return 20.0 * std::log10 (ratio); }
+inline double db (double ratio)
+{
+    return 20.0 * std::log10 (ratio);
+}
 
 /** Power of the Hann-windowed segment at one frequency (one DFT bin, any frequency). */
 inline double powerAt (const std::vector<float>& x, int start, int length, double hz)

@@ -45,8 +45,7 @@ Walk walkFloats (uint32_t first, uint32_t last, Scalar scalar, Vector vector, Ch
     std::vector<std::thread> pool;
     const uint64_t count = (uint64_t) last - first + 1;
     for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back ([&, t]
-        {
+        pool.emplace_back ([&, t] {
             Walk& w = parts[t];
             const uint64_t begin = first + count * t / threads, end = first + count * (t + 1) / threads;
             alignas (16) float in[4], out[4];
@@ -142,8 +141,7 @@ TEST (FastMath, Log2WithinOneMillionthOverEveryPositiveNormalFloat)
     std::vector<std::thread> pool;
     constexpr uint32_t mantissas = 1u << 23;
     for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back ([&, t]
-        {
+        pool.emplace_back ([&, t] {
             Walk& w = parts[t];
             alignas (16) float in[4], out[4];
             for (uint32_t m = mantissas * t / threads; m < mantissas * (t + 1) / threads; ++m)
@@ -186,8 +184,7 @@ TEST (FastMath, Exp2WithinOneMillionthOverEveryFloatFromMinus126To126)
     const auto scalar = [] (float x) { return bv::dsp::fastExp2 (x); };
     const auto vector = [] (__m128 x) { return bv::dsp::fastExp2 (x); };
     // Below 2^-10 the exact value is its cubic series to double precision.
-    const auto check = [] (float x, float y)
-    {
+    const auto check = [] (float x, float y) {
         const double u = (double) x * 0.69314718055994531;
         return relative (y, std::fabs (x) < 0x1p-10f ? 1.0 + u * (1.0 + u * (0.5 + u / 6.0)) : std::exp2 ((double) x));
     };
@@ -204,8 +201,7 @@ TEST (FastMath, Exp2WithinOneMillionthOverEveryFloatFromMinus126To126)
 TEST (FastMath, SinWithinOneMillionthOverEveryFloatUpTo32)
 {
     const auto scalar = [] (float x) { return bv::dsp::fastSin (x); };
-    const auto lanes = [] (__m128 x)
-    {
+    const auto lanes = [] (__m128 x) {
         alignas (16) float v[4];
         _mm_store_ps (v, x);
         for (float& f : v)

@@ -34,7 +34,10 @@ FmSettings steadyFm (float ratio, float index)
     return s;
 }
 
-double noteHz (int note) { return 440.0 * std::exp2 ((note - 69) / 12.0); }
+double noteHz (int note)
+{
+    return 440.0 * std::exp2 ((note - 69) / 12.0);
+}
 } // namespace
 
 TEST (FmVoice, IdleVoiceAddsNothing)
@@ -76,8 +79,8 @@ TEST (FmVoice, SidebandsFollowTheBesselFunctionsOfTheIndex)
         SCOPED_TRACE (::testing::Message() << "ratio " << c.ratio << " index " << c.index);
         auto s = steadyFm (0.0f, c.index);
         s.ratio = bv::dsp::makeFmSettings ([&] (const char* id) {
-            return std::string (id) == "fmRatio" ? c.ratioParameter : std::nanf ("");
-        }).ratio;
+                      return std::string (id) == "fmRatio" ? c.ratioParameter : std::nanf ("");
+                  }).ratio;
         ASSERT_FLOAT_EQ (s.ratio, c.ratio);
 
         FmVoice v;
@@ -186,12 +189,12 @@ TEST (FmVoice, ParameterCornersStayFinite)
         float lo, hi;
     };
     const Range ranges[] = {
-        { &FmSettings::ratio, 0.5f, 8.0f },      { &FmSettings::fine, -50.0f, 50.0f },
-        { &FmSettings::index, 0.0f, 8.0f },      { &FmSettings::envAmount, 0.0f, 10.0f },
-        { &FmSettings::envDecay, 0.01f, 2.0f },  { &FmSettings::feedback, 0.0f, 1.0f },
-        { &FmSettings::attack, 0.0005f, 1.0f },  { &FmSettings::decay, 0.01f, 2.0f },
-        { &FmSettings::sustain, 0.0f, 1.0f },    { &FmSettings::release, 0.005f, 2.0f },
-        { &FmSettings::glide, 0.0f, 0.5f },      { &FmSettings::drive, 0.0f, 1.0f },
+        { &FmSettings::ratio, 0.5f, 8.0f },       { &FmSettings::fine, -50.0f, 50.0f },
+        { &FmSettings::index, 0.0f, 8.0f },       { &FmSettings::envAmount, 0.0f, 10.0f },
+        { &FmSettings::envDecay, 0.01f, 2.0f },   { &FmSettings::feedback, 0.0f, 1.0f },
+        { &FmSettings::attack, 0.0005f, 1.0f },   { &FmSettings::decay, 0.01f, 2.0f },
+        { &FmSettings::sustain, 0.0f, 1.0f },     { &FmSettings::release, 0.005f, 2.0f },
+        { &FmSettings::glide, 0.0f, 0.5f },       { &FmSettings::drive, 0.0f, 1.0f },
         { &FmSettings::cutoff, 20.0f, 20000.0f }, { &FmSettings::accent, 0.0f, 1.0f },
         { &FmSettings::gain, 0.0f, 1.995f },
     };

@@ -101,8 +101,10 @@ TEST (HatVoice, DecaysSixtyDecibelsInDecayTime)
         const double t1 = 0.002, t2 = t1 + decay / 2.0;
         const int window = std::max (samplesOf (0.002), samplesOf (decay * 0.05));
         const auto y = renderHit (s, samplesOf (t2) + window + 10);
-        EXPECT_NEAR (db (rms (y, samplesOf (t2), samplesOf (t2) + window) /
-                               rms (y, samplesOf (t1), samplesOf (t1) + window)), -30.0, 2.0) << decay;
+        EXPECT_NEAR (
+            db (rms (y, samplesOf (t2), samplesOf (t2) + window) / rms (y, samplesOf (t1), samplesOf (t1) + window)),
+            -30.0, 2.0)
+            << decay;
     }
 }
 

@@ -148,8 +148,8 @@ TEST (KickVoice, SampleLayerPlaysTheSampleFromItsStartOffset)
 
     auto s = soloLayerA (bv::dsp::kickLayerSample);
     auto& p = s.layers[0];
-    p.decay = 2.5f;         // full length, no envelope
-    p.pitchDecay = 0.002f;  // no fade-in beyond one sample
+    p.decay = 2.5f; // full length, no envelope
+    p.pitchDecay = 0.002f; // no fade-in beyond one sample
     p.level = 0.5f;
 
     struct Case
@@ -219,7 +219,8 @@ TEST (KickVoice, AccentRaisesLevelSweepAndDrive)
         // velocity x (1 + 0.5 a) x level x 0.9, then the boosted drive 0.35 a.
         const float x = velocity * (1.0f + 0.5f * amount) * 0.5f * 0.9f;
         const float d = 0.35f * amount;
-        const float expected = d > 0.001f ? std::tanh ((1.0f + 6.0f * d) * x) / std::tanh (1.0f + 6.0f * d) * (1.0f - 0.25f * d) : x;
+        const float expected =
+            d > 0.001f ? std::tanh ((1.0f + 6.0f * d) * x) / std::tanh (1.0f + 6.0f * d) * (1.0f - 0.25f * d) : x;
         EXPECT_NEAR (peak (accented, 0, at (0.008)), expected, 0.01f);
         EXPECT_NEAR (peak (plain, 0, at (0.008)), velocity * 0.5f * 0.9f, 0.01f);
         if (amount > 0.0f)
@@ -323,12 +324,12 @@ TEST (KickVoice, ParameterCornersStayFinite)
         float lo, hi;
     };
     const Range ranges[] = {
-        { &KickLayerSettings::level, 0.0f, 1.0f },      { &KickLayerSettings::tune, -24.0f, 24.0f },
-        { &KickLayerSettings::decay, 0.02f, 2.5f },     { &KickLayerSettings::pitch, 0.0f, 48.0f },
+        { &KickLayerSettings::level, 0.0f, 1.0f },        { &KickLayerSettings::tune, -24.0f, 24.0f },
+        { &KickLayerSettings::decay, 0.02f, 2.5f },       { &KickLayerSettings::pitch, 0.0f, 48.0f },
         { &KickLayerSettings::pitchDecay, 0.002f, 0.4f }, { &KickLayerSettings::tone, 0.0f, 1.0f },
-        { &KickLayerSettings::character, 0.0f, 1.0f },  { &KickLayerSettings::click, 0.0f, 1.0f },
-        { &KickLayerSettings::clickTone, 0.0f, 1.0f },  { &KickLayerSettings::drive, 0.0f, 1.0f },
-        { &KickLayerSettings::cutoff, 20.0f, 20000.0f }, { &KickLayerSettings::resonance, 0.0f, 1.0f },
+        { &KickLayerSettings::character, 0.0f, 1.0f },    { &KickLayerSettings::click, 0.0f, 1.0f },
+        { &KickLayerSettings::clickTone, 0.0f, 1.0f },    { &KickLayerSettings::drive, 0.0f, 1.0f },
+        { &KickLayerSettings::cutoff, 20.0f, 20000.0f },  { &KickLayerSettings::resonance, 0.0f, 1.0f },
     };
     Signal sample (4410);
     for (size_t i = 0; i < sample.size(); ++i)

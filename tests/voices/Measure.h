@@ -19,11 +19,20 @@ constexpr double fs = 44100.0;
 
 using Signal = std::vector<float>;
 
-inline int at (double seconds) { return (int) std::lround (seconds * fs); }
+inline int at (double seconds)
+{
+    return (int) std::lround (seconds * fs);
+}
 
-inline double rmsAt (const Signal& x, double t0, double t1) { return rms (x, at (t0), at (t1)); }
+inline double rmsAt (const Signal& x, double t0, double t1)
+{
+    return rms (x, at (t0), at (t1));
+}
 
-inline double dB (double ratio) { return 20.0 * std::log10 (ratio); }
+inline double dB (double ratio)
+{
+    return 20.0 * std::log10 (ratio);
+}
 
 inline bool allFinite (const Signal& x)
 {

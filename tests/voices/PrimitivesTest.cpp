@@ -36,7 +36,7 @@ TEST (Primitives, SvfCutoffIsClampedToTenHertzAndFortyFivePercentOfTheRate)
         float clampedTo;
     };
     const Case cases[] = {
-        { 0.0f, 44100.0, 10.0f },      { -500.0f, 44100.0, 10.0f },    { 9.99f, 48000.0, 10.0f },
+        { 0.0f, 44100.0, 10.0f },        { -500.0f, 44100.0, 10.0f },   { 9.99f, 48000.0, 10.0f },
         { 30000.0f, 44100.0, 19845.0f }, { 1.0e9f, 48000.0, 21600.0f }, { 19845.0f, 44100.0, 19845.0f },
     };
     for (const auto& c : cases)

@@ -42,7 +42,8 @@ std::vector<float> play (const TestSample& sample, const SampleHitSettings& s, i
 }
 
 /** The hit written out from its definition, sample by sample. */
-std::vector<float> expectedHit (const TestSample& sample, const SampleHitSettings& s, int n, float velocity, bool accent)
+std::vector<float> expectedHit (const TestSample& sample, const SampleHitSettings& s, int n, float velocity,
+                                bool accent)
 {
     const double step = sample.sampleRate / fs * std::exp2 (s.tune / 12.0f);
     const float decay = s.fullLength ? 1.0f : (float) std::exp (-6.907755 / (s.decay * fs));
@@ -87,11 +88,10 @@ TEST (SampleHitVoice, PlaysTheSampleAsDefined)
         bool full, accent;
     };
     const Case cases[] {
-        { 44100, 0, 0, 1, 0.3f, false, false },     // one to one
-        { 22050, 0, 0, 1, 0.3f, false, false },     // half speed: interpolated
+        { 44100, 0, 0, 1, 0.3f, false, false }, // one to one
+        { 22050, 0, 0, 1, 0.3f, false, false }, // half speed: interpolated
         { 22050, 12, 0, 0.5f, 0.05f, false, true }, // an octave up gives one to one again
-        { 48000, -7.3f, 0.6f, 1.2f, 0.1f, false, true },
-        { 96000, 3, 0, 1, 0.3f, true, false },      // full length
+        { 48000, -7.3f, 0.6f, 1.2f, 0.1f, false, true }, { 96000, 3, 0, 1, 0.3f, true, false }, // full length
     };
     const auto sample0 = sineSample (6000, 44100);
     for (const auto& c : cases)
@@ -103,7 +103,8 @@ TEST (SampleHitVoice, PlaysTheSampleAsDefined)
         const auto got = play (sample, s, n, 0.7f, c.accent);
         const auto want = expectedHit (sample, s, n, 0.7f, c.accent);
         for (int i = 0; i < n; ++i)
-            ASSERT_NEAR (got[(size_t) i], want[(size_t) i], 2e-6f) << "rate " << c.rate << " tune " << c.tune << " at " << i;
+            ASSERT_NEAR (got[(size_t) i], want[(size_t) i], 2e-6f)
+                << "rate " << c.rate << " tune " << c.tune << " at " << i;
     }
 }
 

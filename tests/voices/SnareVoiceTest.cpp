@@ -97,16 +97,16 @@ TEST (SnareVoice, BodyAndNoiseFallSixtyDecibelsInTheirDecayTimes)
         bool body;
         float decay;
     };
-    for (const Case c : { Case { true, 0.1f }, Case { true, 0.3f }, Case { true, 0.8f },
-                          Case { false, 0.05f }, Case { false, 0.25f }, Case { false, 1.0f } })
+    for (const Case c : { Case { true, 0.1f }, Case { true, 0.3f }, Case { true, 0.8f }, Case { false, 0.05f },
+                          Case { false, 0.25f }, Case { false, 1.0f } })
     {
         SnareSettings s = c.body ? bodyOnly() : noiseOnly();
         (c.body ? s.bodyDecay : s.noiseDecay) = c.decay;
         const double t1 = 0.03, t2 = t1 + c.decay / 2.0;
         const auto y = renderHit (s, samplesOf (t2 + 0.05), 0.05f);
         const int window = samplesOf (0.022);
-        const double fall = db (rms (y, samplesOf (t2), samplesOf (t2) + window)
-                                / rms (y, samplesOf (t1), samplesOf (t1) + window));
+        const double fall =
+            db (rms (y, samplesOf (t2), samplesOf (t2) + window) / rms (y, samplesOf (t1), samplesOf (t1) + window));
         EXPECT_NEAR (fall, -30.0, c.body ? 0.5 : 2.0) << (c.body ? "body " : "noise ") << c.decay;
     }
 }
@@ -188,8 +188,10 @@ TEST (SnareVoice, ClapWhoseSpreadShrinksMidwayStillPlaysEveryBurstAndEnds)
 
     const int w = 64;
     for (int at : { 400, 528, 792 })
-        EXPECT_GT (rms (y, at, at + w), 5.0 * rms (y, at - w, at)) << "burst at " << at; // the burst before still decays
-    EXPECT_GT (rms (y, 792 + samplesOf (0.03), 792 + samplesOf (0.03) + w), 0.1 * rms (y, 792, 792 + w)); // the tail follows the last burst
+        EXPECT_GT (rms (y, at, at + w), 5.0 * rms (y, at - w, at))
+            << "burst at " << at; // the burst before still decays
+    EXPECT_GT (rms (y, 792 + samplesOf (0.03), 792 + samplesOf (0.03) + w),
+               0.1 * rms (y, 792, 792 + w)); // the tail follows the last burst
     EXPECT_TRUE (voice.isSilent());
 }
 
@@ -203,8 +205,10 @@ TEST (SnareVoice, ClapTailFallsSixtyDecibelsInClapDecay)
         const double t1 = lastBurst + 0.06, t2 = t1 + decay / 4.0;
         const auto y = renderHit (s, samplesOf (t2 + 0.05), 0.05f);
         const int window = samplesOf (0.02);
-        EXPECT_NEAR (db (rms (y, samplesOf (t2), samplesOf (t2) + window) /
-                               rms (y, samplesOf (t1), samplesOf (t1) + window)), -15.0, 2.0) << decay;
+        EXPECT_NEAR (
+            db (rms (y, samplesOf (t2), samplesOf (t2) + window) / rms (y, samplesOf (t1), samplesOf (t1) + window)),
+            -15.0, 2.0)
+            << decay;
     }
 }
 
@@ -225,8 +229,8 @@ TEST (SnareVoice, SnareAndClapMixByBalance)
     {
         float balance, snareGain, clapGain;
     };
-    for (const Case c : { Case { 0.5f, 1, 1 }, Case { 0.25f, 1, 0.5f }, Case { 0.75f, 0.5f, 1 },
-                          Case { 0.0f, 1, 0 }, Case { 1.0f, 0, 1 } })
+    for (const Case c : { Case { 0.5f, 1, 1 }, Case { 0.25f, 1, 0.5f }, Case { 0.75f, 0.5f, 1 }, Case { 0.0f, 1, 0 },
+                          Case { 1.0f, 0, 1 } })
     {
         s.source = 2;
         s.clapBalance = c.balance;

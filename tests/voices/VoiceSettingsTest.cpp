@@ -72,8 +72,8 @@ TEST (VoiceSettings, KickLayersReadTheirOwnPrefixedIds)
     {
         const auto& p = s.layers[(size_t) l];
         const float base = 100.0f * (float) l + 0.25f;
-        const float fields[] = { p.level, p.tune, p.decay, p.pitch, p.pitchDecay, p.tone, p.character,
-                                 p.click, p.clickTone, p.drive, p.cutoff, p.resonance };
+        const float fields[] = { p.level,     p.tune,  p.decay,     p.pitch, p.pitchDecay, p.tone,
+                                 p.character, p.click, p.clickTone, p.drive, p.cutoff,     p.resonance };
         for (int k = 0; k < 12; ++k)
             EXPECT_FLOAT_EQ (fields[k], base + (float) (k + 2)) << bv::params::kickLayerKeys[k + 2];
     }
@@ -88,8 +88,8 @@ TEST (VoiceSettings, LevelsInDecibelsBecomeLinearGains)
     {
         float db, gain;
     };
-    for (auto c : { Case { -36.0f, 0.0158489f }, Case { 6.0f, 1.9952623f }, Case { 0.0f, 1.0f },
-                    Case { -96.0f, 0.0f }, Case { -120.0f, 0.0f }, Case { -95.9f, 1.5995e-5f } })
+    for (auto c : { Case { -36.0f, 0.0158489f }, Case { 6.0f, 1.9952623f }, Case { 0.0f, 1.0f }, Case { -96.0f, 0.0f },
+                    Case { -120.0f, 0.0f }, Case { -95.9f, 1.5995e-5f } })
     {
         SCOPED_TRACE (c.db);
         MapReader r { { { "kickLevel", c.db }, { "bassLevel", c.db }, { "fmLevel", c.db } } };
@@ -109,10 +109,10 @@ TEST (VoiceSettings, ChoiceIndicesRoundTiesToEvenAndClampWhereTold)
         float expected;
     };
     const Case cases[] = {
-        { "fmRatio", 9.4f, 8.0f }, { "fmRatio", 2.5f, 1.5f }, { "fmRatio", 3.5f, 3.0f },
-        { "fmRatio", -1.0f, 0.5f }, { "fmRatio", 3.0f, 2.0f }, { "fmRatio", 40.0f, 8.0f },
+        { "fmRatio", 9.4f, 8.0f },    { "fmRatio", 2.5f, 1.5f },   { "fmRatio", 3.5f, 3.0f },
+        { "fmRatio", -1.0f, 0.5f },   { "fmRatio", 3.0f, 2.0f },   { "fmRatio", 40.0f, 8.0f },
         { "subOctave", -1.0f, 0.0f }, { "subOctave", 5.0f, 2.0f }, { "subOctave", 1.5f, 2.0f },
-        { "bassOsc", 9.0f, 9.0f }, { "bassOsc", 0.5f, 0.0f }, { "wobbleRate", 12.0f, 12.0f },
+        { "bassOsc", 9.0f, 9.0f },    { "bassOsc", 0.5f, 0.0f },   { "wobbleRate", 12.0f, 12.0f },
     };
     for (const auto& c : cases)
     {
@@ -121,10 +121,10 @@ TEST (VoiceSettings, ChoiceIndicesRoundTiesToEvenAndClampWhereTold)
         const auto b = makeBassSettings (r);
         const auto f = makeFmSettings (r);
         const std::string id = c.id;
-        const float got = id == "fmRatio" ? f.ratio
+        const float got = id == "fmRatio"     ? f.ratio
                           : id == "subOctave" ? (float) b.subOctave
-                          : id == "bassOsc" ? (float) b.oscillator
-                                             : (float) b.wobbleRate;
+                          : id == "bassOsc"   ? (float) b.oscillator
+                                              : (float) b.wobbleRate;
         EXPECT_FLOAT_EQ (got, c.expected);
     }
 }
@@ -132,39 +132,38 @@ TEST (VoiceSettings, ChoiceIndicesRoundTiesToEvenAndClampWhereTold)
 TEST (VoiceSettings, BassAndFmReadEveryField)
 {
     MapReader r { {
-        { "sawLevel", 0.11f }, { "sawDetune", 0.12f }, { "sawMix", 0.13f }, { "sawWidth", 0.14f },
-        { "subLevel", 0.15f }, { "cutoff", 1234.0f }, { "resonance", 0.16f }, { "envAmount", 0.17f },
-        { "envDecay", 0.18f }, { "attack", 0.019f }, { "decay", 0.2f }, { "sustain", 0.21f },
-        { "release", 0.22f }, { "glide", 0.23f }, { "bassDrive", 0.24f }, { "bassAccent", 0.25f },
-        { "duck", 0.26f }, { "duckTime", 0.27f }, { "bpm", 99.0f },
-        { "fmFine", -7.0f }, { "fmIndex", 2.5f }, { "fmEnvAmt", 3.5f }, { "fmEnvDecay", 0.31f },
-        { "fmFeedback", 0.32f }, { "fmAttack", 0.033f }, { "fmDecay", 0.34f }, { "fmSustain", 0.35f },
-        { "fmRelease", 0.36f }, { "fmGlide", 0.37f }, { "fmDrive", 0.38f }, { "fmCutoff", 5000.0f },
-        { "fmAccent", 0.39f },
+        { "sawLevel", 0.11f },  { "sawDetune", 0.12f }, { "sawMix", 0.13f },     { "sawWidth", 0.14f },
+        { "subLevel", 0.15f },  { "cutoff", 1234.0f },  { "resonance", 0.16f },  { "envAmount", 0.17f },
+        { "envDecay", 0.18f },  { "attack", 0.019f },   { "decay", 0.2f },       { "sustain", 0.21f },
+        { "release", 0.22f },   { "glide", 0.23f },     { "bassDrive", 0.24f },  { "bassAccent", 0.25f },
+        { "duck", 0.26f },      { "duckTime", 0.27f },  { "bpm", 99.0f },        { "fmFine", -7.0f },
+        { "fmIndex", 2.5f },    { "fmEnvAmt", 3.5f },   { "fmEnvDecay", 0.31f }, { "fmFeedback", 0.32f },
+        { "fmAttack", 0.033f }, { "fmDecay", 0.34f },   { "fmSustain", 0.35f },  { "fmRelease", 0.36f },
+        { "fmGlide", 0.37f },   { "fmDrive", 0.38f },   { "fmCutoff", 5000.0f }, { "fmAccent", 0.39f },
     } };
     const auto b = makeBassSettings (r);
-    const float bass[] = { b.sawLevel, b.sawDetune, b.sawMix, b.sawWidth, b.subLevel, b.cutoff, b.resonance,
-                           b.envAmount, b.envDecay, b.attack, b.decay, b.sustain, b.release, b.glide,
-                           b.drive, b.accent, b.duck, b.duckTime };
-    const float bassExpected[] = { 0.11f, 0.12f, 0.13f, 0.14f, 0.15f, 1234.0f, 0.16f, 0.17f, 0.18f, 0.019f,
-                                   0.2f, 0.21f, 0.22f, 0.23f, 0.24f, 0.25f, 0.26f, 0.27f };
+    const float bass[] = { b.sawLevel,  b.sawDetune, b.sawMix,   b.sawWidth, b.subLevel, b.cutoff,
+                           b.resonance, b.envAmount, b.envDecay, b.attack,   b.decay,    b.sustain,
+                           b.release,   b.glide,     b.drive,    b.accent,   b.duck,     b.duckTime };
+    const float bassExpected[] = { 0.11f,  0.12f, 0.13f, 0.14f, 0.15f, 1234.0f, 0.16f, 0.17f, 0.18f,
+                                   0.019f, 0.2f,  0.21f, 0.22f, 0.23f, 0.24f,   0.25f, 0.26f, 0.27f };
     for (size_t i = 0; i < std::size (bass); ++i)
         EXPECT_FLOAT_EQ (bass[i], bassExpected[i]) << i;
     EXPECT_FLOAT_EQ (b.bpm, 120.0f); // the tempo is the sequencer's to write
 
     const auto f = makeFmSettings (r);
-    const float fm[] = { f.fine, f.index, f.envAmount, f.envDecay, f.feedback, f.attack, f.decay, f.sustain,
-                         f.release, f.glide, f.drive, f.cutoff, f.accent };
-    const float fmExpected[] = { -7.0f, 2.5f, 3.5f, 0.31f, 0.32f, 0.033f, 0.34f, 0.35f, 0.36f, 0.37f, 0.38f,
-                                 5000.0f, 0.39f };
+    const float fm[] = { f.fine,    f.index,   f.envAmount, f.envDecay, f.feedback, f.attack, f.decay,
+                         f.sustain, f.release, f.glide,     f.drive,    f.cutoff,   f.accent };
+    const float fmExpected[] = { -7.0f, 2.5f,  3.5f,  0.31f, 0.32f,   0.033f, 0.34f,
+                                 0.35f, 0.36f, 0.37f, 0.38f, 5000.0f, 0.39f };
     for (size_t i = 0; i < std::size (fm); ++i)
         EXPECT_FLOAT_EQ (fm[i], fmExpected[i]) << i;
 }
 
 TEST (VoiceSettings, OnMeansAboveOneHalf)
 {
-    for (auto [value, on] : { std::pair { 0.5f, false }, std::pair { 0.51f, true }, std::pair { 1.0f, true },
-                              std::pair { 0.0f, false } })
+    for (auto [value, on] :
+         { std::pair { 0.5f, false }, std::pair { 0.51f, true }, std::pair { 1.0f, true }, std::pair { 0.0f, false } })
     {
         MapReader r { { { "kA_on", value } } };
         EXPECT_EQ (makeKickSettings (r).layers[0].on, on) << value;

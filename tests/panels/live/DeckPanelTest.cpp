@@ -21,9 +21,8 @@ TEST (DeckPanel, DeckBIsDeckAMirrored)
     ASSERT_EQ (b.getWidth(), 400);
 
     const auto mirror = [] (juce::Rectangle<int> rect) { return rect.withX (400 - rect.getX() - rect.getWidth()); };
-    std::vector<std::pair<juce::Component*, juce::Component*>> mirroredPairs {
-        { &a.fader, &b.fader }, { &a.cueButton, &b.cueButton }
-    };
+    std::vector<std::pair<juce::Component*, juce::Component*>> mirroredPairs { { &a.fader, &b.fader },
+                                                                               { &a.cueButton, &b.cueButton } };
     for (size_t i = 0; i < 4; ++i)
         mirroredPairs.push_back ({ a.knobs[i].get(), b.knobs[i].get() });
     for (size_t i = 0; i < 3; ++i)
@@ -230,6 +229,7 @@ TEST (DeckPanel, APresetWithAMissingSampleLoadsAndListsTheFile)
     EXPECT_EQ (r.p->deckB->getSamplePath (0), "");
     ASSERT_EQ (alerts.alerts.size(), 1u);
     EXPECT_EQ (alerts.alerts[0].title, "Some samples are missing");
-    EXPECT_EQ (alerts.alerts[0].message, "These sample files could not be found, so the built-in sounds are used instead:\n\n"
-                                             + wav.getFullPathName());
+    EXPECT_EQ (alerts.alerts[0].message,
+               "These sample files could not be found, so the built-in sounds are used instead:\n\n"
+                   + wav.getFullPathName());
 }

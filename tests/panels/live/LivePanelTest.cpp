@@ -29,7 +29,8 @@ struct ClockedPanel
     bv::LivePanel panel;
 };
 
-const bv::LearnTarget* findTarget (const std::vector<bv::LearnTarget>& targets, const juce::String& id, float value = 0.0f)
+const bv::LearnTarget* findTarget (const std::vector<bv::LearnTarget>& targets, const juce::String& id,
+                                   float value = 0.0f)
 {
     for (const auto& t : targets)
         if (t.paramId == id && t.value == value)
@@ -139,8 +140,7 @@ TEST (LivePanelRec, RecordsAStereo24BitWavAndReadsTheTimeThenSaved)
     EXPECT_TRUE (rec.getToggleState());
     juce::AudioBuffer<float> buffer (p->getTotalNumOutputChannels(), block);
     juce::MidiBuffer midi;
-    const auto renderSeconds = [&] (int seconds)
-    {
+    const auto renderSeconds = [&] (int seconds) {
         for (int i = 0; i < seconds * (int) rate / block; ++i)
         {
             buffer.clear();
@@ -232,8 +232,7 @@ TEST (LivePanelRec, TheLastRecordingCanBeShownOnlyWhileNothingRecords)
 {
     auto p = bvtest::makeStandalone();
     ClockedPanel c (*p);
-    const auto firstItem = [&]
-    {
+    const auto firstItem = [&] {
         auto menu = c.panel.makeRecordingsMenu();
         juce::PopupMenu::MenuItemIterator items (menu);
         EXPECT_TRUE (items.next());

@@ -14,8 +14,7 @@ inline void click (juce::Button& button)
 {
     bool clicked = false;
     auto previous = button.onClick;
-    button.onClick = [&]
-    {
+    button.onClick = [&] {
         clicked = true;
         if (previous)
             previous();

@@ -17,8 +17,21 @@ juce::MouseEvent pressAt (juce::Component& target, juce::Point<int> where, bool 
 {
     const auto mods = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), where.toFloat(), mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &target, &target, now, where.toFloat(), now, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             where.toFloat(),
+             mods,
+             1.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &target,
+             &target,
+             now,
+             where.toFloat(),
+             now,
+             1,
+             false };
 }
 
 /** A window-sized root holding a few controls, with the overlay over it. */
@@ -141,10 +154,8 @@ TEST (LearnOverlay, ArmedMeansSameIdModeAndNearlyTheSameValue)
         float value;
         bool armed;
     } cases[] = {
-        { "pattern", Mode::SetValue, 3.0f, true },
-        { "pattern", Mode::SetValue, 3.00009f, true },
-        { "pattern", Mode::SetValue, 3.0002f, false },
-        { "pattern", Mode::Toggle, 3.0f, false },
+        { "pattern", Mode::SetValue, 3.0f, true },     { "pattern", Mode::SetValue, 3.00009f, true },
+        { "pattern", Mode::SetValue, 3.0002f, false }, { "pattern", Mode::Toggle, 3.0f, false },
         { "B:pattern", Mode::SetValue, 3.0f, false },
     };
     const bv::LearnTarget slot { &f.below, "pattern", Mode::SetValue, 3.0f, false };
@@ -208,8 +219,7 @@ TEST (LearnOverlay, TheXYPadStandsForXYAndOnThroughItsMenu)
     f.map ("liveFxOn", Mode::Momentary, 0.0f, 31);
     EXPECT_EQ (f.overlay.getMappingText (pad), "X: CC 30  On: CC 31");
 
-    auto items = [] (const juce::PopupMenu& menu)
-    {
+    auto items = [] (const juce::PopupMenu& menu) {
         std::vector<juce::PopupMenu::Item> all;
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             all.push_back (it.getItem());
@@ -238,8 +248,7 @@ TEST (LearnOverlay, TheXYPadStandsForXYAndOnThroughItsMenu)
 
 TEST (LearnOverlay, RemoveAllIsDisabledWithAnEmptyMapAndLateActionsDoNothing)
 {
-    auto itemOf = [] (const juce::PopupMenu& menu)
-    {
+    auto itemOf = [] (const juce::PopupMenu& menu) {
         juce::PopupMenu::MenuItemIterator it (menu);
         EXPECT_TRUE (it.next());
         return it.getItem();
@@ -314,9 +323,9 @@ TEST (LearnOverlay, AMappingLabelFitsItsTextButNeverOutgrowsTheWiderOfFortyAndTh
         juce::Component* control;
         int expectedWidth;
     } cases[] = {
-        { &narrow, textWidth ("CC 20") },     // wider than its 12-pixel frame
-        { &wide, textWidth (longText) },      // as wide as its text
-        { &narrowLong, 40 },                  // capped at 40 beside a narrow frame
+        { &narrow, textWidth ("CC 20") }, // wider than its 12-pixel frame
+        { &wide, textWidth (longText) }, // as wide as its text
+        { &narrowLong, 40 }, // capped at 40 beside a narrow frame
     };
     ASSERT_LT (textWidth ("CC 20"), 40);
     ASSERT_GT (textWidth (longText), 40);
