@@ -27,26 +27,6 @@ struct Opened
     std::unique_ptr<BrumvelAudioProcessorEditor> editor;
 };
 
-juce::MouseEvent pressAt (juce::Component& target, juce::Point<int> where)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             where.toFloat(),
-             juce::ModifierKeys::leftButtonModifier,
-             1.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &target,
-             &target,
-             now,
-             where.toFloat(),
-             now,
-             1,
-             false };
-}
-
 const bv::LearnTarget* findTarget (const bv::LearnOverlay& overlay, const juce::String& id)
 {
     for (const auto& t : overlay.getTargets())
@@ -104,7 +84,7 @@ TEST (EditorMidiLearn, ACrossfaderLearntByAClickIsPlayedByTheController)
     ASSERT_NE (overlay, nullptr);
     const auto* crossfader = findTarget (*overlay, "liveXfade");
     ASSERT_NE (crossfader, nullptr);
-    overlay->mouseDown (pressAt (*overlay, overlay->getFrame (*crossfader).getCentre()));
+    overlay->mouseDown (bvtest::pressAt (*overlay, overlay->getFrame (*crossfader).getCentre()));
     EXPECT_TRUE (overlay->isArmedFor (*crossfader));
 
     const auto sendCc7 = [&] (int value) {
@@ -196,12 +176,12 @@ TEST (EditorMidiLearn, DoneClosesOnTheNextLoopTurnAndTheBannerElseDoesNothing)
     auto* overlay = o.overlay();
     o.p().armMidiLearn ("bpm", 0, 0.0f);
 
-    overlay->mouseDown (pressAt (*overlay, { 300, 57 }));
+    overlay->mouseDown (bvtest::pressAt (*overlay, { 300, 57 }));
     bvtest::pumpMessages (30);
     EXPECT_EQ (o.overlay(), overlay);
     EXPECT_TRUE (o.p().isMidiLearnArmed());
 
-    overlay->mouseDown (pressAt (*overlay, overlay->getDoneButtonBounds().getCentre()));
+    overlay->mouseDown (bvtest::pressAt (*overlay, overlay->getDoneButtonBounds().getCentre()));
     EXPECT_EQ (o.overlay(), overlay) << "not inside the click";
     EXPECT_TRUE (bvtest::pumpUntil ([&] { return o.overlay() == nullptr; }, 1000));
     EXPECT_FALSE (o.p().isMidiLearnArmed());
@@ -209,7 +189,7 @@ TEST (EditorMidiLearn, DoneClosesOnTheNextLoopTurnAndTheBannerElseDoesNothing)
     // An editor closed before the message arrives: the message does nothing.
     ed.setMidiLearnMode (true);
     o.p().armMidiLearn ("bpm", 0, 0.0f);
-    o.overlay()->mouseDown (pressAt (*o.overlay(), o.overlay()->getDoneButtonBounds().getCentre()));
+    o.overlay()->mouseDown (bvtest::pressAt (*o.overlay(), o.overlay()->getDoneButtonBounds().getCentre()));
     o.editor.reset();
     EXPECT_FALSE (o.p().isMidiLearnArmed()) << "closing the editor cancels a pending learn";
     bvtest::pumpMessages (30);
@@ -309,7 +289,7 @@ TEST (EditorBadge, NamesWhyDeckAIsSilentAndTintsTheLiveTab)
     EXPECT_EQ (tint(), 0xff10141bu);
 
     badge->setVisible (true);
-    const auto inside = pressAt (*badge, { 5, 5 });
+    const auto inside = bvtest::pressAt (*badge, { 5, 5 });
     badge->mouseUp (inside);
     EXPECT_EQ (ed.getCurrentTab(), 7);
 }

@@ -74,4 +74,23 @@ juce::Rectangle<int> boundsIn (const juce::Component& component, const juce::Com
 {
     return ancestor.getLocalArea (&component, component.getLocalBounds());
 }
+juce::MouseEvent pressAt (juce::Component& target, juce::Point<int> where, juce::ModifierKeys mods)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             where.toFloat(),
+             mods,
+             1.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &target,
+             &target,
+             now,
+             where.toFloat(),
+             now,
+             1,
+             false };
+}
 } // namespace bvtest

@@ -80,6 +80,10 @@ T* findFirst (juce::Component& root, const std::function<bool (T&)>& predicate)
 /** The button showing exactly this text, or null. */
 juce::Button* findButton (juce::Component& root, const juce::String& text);
 
+/** A press (or drag) event of the main mouse at a point of the target, as a handler gets it. */
+juce::MouseEvent pressAt (juce::Component& target, juce::Point<int> where,
+                          juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
+
 /** A component's bounds relative to another one above it. */
 juce::Rectangle<int> boundsIn (const juce::Component& component, const juce::Component& ancestor);
 } // namespace bvtest

@@ -1,20 +1,13 @@
 // The Live effect pad: its readouts, what a press, drag and release set, Hold, and the
 // warning when the effect targets a deck that is not playing.
 #include "panels/live/XYPad.h"
+#include "support/EditorHarness.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> where)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, where, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &target, &target, now, where, now, 1, false);
-}
-
 struct XYPad : ::testing::Test
 {
     std::unique_ptr<BrumvelAudioProcessor> processor = bvtest::makeStandalone();
@@ -65,21 +58,21 @@ TEST (XYPadText, Readouts)
 TEST_F (XYPad, PressDragAndRelease)
 {
     set ("liveFxTarget", 2.0f); // master: always heard
-    pad.mouseDown (mouseAt (pad, { 2.0f, 2.0f }));
+    pad.mouseDown (bvtest::pressAt (pad, { 2, 2 }));
     EXPECT_EQ (value ("liveFxX"), 0.0f);
     EXPECT_EQ (value ("liveFxY"), 1.0f);
     EXPECT_EQ (value ("liveFxOn"), 1.0f);
     EXPECT_TRUE (pad.isLit());
 
-    pad.mouseDrag (mouseAt (pad, { 104.0f, 54.0f }));
+    pad.mouseDrag (bvtest::pressAt (pad, { 104, 54 }));
     EXPECT_FLOAT_EQ (value ("liveFxX"), 0.5f);
     EXPECT_FLOAT_EQ (value ("liveFxY"), 0.75f);
 
-    pad.mouseDrag (mouseAt (pad, { 900.0f, 900.0f }));
+    pad.mouseDrag (bvtest::pressAt (pad, { 900, 900 }));
     EXPECT_EQ (value ("liveFxX"), 1.0f);
     EXPECT_EQ (value ("liveFxY"), 0.0f);
 
-    pad.mouseUp (mouseAt (pad, { 900.0f, 900.0f }));
+    pad.mouseUp (bvtest::pressAt (pad, { 900, 900 }));
     EXPECT_EQ (value ("liveFxOn"), 0.0f);
     EXPECT_FALSE (pad.isLit());
 }
@@ -88,8 +81,8 @@ TEST_F (XYPad, HoldKeepsTheEffectOnUntilReleased)
 {
     set ("liveFxTarget", 0.0f);
     pad.setHold (true);
-    pad.mouseDown (mouseAt (pad, { 50.0f, 50.0f }));
-    pad.mouseUp (mouseAt (pad, { 50.0f, 50.0f }));
+    pad.mouseDown (bvtest::pressAt (pad, { 50, 50 }));
+    pad.mouseUp (bvtest::pressAt (pad, { 50, 50 }));
     EXPECT_EQ (value ("liveFxOn"), 1.0f);
     pad.setHold (false);
     EXPECT_EQ (value ("liveFxOn"), 0.0f);
@@ -104,7 +97,7 @@ TEST_F (XYPad, SilentDeckBWarnsAndDoesNotLight)
 {
     ASSERT_FALSE (processor->isLiveRunning());
     set ("liveFxTarget", 1.0f);
-    pad.mouseDown (mouseAt (pad, { 100.0f, 100.0f }));
+    pad.mouseDown (bvtest::pressAt (pad, { 100, 100 }));
     EXPECT_EQ (pad.getWarningText(), "Deck B is silent: switch Live on");
     EXPECT_FALSE (pad.isLit());
     EXPECT_EQ (value ("liveFxOn"), 1.0f);
@@ -114,12 +107,7 @@ TEST_F (XYPad, SilentDeckBWarnsAndDoesNotLight)
     EXPECT_TRUE (pad.getWarningText().isEmpty());
     EXPECT_TRUE (pad.isLit());
 
-    const auto folder = juce::File (VELMORA_SNAPSHOT_DIR);
-    folder.createDirectory();
-    juce::FileOutputStream out (folder.getChildFile ("xy-pad-lit.png"));
-    out.setPosition (0);
-    out.truncate();
-    juce::PNGImageFormat().writeImageToStream (pad.createComponentSnapshot (pad.getLocalBounds()), out);
+    bvtest::saveSnapshot (pad, "xy-pad-lit");
 }
 
 TEST_F (XYPad, ZeroSizedPadStillClamps)

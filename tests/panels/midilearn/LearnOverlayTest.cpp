@@ -13,27 +13,6 @@ namespace
 {
 using Mode = bv::MidiMapping::Mode;
 
-juce::MouseEvent pressAt (juce::Component& target, juce::Point<int> where, bool right = false)
-{
-    const auto mods = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             where.toFloat(),
-             mods,
-             1.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &target,
-             &target,
-             now,
-             where.toFloat(),
-             now,
-             1,
-             false };
-}
-
 /** A window-sized root holding a few controls, with the overlay over it. */
 struct Fixture
 {
@@ -59,7 +38,11 @@ struct Fixture
                               { &pad, "liveFxX", Mode::Absolute, 0.0f, true } });
     }
 
-    void click (juce::Point<int> where, bool right = false) { overlay.mouseDown (pressAt (overlay, where, right)); }
+    void click (juce::Point<int> where, bool right = false)
+    {
+        overlay.mouseDown (bvtest::pressAt (
+            overlay, where, right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier));
+    }
     /** Arms a target and lets the processor learn a controller for it. */
     void map (const juce::String& id, int mode, float value, int cc)
     {
