@@ -3,7 +3,10 @@
 // The spin lock that guards the sample pointers between the message thread and
 // the audio thread. The audio thread only ever tries once; other threads spin
 // briefly and then yield between tries. Whoever holds it only swaps or copies
-// pointers, so the waits are short.
+// pointers, so the waits are short. A thread that has started yielding marks
+// itself as waiting, and the audio thread's block try gives way to it: a host
+// that renders blocks back to back (an offline bounce) holds the lock almost all
+// the time and would otherwise starve a sample load.
 
 #include <atomic>
 #include <thread>
@@ -20,6 +23,9 @@ public:
         return state.compare_exchange_strong (expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
     }
 
+    /** The audio thread's one try per block: fails at once while another thread waits. */
+    bool tryEnterUnlessWaitedFor() noexcept { return waiters.load (std::memory_order_acquire) == 0 && tryEnter(); }
+
     /** One try, up to 20 more immediate tries, then tries separated by yielding the time slice. */
     void enter() noexcept
     {
@@ -27,8 +33,10 @@ public:
             if (tryEnter())
                 return;
 
+        waiters.fetch_add (1, std::memory_order_acq_rel);
         while (! tryEnter())
             std::this_thread::yield();
+        waiters.fetch_sub (1, std::memory_order_acq_rel);
     }
 
     void exit() noexcept { state.store (0, std::memory_order_release); }
@@ -52,5 +60,6 @@ public:
 
 private:
     std::atomic<int> state { 0 };
+    std::atomic<int> waiters { 0 };
 };
 } // namespace bv

@@ -233,7 +233,7 @@ void SampleBank::setSlicePoints (const std::vector<int>& points)
 BlockSamples SampleBank::beginBlock() noexcept
 {
     BlockSamples block;
-    if (! sampleLock.tryEnter())
+    if (! sampleLock.tryEnterUnlessWaitedFor())
         return block;
 
     block.locked = true;

@@ -1,6 +1,8 @@
 // The message thread swaps samples, loops and slice points while another thread
 // renders with them as the audio thread does. Run under ThreadSanitizer or
 // AddressSanitizer, this shows that no block reads a freed or half-built sample.
+// Once with a gap between blocks, as a device gives, and once back to back, as an
+// offline bounce renders: there the swaps must still get the lock.
 
 #include "SampleTestSupport.h"
 
@@ -15,7 +17,9 @@
 
 using namespace samplestest;
 
-TEST (SampleSwap, SwappingWhileAnotherThreadRendersIsSafe)
+namespace
+{
+void swapWhileRendering (bool gapBetweenBlocks)
 {
     Formats formats;
     bv::SampleBank bank (formats.manager);
@@ -42,27 +46,29 @@ TEST (SampleSwap, SwappingWhileAnotherThreadRendersIsSafe)
             if (done.load())
                 ++blocksAfterDone;
 
-            const bv::SampleBank::ScopedBlockSamples held (bank);
-            const auto& block = held.get();
-            if (block.locked)
-                blocksWithSamples.fetch_add (1);
+            {
+                const bv::SampleBank::ScopedBlockSamples held (bank);
+                const auto& block = held.get();
+                if (block.locked)
+                    blocksWithSamples.fetch_add (1);
 
-            for (auto* s : block.slots)
-                if (s != nullptr)
-                    for (float v : s->samples)
-                        checksum += v;
+                for (auto* s : block.slots)
+                    if (s != nullptr)
+                        for (float v : s->samples)
+                            checksum += v;
 
-            int start = 0, end = 0;
-            if (bank.getSliceRange (slice++ % 9, block.slice, start, end))
-                voice.trigger (start, end, 1.0f, 3.0f);
-            std::fill (left, left + 256, 0.0f);
-            std::fill (right, right + 256, 0.0f);
-            voice.render (left, right, 256, block.slice);
-            checksum += left[255] + right[0];
+                int start = 0, end = 0;
+                if (bank.getSliceRange (slice++ % 9, block.slice, start, end))
+                    voice.trigger (start, end, 1.0f, 3.0f);
+                std::fill (left, left + 256, 0.0f);
+                std::fill (right, right + 256, 0.0f);
+                voice.render (left, right, 256, block.slice);
+                checksum += left[255] + right[0];
+            }
 
-            // Between blocks the real audio thread waits for the device; without a gap
-            // the other thread would rarely find the lock free.
-            std::this_thread::sleep_for (std::chrono::microseconds (100));
+            // Between blocks a device's audio thread waits with the lock left.
+            if (gapBetweenBlocks)
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
         }
     });
 
@@ -77,7 +83,7 @@ TEST (SampleSwap, SwappingWhileAnotherThreadRendersIsSafe)
             case 3: bank.setSlicePoints ({ -100, 500, 2990, 39000, 1 << 30 }); break;
             default: bank.clearSliceSample(); break;
         }
-        ASSERT_TRUE (bank.loadSliceSample (loops[i % 2]));
+        EXPECT_TRUE (bank.loadSliceSample (loops[i % 2]));
         bank.getSample (slot);
     }
     done.store (true);
@@ -85,4 +91,15 @@ TEST (SampleSwap, SwappingWhileAnotherThreadRendersIsSafe)
 
     EXPECT_GT (blocksWithSamples.load(), 0);
     EXPECT_TRUE (std::isfinite (checksum));
+}
+} // namespace
+
+TEST (SampleSwap, SwappingWhileAnotherThreadRendersIsSafe)
+{
+    swapWhileRendering (true);
+}
+
+TEST (SampleSwap, SwapsGetTheLockFromBlocksRenderedBackToBack)
+{
+    swapWhileRendering (false);
 }
