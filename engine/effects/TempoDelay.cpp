@@ -18,12 +18,61 @@ void TempoDelay::prepare (double newSampleRate)
 
 void TempoDelay::clear() noexcept
 {
-    std::fill (lineA.begin(), lineA.end(), 0.0f);
-    std::fill (lineB.begin(), lineB.end(), 0.0f);
+    // The lines (4 s each) are not wiped here, on the audio thread, in one go: a
+    // position not written since the clear reads as zero, and the quiet path below
+    // writes its zeros while the lines are not yet whole.
+    freshWrites = 0;
     writeIndex = 0;
     toneA = toneB = 0.0f;
     quietWrites = length;
     smoothedDelay = -1.0;
+}
+
+template <bool sinceClear>
+bool TempoDelay::echo (float* left, float* right, int numSamples, const DelaySettings& s, double target, double glide,
+                       float toneMove, float fb) noexcept
+{
+    const int mask = length - 1;
+    bool loud = false;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        smoothedDelay = (smoothedDelay - target) * glide + target;
+
+        double r = (double) writeIndex - smoothedDelay;
+        if (r < 0.0)
+            r += (double) length;
+        const int i0 = (int) r & mask;
+        const int i1 = (i0 + 1) & mask;
+        const float frac = (float) (r - std::floor (r));
+        float a0 = lineA[(size_t) i0], a1 = lineA[(size_t) i1], b0 = lineB[(size_t) i0], b1 = lineB[(size_t) i1];
+        if constexpr (sinceClear)
+        {
+            // Ages count back from the position about to be written; older than the
+            // writes since the clear means not written since.
+            if (((writeIndex - i0) & mask) > freshWrites)
+                a0 = b0 = 0.0f;
+            if (((writeIndex - i1) & mask) > freshWrites || i1 == writeIndex)
+                a1 = b1 = 0.0f;
+        }
+        const float ya = a0 + frac * (a1 - a0);
+        const float yb = b0 + frac * (b1 - b0);
+
+        toneA += (ya - toneA) * toneMove;
+        toneB += (yb - toneB) * toneMove;
+
+        const float wa = s.pingPong ? (left[i] + right[i]) * 0.5f + toneB * fb : toneA * fb + left[i];
+        const float wb = s.pingPong ? toneA * fb : toneB * fb + right[i];
+        lineA[(size_t) writeIndex] = wa;
+        lineB[(size_t) writeIndex] = wb;
+        loud |= (wa != 0.0f) | (wb != 0.0f);
+
+        writeIndex = (writeIndex + 1) & mask;
+        if constexpr (sinceClear)
+            freshWrites = std::min (freshWrites + 1, length);
+        left[i] = ya * s.returnGain;
+        right[i] = yb * s.returnGain;
+    }
+    return loud;
 }
 
 void TempoDelay::process (float* left, float* right, int numSamples, const DelaySettings& s) noexcept
@@ -55,6 +104,12 @@ void TempoDelay::process (float* left, float* right, int numSamples, const Delay
     {
         for (int i = 0; i < numSamples; ++i)
             smoothedDelay = (smoothedDelay - target) * glide + target;
+        if (freshWrites < length)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                lineA[(size_t) ((writeIndex + i) & mask)] = lineB[(size_t) ((writeIndex + i) & mask)] = 0.0f;
+            freshWrites = std::min (freshWrites + numSamples, length);
+        }
         writeIndex = (writeIndex + numSamples) & mask;
         const float zero = 0.0f * s.returnGain;
         std::fill (left, left + numSamples, zero);
@@ -62,33 +117,8 @@ void TempoDelay::process (float* left, float* right, int numSamples, const Delay
         return;
     }
 
-    bool loud = false;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        smoothedDelay = (smoothedDelay - target) * glide + target;
-
-        double r = (double) writeIndex - smoothedDelay;
-        if (r < 0.0)
-            r += (double) length;
-        const int i0 = (int) r & mask;
-        const int i1 = (i0 + 1) & mask;
-        const float frac = (float) (r - std::floor (r));
-        const float ya = lineA[(size_t) i0] + frac * (lineA[(size_t) i1] - lineA[(size_t) i0]);
-        const float yb = lineB[(size_t) i0] + frac * (lineB[(size_t) i1] - lineB[(size_t) i0]);
-
-        toneA += (ya - toneA) * toneMove;
-        toneB += (yb - toneB) * toneMove;
-
-        const float wa = s.pingPong ? (left[i] + right[i]) * 0.5f + toneB * fb : toneA * fb + left[i];
-        const float wb = s.pingPong ? toneA * fb : toneB * fb + right[i];
-        lineA[(size_t) writeIndex] = wa;
-        lineB[(size_t) writeIndex] = wb;
-        loud |= (wa != 0.0f) | (wb != 0.0f);
-
-        writeIndex = (writeIndex + 1) & mask;
-        left[i] = ya * s.returnGain;
-        right[i] = yb * s.returnGain;
-    }
+    const bool loud = freshWrites >= length ? echo<false> (left, right, numSamples, s, target, glide, toneMove, fb)
+                                            : echo<true> (left, right, numSamples, s, target, glide, toneMove, fb);
     quietWrites = loud ? 0 : std::min (quietWrites + numSamples, length);
 }
 } // namespace bv::dsp

@@ -25,11 +25,18 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
+    /** The echo loop; true when it wrote anything but zeros. sinceClear: some
+        positions are not written since the last clear and read as zero. */
+    template <bool sinceClear>
+    bool echo (float* left, float* right, int numSamples, const DelaySettings& s, double target, double glide,
+               float toneMove, float fb) noexcept;
+
     double sampleRate = 44100.0;
     int length = 0;
     std::vector<float> lineA, lineB;
     int writeIndex = 0;
     int quietWrites = 0; // zeros written to both lines in a row, up to their length
+    int freshWrites = 0; // positions written since the last clear, up to the length
     float toneA = 0.0f, toneB = 0.0f;
     double smoothedDelay = -1.0;
 };

@@ -175,6 +175,37 @@ TEST (TempoDelay, RepeatsDecayByTheFeedbackWhichIsHeldBelowOne)
     }
 }
 
+TEST (TempoDelay, AClearedDelayPlaysExactlyAsAFreshOne)
+{
+    // The lines are not wiped on clear, so what they held before must never be heard:
+    // a burst at once, a pause (the quiet path), a second burst, and on for long enough
+    // that every position is written again.
+    constexpr double fs = 48000.0;
+    const int n = (int) (7.0 * fs);
+    auto program = noise (n, 0.5f, 99);
+    std::fill (program.begin() + (int) (0.5 * fs), program.begin() + (int) (2.0 * fs), 0.0f);
+    std::fill (program.begin() + (int) (2.5 * fs), program.end(), 0.0f);
+
+    for (int choice : { 0, 8 })
+        for (bool pingPong : { false, true })
+        {
+            auto s = delayFromParams (choice, 0.7f, pingPong);
+            bv::dsp::TempoDelay used, fresh;
+            used.prepare (fs);
+            fresh.prepare (fs);
+            auto l = noise (n, 0.8f, 5), r = noise (n, 0.8f, 6);
+            inBlocks (l, r, 512, [&] (float* a, float* b, int m, int) { used.process (a, b, m, s); });
+            used.clear();
+
+            auto l1 = program, r1 = program, l2 = program, r2 = program;
+            inBlocks (l1, r1, 300, [&] (float* a, float* b, int m, int) { used.process (a, b, m, s); });
+            inBlocks (l2, r2, 300, [&] (float* a, float* b, int m, int) { fresh.process (a, b, m, s); });
+            EXPECT_GT (peak (l2), 0.01f);
+            EXPECT_EQ (l1, l2) << "choice " << choice << " ping-pong " << pingPong;
+            EXPECT_EQ (r1, r2) << "choice " << choice << " ping-pong " << pingPong;
+        }
+}
+
 TEST (TempoDelay, PingPongStartsLeftEvenFromTheRightInput)
 {
     bv::dsp::TempoDelay d;
