@@ -71,6 +71,7 @@ void DeckEngine::silenceEngine() noexcept
         list.clear();
     noteOffCountdown[0] = noteOffCountdown[1] = -1;
     melodicHeld[0] = melodicHeld[1] = false;
+    silenced = true;
 }
 
 void DeckEngine::reserveEvents (int blockLength)
@@ -121,6 +122,7 @@ void DeckEngine::updateVoiceSettings (dsp::ParamReader read)
 void DeckEngine::renderEngine (float* left, float* right, int n, juce::MidiBuffer* midi,
                                const TransportPosition& position) noexcept
 {
+    silenced = false;
     juce::FloatVectorOperations::clear (left, n);
     juce::FloatVectorOperations::clear (right, n);
     ensureBusCapacity (n);

@@ -52,6 +52,9 @@ public:
         no tail left in the filters and send effects. */
     void silenceEngine() noexcept;
 
+    /** True from silenceEngine until the next render: silencing again would change nothing. */
+    bool isSilenced() const noexcept { return silenced; }
+
     /** Renders one block of n samples into the stereo pair, with the MIDI input
         (null for none) and the block's transport position. */
     void renderEngine (float* left, float* right, int n, juce::MidiBuffer* midi,
@@ -145,6 +148,7 @@ private:
     std::vector<int> heldNotes[2]; // bass, FM
     int noteOffCountdown[2] = { -1, -1 };
     bool melodicHeld[2] = { false, false };
+    bool silenced = false;
 
     JUCE_DECLARE_NON_COPYABLE (DeckEngine)
 };

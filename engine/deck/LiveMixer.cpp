@@ -104,14 +104,17 @@ const float* LiveMixer::renderLiveMix (float* left, float* right, int n, const T
     if (! liveRunning)
     {
         deckASilent.store (false);
+        // Deck B is not rendered while Live is off: what it held when Live stopped
+        // (voices, echo and reverb tails) must not come back at the next start. It is
+        // silenced in the first block after the fade, where it costs nothing else,
+        // or at the start when Live comes back within the fade's last block.
+        if (! deckB.isSilenced())
+            deckB.silenceEngine();
         if (! on)
             return deckA.getKickKey();
         liveRunning = true;
         liveRunningShared.store (true);
         deckB.sequencer.restartSequencer.store (true);
-        // Deck B was not rendered while Live was off: what it held then (voices,
-        // echo and reverb tails) must not come back now.
-        deckB.silenceEngine();
         deckStrips[0].reset();
         deckStrips[1].reset();
     }

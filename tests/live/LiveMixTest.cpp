@@ -216,29 +216,42 @@ TEST (LiveMix, DeckBStartsCleanWhenLiveIsSwitchedOnAgain)
 {
     // Deck B plays a kick on every bar line into a long echo; Live goes off an
     // eighth note after a kick, while the kick and its echoes still ring, and
-    // comes back 10 s later, a beat after a bar line. Until deck B's next bar
-    // line nothing of the old kick or echo may be heard.
-    Rig r;
-    addHits (*r.p->deckB, bv::kick, { 0 });
-    r.setB ("dlySend_kick", 1.0f);
-    r.setB ("dlyFeedback", 0.9f);
-    r.set ("liveOn", 1.0f);
-    r.prepare();
+    // comes back either 10 s later, a beat after a bar line, or in the block right
+    // after the fade has ended. Until deck B's next bar line nothing of the old
+    // kick or echo may be heard.
+    struct Case
+    {
+        double onBeat, nextBar; // onBeat 0: as soon as the fade has ended
+    };
+    for (const auto c : { Case { 25.0, 28.0 }, Case { 0.0, 8.0 } })
+    {
+        Rig r;
+        addHits (*r.p->deckB, bv::kick, { 0 });
+        r.setB ("dlySend_kick", 1.0f);
+        r.setB ("dlyFeedback", 0.9f);
+        r.set ("liveOn", 1.0f);
+        r.prepare();
 
-    r.runToBeat (4.5);
-    const size_t offAt = r.out[0].size();
-    EXPECT_GT (peak (r.out[0], offAt - (size_t) samplesPerBeat / 2, offAt), 0.05f); // ringing when switched off
-    r.set ("liveOn", 0.0f);
-    r.runToBeat (25.0);
-    EXPECT_FALSE (r.p->isLiveRunning());
+        r.runToBeat (4.5);
+        const size_t offAt = r.out[0].size();
+        EXPECT_GT (peak (r.out[0], offAt - (size_t) samplesPerBeat / 2, offAt), 0.05f); // ringing when switched off
+        r.set ("liveOn", 0.0f);
+        if (c.onBeat > 0.0)
+            r.runToBeat (c.onBeat);
+        else
+            while (r.p->isLiveRunning())
+                r.block();
+        EXPECT_FALSE (r.p->isLiveRunning());
 
-    r.set ("liveOn", 1.0f);
-    const size_t onAt = r.out[0].size();
-    r.runToBeat (27.75);
-    EXPECT_EQ (peak (r.out[0], onAt, r.out[0].size()), 0.0f);
-    EXPECT_EQ (peak (r.out[1], onAt, r.out[1].size()), 0.0f);
+        r.set ("liveOn", 1.0f);
+        // The last of the fade still comes out through the master chain's latency.
+        const size_t onAt = r.out[0].size() + 1024;
+        r.runToBeat (c.nextBar - 0.25);
+        EXPECT_EQ (peak (r.out[0], onAt, r.out[0].size()), 0.0f) << "back on at beat " << c.onBeat;
+        EXPECT_EQ (peak (r.out[1], onAt, r.out[1].size()), 0.0f) << "back on at beat " << c.onBeat;
 
-    // Deck B's sequencer restarted and plays its next bar line.
-    r.runToBeat (29.0);
-    EXPECT_GT (peak (r.out[0], (size_t) (28.0 * samplesPerBeat), r.out[0].size()), 0.05f);
+        // Deck B's sequencer restarted and plays its next bar line.
+        r.runToBeat (c.nextBar + 1.0);
+        EXPECT_GT (peak (r.out[0], (size_t) (c.nextBar * samplesPerBeat), r.out[0].size()), 0.05f);
+    }
 }
