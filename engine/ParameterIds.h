@@ -194,6 +194,53 @@ enum TrackParam : int
 /** "liveA_cue", "liveB_cue". */
 inline constexpr const char* deckCueIds[2] = { "liveA_cue", "liveB_cue" };
 
+/** Every id of the vocabulary by its one address: the plain ids, then the tables. */
+template <typename Fn>
+void forEachId (Fn&& fn)
+{
+    for (const char* id : { ids::run,        ids::hostSync,    ids::bpm,         ids::swing,        ids::pattern,
+                            ids::masterGain, ids::kickLevel,   ids::kickAccent,  ids::kickMix,      ids::kickNote,
+                            ids::bassOsc,    ids::wobbleRate,  ids::sawLevel,    ids::sawDetune,    ids::sawMix,
+                            ids::sawWidth,   ids::subLevel,    ids::subOctave,   ids::cutoff,       ids::resonance,
+                            ids::envAmount,  ids::envDecay,    ids::attack,      ids::decay,        ids::sustain,
+                            ids::release,    ids::glide,       ids::gate,        ids::bassDrive,    ids::bassAccent,
+                            ids::duck,       ids::duckTime,    ids::bassRoot,    ids::bassLevel,    ids::snTune,
+                            ids::snBodyDec,  ids::snNoiseDec,  ids::snTone,      ids::snSnappy,     ids::snPitch,
+                            ids::snDrive,    ids::snAccent,    ids::snLevel,     ids::snNote,       ids::snSource,
+                            ids::clapSpread, ids::clapTone,    ids::clapDecay,   ids::clapBalance,  ids::snSmp,
+                            ids::chSmp,      ids::ohSmp,       ids::chTune,      ids::chDecay,      ids::chTone,
+                            ids::chMetal,    ids::chLevel,     ids::chNote,      ids::ohTune,       ids::ohDecay,
+                            ids::ohTone,     ids::ohMetal,     ids::ohLevel,     ids::ohNote,       ids::hatAccent,
+                            ids::fmRatio,    ids::fmFine,      ids::fmIndex,     ids::fmEnvAmt,     ids::fmEnvDecay,
+                            ids::fmFeedback, ids::fmAttack,    ids::fmDecay,     ids::fmSustain,    ids::fmRelease,
+                            ids::fmGlide,    ids::fmGate,      ids::fmDrive,     ids::fmCutoff,     ids::fmAccent,
+                            ids::fmRoot,     ids::fmLevel,     ids::compOn,      ids::compDrive,    ids::compThresh,
+                            ids::compRatio,  ids::compAttack,  ids::compRelease, ids::compMakeup,   ids::compTube,
+                            ids::compMix,    ids::compScKick,  ids::limOn,       ids::limInput,     ids::limCeiling,
+                            ids::limRelease, ids::smpLevel,    ids::smpTune,     ids::smpNote,      ids::rvbSize,
+                            ids::rvbDamp,    ids::rvbWidth,    ids::rvbPreDelay, ids::rvbLowCut,    ids::rvbReturn,
+                            ids::dlyTime,    ids::dlyFeedback, ids::dlyTone,     ids::dlyPingPong,  ids::dlyReturn,
+                            ids::liveOn,     ids::liveXfade,   ids::liveXfCurve, ids::liveFxType,   ids::liveFxTarget,
+                            ids::liveFxOn,   ids::liveFxX,     ids::liveFxY,     ids::liveAutoBars, ids::liveBuildBars,
+                            ids::liveCueMix, ids::liveCueLevel })
+        fn (id);
+    for (const auto& layer : kickLayerIds)
+        for (const char* id : layer)
+            fn (id);
+    for (const auto& deck : deckStripIds)
+        for (const char* id : deck)
+            fn (id);
+    for (const auto& key : trackParamIds)
+        for (const char* id : key)
+            fn (id);
+    for (const char* id : muteIds)
+        fn (id);
+    for (const char* id : soloIds)
+        fn (id);
+    for (const char* id : deckCueIds)
+        fn (id);
+}
+
 //==============================================================================
 // Id builders. Track indices are clamped to 0..6.
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ParameterIds.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
@@ -73,8 +75,8 @@ struct ParamRef
 
     Built once when the processor is made. `ref` is for construction time: an id
     that is not in the layout throws. Reading by id (`operator()`) is for the audio
-    thread and the per-block settings builders: a hash of the id's text, then one
-    atomic load. The processor runs every builder once through `ref` when it is
+    thread and the per-block settings builders: the id's address (or, for text from
+    anywhere else, a hash of it), then one atomic load. The processor runs every builder once through `ref` when it is
     made, so an id that is not in the layout never reaches the audio thread. */
 class ParamTable
 {
@@ -95,6 +97,20 @@ public:
                 slot = (slot + 1) & slotMask;
             slots[slot] = (int) i;
         }
+
+        // The vocabulary's ids by address: a read that passes one of them (as every
+        // settings builder does) finds it without hashing or comparing its text.
+        params::forEachId ([this] (const char* id) {
+            const auto* r = find (id);
+            if (r == nullptr || rememberedCount >= addressSlots.size() / 2)
+                return;
+            size_t slot = addressSlotOf (id);
+            while (addressSlots[slot].text != nullptr && addressSlots[slot].text != id)
+                slot = (slot + 1) & slotMask;
+            if (addressSlots[slot].text == nullptr)
+                ++rememberedCount;
+            addressSlots[slot] = { id, (int) (r - refs.data()) };
+        });
     }
 
     /** The handle on `id`; throws std::invalid_argument when the layout has no such id. */
@@ -131,10 +147,18 @@ private:
         return (size_t) h & slotMask;
     }
 
+    static size_t addressSlotOf (const char* text) noexcept
+    {
+        return (size_t) (((std::uint64_t) (std::uintptr_t) text * 0x9E3779B97F4A7C15ull) >> 54) & slotMask;
+    }
+
     const ParamRef* find (const char* id) const noexcept
     {
         if (id == nullptr)
             return nullptr;
+        for (size_t slot = addressSlotOf (id); addressSlots[slot].text != nullptr; slot = (slot + 1) & slotMask)
+            if (addressSlots[slot].text == id)
+                return &refs[(size_t) addressSlots[slot].index];
         for (size_t slot = hashOf (id);; slot = (slot + 1) & slotMask)
         {
             const int i = slots[slot];
@@ -148,6 +172,14 @@ private:
     std::vector<std::string> ids;
     std::vector<ParamRef> refs;
     std::array<int, slotMask + 1> slots = makeEmptySlots();
+
+    struct AddressSlot
+    {
+        const char* text = nullptr;
+        int index = 0;
+    };
+    std::array<AddressSlot, slotMask + 1> addressSlots {};
+    size_t rememberedCount = 0;
 
     static std::array<int, slotMask + 1> makeEmptySlots() noexcept
     {

@@ -10,6 +10,7 @@
 
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace xtest;
@@ -74,10 +75,12 @@ public:
         return last;
     }
 
-    /** Waits up to two seconds for the area to change from the image before, then for it to settle. */
+    /** Waits up to ten seconds for the area to change from the image before, then for it to
+        settle. The app shares the machine with the rest of the test run, so a click can take
+        a while to show. */
     juce::Image afterChange (const juce::Image& before, juce::Rectangle<int> area, double minShare)
     {
-        for (int i = 0; i < 40 && shareChanged (before, shot(), area) < minShare; ++i)
+        for (int i = 0; i < 200 && shareChanged (before, shot(), area) < minShare; ++i)
             juce::Thread::sleep (50);
         return settled (area);
     }
@@ -120,7 +123,15 @@ TEST (StandaloneWalkWindow, TabsPresetMenuAndSettingsRespondToTheMouseAndKeys)
     {
         SCOPED_TRACE (tabNames[tab]);
         walk.clickAt (tabButton (tab).getCentre());
-        auto next = walk.afterChange (screen, pageArea, 0.02);
+        if (shareChanged (screen, walk.afterChange (screen, pageArea, 0.02), pageArea) <= 0.02)
+        {
+            // In the full parallel run a synthetic click now and then shows no effect (never
+            // seen with the walk run alone); a tab that ignores a second click fails below.
+            std::printf ("the click on the %s tab showed nothing in 10 s; clicking again\n", tabNames[tab]);
+            walk.clickAt (tabButton (tab).getCentre());
+            walk.afterChange (screen, pageArea, 0.02);
+        }
+        const auto next = walk.afterChange (screen, tabButton (tab), 0.1);
         save (next, step++, tabNames[tab]);
         EXPECT_GT (shareChanged (screen, next, pageArea), 0.02) << "the page did not change";
         EXPECT_GT (shareChanged (screen, next, tabButton (tab)), 0.1) << "the tab button did not light";

@@ -80,6 +80,22 @@ TEST (ParameterIds, EveryIdTableAndBuilderNamesALayoutParameter)
         EXPECT_NE (host.state.getParameter (id), nullptr) << id;
 }
 
+TEST (ParameterIds, TheVocabularyNamesEveryLayoutParameterOnce)
+{
+    // The table finds the vocabulary's ids by address, so an id missing from it would
+    // still be read, only by its text; one named twice would be two addresses.
+    LayoutHost host;
+    std::set<std::string> named;
+    bv::params::forEachId ([&] (const char* id) { EXPECT_TRUE (named.insert (id).second) << id << " named twice"; });
+    for (auto* p : host.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (p)->paramID.toStdString();
+        EXPECT_EQ (named.count (id), 1u) << id << " is not in the vocabulary";
+        named.erase (id);
+    }
+    EXPECT_TRUE (named.empty()) << *named.begin() << " is not in the layout";
+}
+
 TEST (ParameterIds, TheTableReadsLiveValuesAndRefusesUnknownIds)
 {
     LayoutHost host;
@@ -104,6 +120,8 @@ TEST (ParameterIds, TheTableReadsLiveValuesAndRefusesUnknownIds)
     EXPECT_FLOAT_EQ (table ("limOn"), 0.0f);
     const std::string copied = "cutoff"; // found by its text, not by where the text lives
     EXPECT_NEAR (table (copied.c_str()), 321.0f, 0.01f);
+    EXPECT_NEAR (table (bv::params::trackParamIds[bv::params::rvbSend][2]),
+                 table (std::string ("rvbSend_snare").c_str()), 1.0e-6f);
 
     EXPECT_THROW (table.ref ("noSuchId"), std::invalid_argument);
     EXPECT_THROW (table.checked ("cutof"), std::invalid_argument);
