@@ -156,6 +156,7 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         }
 
         // Detector power, then its level in dB.
+        float detected = power;
         for (int i = 0; i < n; ++i)
         {
             float d;
@@ -168,9 +169,10 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
             {
                 d = std::max (pre[0][i] * pre[0][i], pre[1][i] * pre[1][i]);
             }
-            power = (power - d) * detectorCoef + d;
-            level[i] = power + 1.0e-12f;
+            detected = (detected - d) * detectorCoef + d;
+            level[i] = detected + 1.0e-12f;
         }
+        power = detected;
         {
             int i = 0;
             for (; i < wide; i += 4)
@@ -182,6 +184,7 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         }
 
         // Gain computer and the fast and slow followers.
+        float fast = fastDb, slow = slowDb, most = blockReduction;
         for (int i = 0; i < n; ++i)
         {
             const float over = level[i] - s.threshold;
@@ -191,12 +194,15 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
             else if (over > -6.0f)
                 gr = (over + 6.0f) * (over + 6.0f) * slope / 24.0f;
 
-            fastDb = gr + (fastDb - gr) * (gr > fastDb ? attackCoef : releaseCoef);
-            slowDb = gr + (slowDb - gr) * (gr > slowDb ? slowAttackCoef : slowReleaseCoef);
-            const float g = std::max (0.8f * slowDb, fastDb);
-            blockReduction = std::max (blockReduction, g);
+            fast = gr + (fast - gr) * (gr > fast ? attackCoef : releaseCoef);
+            slow = gr + (slow - gr) * (gr > slow ? slowAttackCoef : slowReleaseCoef);
+            const float g = std::max (0.8f * slow, fast);
+            most = std::max (most, g);
             gain[i] = g;
         }
+        fastDb = fast;
+        slowDb = slow;
+        blockReduction = most;
 
         // lin = 10^(-g / 20) (0 at -96 dB and below); M (kept in gain) and 2 / sqrt(M).
         {
@@ -245,20 +251,30 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
             }
         }
 
-        // Low-pass, DC blocker, make-up and the dry/wet mix.
+        // Low-pass, DC blocker, make-up and the dry/wet mix, with the state in locals
+        // while the outputs are written.
+        float makeup = smoothedMakeup, mix = smoothedMix;
+        float lp[2] = { lowPass[0], lowPass[1] };
+        Svf dc[2] = { dcBlock[0], dcBlock[1] };
         for (int i = 0; i < n; ++i)
         {
-            smoothedMakeup = makeupTarget + (smoothedMakeup - makeupTarget) * smoothCoef;
-            smoothedMix = wetTarget + (smoothedMix - wetTarget) * smoothCoef;
+            makeup = makeupTarget + (makeup - makeupTarget) * smoothCoef;
+            mix = wetTarget + (mix - wetTarget) * smoothCoef;
             for (int ch = 0; ch < 2; ++ch)
             {
                 const float t = pre[ch][i];
-                lowPass[ch] = (lowPass[ch] - t) * lpCoef + t;
-                dcBlock[ch].tick (lowPass[ch]);
+                lp[ch] = (lp[ch] - t) * lpCoef + t;
+                dc[ch].tick (lp[ch]);
                 const float x = io[ch][start + i];
-                io[ch][start + i] = (smoothedMakeup * dcBlock[ch].high - x) * smoothedMix + x;
+                io[ch][start + i] = (makeup * dc[ch].high - x) * mix + x;
             }
         }
+        smoothedMakeup = makeup;
+        smoothedMix = mix;
+        lowPass[0] = lp[0];
+        lowPass[1] = lp[1];
+        dcBlock[0] = dc[0];
+        dcBlock[1] = dc[1];
     }
 }
 } // namespace bv::dsp

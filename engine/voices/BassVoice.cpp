@@ -4,15 +4,16 @@
 
 #include <algorithm>
 
+#include <emmintrin.h>
+
 namespace bv::dsp
 {
 namespace
 {
 constexpr float pi = 3.1415927f;
 
-constexpr float sawDetunes[7] = {
-    -0.11002313f, -0.06288439f, -0.01952356f, 0.0f, 0.01991221f, 0.06216538f, 0.10745242f
-};
+alignas (16) constexpr float sawDetunes[8] = { -0.11002313f, -0.06288439f, -0.01952356f, 0.0f,
+                                               0.01991221f,  0.06216538f,  0.10745242f,  0.0f };
 constexpr float sawPans[7] = { -1.0f, 0.66f, -0.33f, 0.0f, 0.33f, -0.66f, 1.0f };
 
 // Wobble cycle lengths in beats, by "wobbleRate" index.
@@ -29,6 +30,29 @@ inline float advance (float& phase, float inc) noexcept
     inc = limitIncrement (inc);
     phase = wrapPhase (phase + inc);
     return inc;
+}
+
+/** Four polyBlepSaw steps in lanes: the same operations as the scalar form, with
+    both polyBLEP branches worked out and the one that applies selected. */
+inline __m128 polyBlepSaws (__m128& phase, __m128 increment) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+    __m128 p = _mm_add_ps (phase, increment);
+    p = _mm_sub_ps (p, _mm_and_ps (_mm_cmpge_ps (p, one), one));
+    phase = p;
+
+    const __m128 early = _mm_cmplt_ps (p, increment);
+    const __m128 late = _mm_andnot_ps (early, _mm_cmpgt_ps (p, _mm_sub_ps (one, increment)));
+    __m128 blep = _mm_setzero_ps();
+    if (_mm_movemask_ps (_mm_or_ps (early, late)) != 0) // a lane is next to its wrap: rarely
+    {
+        const __m128 t1 = _mm_div_ps (p, increment);
+        const __m128 rise = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (two, t1), _mm_mul_ps (t1, t1)), one);
+        const __m128 t2 = _mm_div_ps (_mm_sub_ps (p, one), increment);
+        const __m128 fall = _mm_add_ps (_mm_add_ps (_mm_mul_ps (t2, t2), _mm_mul_ps (two, t2)), one);
+        blep = _mm_or_ps (_mm_and_ps (early, rise), _mm_and_ps (late, fall));
+    }
+    return _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (two, p), one), blep);
 }
 
 inline float nonNegativePow (float x, float e) noexcept
@@ -145,97 +169,96 @@ float BassVoice::pluck (float f, const BassSettings& s) noexcept
     return y;
 }
 
-void BassVoice::oscillator (int model, float f, const BassSettings& s, float& oscL, float& oscR) noexcept
+template <int model>
+inline void BassVoice::oscillator (float f, const BassSettings& s, float& oscL, float& oscR) noexcept
 {
     const float fs = (float) sampleRate;
     const float fInc = f / fs;
     const float w = 0.5f * s.sawWidth;
     auto& ph = oscPhases;
 
-    switch (model)
+    if constexpr (model == 0) // seven detuned saws spread across the stereo field
     {
-        case 0: // seven detuned saws spread across the stereo field
-            for (size_t v = 0; v < 7; ++v)
-            {
-                const float inc = limitIncrement ((spread * sawDetunes[v] + 1.0f) * fInc);
-                const float x = polyBlepSaw (ph[v], inc);
-                oscL += x * sawGainL[v];
-                oscR += x * sawGainR[v];
-            }
-            break;
-
-        case 1: // two detuned squares
+        // Seven saws in two sets of four lanes; the sums keep the order of the voices.
+        const __m128 spreadV = _mm_set1_ps (spread), oneV = _mm_set1_ps (1.0f), incV = _mm_set1_ps (fInc),
+                     limit = _mm_set1_ps (0.45f);
+        alignas (16) float left[8], right[8];
+        for (size_t half = 0; half < 8; half += 4)
         {
-            const float det = nonNegativePow (s.sawDetune, 1.6f) * 0.03f;
-            const float incA = advance (ph[1], (1.0f + det) * fInc);
-            const float incB = advance (ph[0], (1.0f - det) * fInc);
-            const float a = polyBlepPulse (ph[1], incA, 0.5f);
-            const float b = polyBlepPulse (ph[0], incB, 0.5f);
-            oscL = (a * (0.5f - w) + b * (0.5f + w)) * 0.36f;
-            oscR = (a * (0.5f + w) + b * (0.5f - w)) * 0.36f;
-            break;
+            const __m128 inc = _mm_min_ps (
+                _mm_mul_ps (_mm_add_ps (_mm_mul_ps (spreadV, _mm_load_ps (sawDetunes + half)), oneV), incV), limit);
+            __m128 phase = _mm_load_ps (ph.data() + half);
+            const __m128 x = polyBlepSaws (phase, inc);
+            _mm_store_ps (ph.data() + half, phase);
+            _mm_store_ps (left + half, _mm_mul_ps (x, _mm_load_ps (sawGainL.data() + half)));
+            _mm_store_ps (right + half, _mm_mul_ps (x, _mm_load_ps (sawGainR.data() + half)));
         }
-
-        case 2: // pulse with a stereo width LFO
+        for (size_t v = 0; v < 7; ++v)
         {
-            const float inc = advance (ph[0], fInc);
-            pwmPhase = wrapPhase (pwmPhase + 0.1f * fastExp2 (6.3f * s.sawWidth) / fs);
-            const float centre = 0.5f - 0.45f * s.sawDetune;
-            const float depth = 0.4f * s.sawMix;
-            const float widthL = std::clamp (centre + depth * fastSin (twoPi * pwmPhase), 0.03f, 0.97f);
-            const float widthR = std::clamp (centre + depth * std::cos (twoPi * pwmPhase), 0.03f, 0.97f);
-            oscL = 0.5f * polyBlepPulse (ph[0], inc, widthL);
-            oscR = 0.5f * polyBlepPulse (ph[0], inc, widthR);
-            break;
+            oscL += left[v];
+            oscR += right[v];
         }
-
-        case 3: // two detuned, wave-folded triangles
-        {
-            const float det = nonNegativePow (s.sawDetune, 1.6f) * 0.03f;
-            advance (ph[1], (1.0f + det) * fInc);
-            advance (ph[0], (1.0f - det) * fInc);
-            const float fold = (4.0f * s.sawMix + 1.0f) * pi / 2.0f;
-            const float a = fastSin ((std::fabs (ph[1] - 0.5f) * 4.0f - 1.0f) * fold);
-            const float b = fastSin ((std::fabs (ph[0] - 0.5f) * 4.0f - 1.0f) * fold);
-            oscL = (a * (0.5f - w) + b * (0.5f + w)) * 0.5f;
-            oscR = (b * (0.5f - w) + a * (0.5f + w)) * 0.5f;
-            break;
-        }
-
-        case 4: // wobble: two saws and a square under the LFO-swept filter
-        {
-            const float a = polyBlepSaw (ph[0], limitIncrement (0.997f * fInc));
-            const float b = polyBlepSaw (ph[1], limitIncrement (1.003f * fInc));
-            const float incQ = advance (ph[2], 0.997f * fInc);
-            const float q = 0.4f * polyBlepPulse (ph[2], incQ, 0.5f);
-            const float a2 = 0.6f * a + q, b2 = 0.6f * b + q;
-            oscL = (a2 * (0.5f + w) + b2 * (0.5f - w)) * 0.42f;
-            oscR = (a2 * (0.5f - w) + b2 * (0.5f + w)) * 0.42f;
-            break;
-        }
-
-        case 5: // reese: two saws with slowly breathing detune
-        {
-            reesePhase = wrapPhase (reesePhase + 0.17f / fs);
-            const float det =
-                nonNegativePow (s.sawDetune, 1.4f) * 0.026f * (1.0f + 0.6f * s.sawMix * fastSin (twoPi * reesePhase));
-            const float lo = polyBlepSaw (ph[0], limitIncrement ((1.0f - det) * fInc));
-            const float hi = polyBlepSaw (ph[1], limitIncrement ((1.0f + det) * fInc));
-            oscL = (hi * (0.5f - w) + lo * (0.5f + w)) * 0.42f;
-            oscR = (hi * (0.5f + w) + lo * (0.5f - w)) * 0.42f;
-            break;
-        }
-
-        default: // 6: plucked string
-        {
-            const float y = 1.4f * pluck (f, s);
-            oscL = oscR = y;
-            break;
-        }
+    }
+    else if constexpr (model == 1) // two detuned squares
+    {
+        const float det = nonNegativePow (s.sawDetune, 1.6f) * 0.03f;
+        const float incA = advance (ph[1], (1.0f + det) * fInc);
+        const float incB = advance (ph[0], (1.0f - det) * fInc);
+        const float a = polyBlepPulse (ph[1], incA, 0.5f);
+        const float b = polyBlepPulse (ph[0], incB, 0.5f);
+        oscL = (a * (0.5f - w) + b * (0.5f + w)) * 0.36f;
+        oscR = (a * (0.5f + w) + b * (0.5f - w)) * 0.36f;
+    }
+    else if constexpr (model == 2) // pulse with a stereo width LFO
+    {
+        const float inc = advance (ph[0], fInc);
+        pwmPhase = wrapPhase (pwmPhase + 0.1f * fastExp2 (6.3f * s.sawWidth) / fs);
+        const float centre = 0.5f - 0.45f * s.sawDetune;
+        const float depth = 0.4f * s.sawMix;
+        const float widthL = std::clamp (centre + depth * fastSin (twoPi * pwmPhase), 0.03f, 0.97f);
+        const float widthR = std::clamp (centre + depth * std::cos (twoPi * pwmPhase), 0.03f, 0.97f);
+        oscL = 0.5f * polyBlepPulse (ph[0], inc, widthL);
+        oscR = 0.5f * polyBlepPulse (ph[0], inc, widthR);
+    }
+    else if constexpr (model == 3) // two detuned, wave-folded triangles
+    {
+        const float det = nonNegativePow (s.sawDetune, 1.6f) * 0.03f;
+        advance (ph[1], (1.0f + det) * fInc);
+        advance (ph[0], (1.0f - det) * fInc);
+        const float fold = (4.0f * s.sawMix + 1.0f) * pi / 2.0f;
+        const float a = fastSin ((std::fabs (ph[1] - 0.5f) * 4.0f - 1.0f) * fold);
+        const float b = fastSin ((std::fabs (ph[0] - 0.5f) * 4.0f - 1.0f) * fold);
+        oscL = (a * (0.5f - w) + b * (0.5f + w)) * 0.5f;
+        oscR = (b * (0.5f - w) + a * (0.5f + w)) * 0.5f;
+    }
+    else if constexpr (model == 4) // wobble: two saws and a square under the LFO-swept filter
+    {
+        const float a = polyBlepSaw (ph[0], limitIncrement (0.997f * fInc));
+        const float b = polyBlepSaw (ph[1], limitIncrement (1.003f * fInc));
+        const float incQ = advance (ph[2], 0.997f * fInc);
+        const float q = 0.4f * polyBlepPulse (ph[2], incQ, 0.5f);
+        const float a2 = 0.6f * a + q, b2 = 0.6f * b + q;
+        oscL = (a2 * (0.5f + w) + b2 * (0.5f - w)) * 0.42f;
+        oscR = (a2 * (0.5f - w) + b2 * (0.5f + w)) * 0.42f;
+    }
+    else if constexpr (model == 5) // reese: two saws with slowly breathing detune
+    {
+        reesePhase = wrapPhase (reesePhase + 0.17f / fs);
+        const float det =
+            nonNegativePow (s.sawDetune, 1.4f) * 0.026f * (1.0f + 0.6f * s.sawMix * fastSin (twoPi * reesePhase));
+        const float lo = polyBlepSaw (ph[0], limitIncrement ((1.0f - det) * fInc));
+        const float hi = polyBlepSaw (ph[1], limitIncrement ((1.0f + det) * fInc));
+        oscL = (hi * (0.5f - w) + lo * (0.5f + w)) * 0.42f;
+        oscR = (hi * (0.5f + w) + lo * (0.5f - w)) * 0.42f;
+    }
+    else // 6: plucked string
+    {
+        const float y = 1.4f * pluck (f, s);
+        oscL = oscR = y;
     }
 }
 
-void BassVoice::render (float* left, float* right, int numSamples, const BassSettings& s) noexcept
+void BassVoice::render (float* __restrict left, float* __restrict right, int numSamples, const BassSettings& s) noexcept
 {
     const double fs = sampleRate;
     const float h = accent ? s.accent : 0.0f;
@@ -259,21 +282,47 @@ void BassVoice::render (float* left, float* right, int numSamples, const BassSet
         }
     }
 
+    Run k;
+    k.filterEnvCoef = filterEnvCoef;
+    k.glide = glide;
+    k.duckCoef = duckCoef;
     const float qf = s.resonance * s.resonance * 14.0f + 0.6f;
-    const float damping = 1.0f / std::max (0.05f, qf);
-    const float subDivisor = std::exp2 ((float) std::clamp (s.subOctave, 0, 2));
-    const float driveAmount = 0.25f * h + s.drive;
-    const float kd = 5.0f * driveAmount + 1.0f;
-    const float driveNorm = 1.0f / fastTanh (kd);
-    const float envOctaves = (1.0f + 0.6f * h) * 6.0f * s.envAmount;
-    const float velocityGain = (0.65f * velocity + 0.35f) * (1.0f + 0.35f * h);
+    k.damping = 1.0f / std::max (0.05f, qf);
+    k.subDivisor = std::exp2 ((float) std::clamp (s.subOctave, 0, 2));
+    k.driveAmount = 0.25f * h + s.drive;
+    k.kd = 5.0f * k.driveAmount + 1.0f;
+    k.driveNorm = 1.0f / fastTanh (k.kd);
+    k.envOctaves = (1.0f + 0.6f * h) * 6.0f * s.envAmount;
+    k.velocityGain = (0.65f * velocity + 0.35f) * (1.0f + 0.35f * h);
     dcBlockL.setParameters (25.0f, 0.707f, fs);
     dcBlockR.setParameters (25.0f, 0.707f, fs);
 
-    const int model = std::clamp (s.oscillator, 0, 6);
     const int rate = std::clamp (s.wobbleRate, 0, 7);
     wobbleIncrement = (float) ((double) std::max (s.bpm, 20.0f) / 60.0 / wobbleCycleBeats[rate] / fs);
+
+    switch (std::clamp (s.oscillator, 0, 6))
+    {
+        case 0: renderRun<0> (left, right, numSamples, s, k); break;
+        case 1: renderRun<1> (left, right, numSamples, s, k); break;
+        case 2: renderRun<2> (left, right, numSamples, s, k); break;
+        case 3: renderRun<3> (left, right, numSamples, s, k); break;
+        case 4: renderRun<4> (left, right, numSamples, s, k); break;
+        case 5: renderRun<5> (left, right, numSamples, s, k); break;
+        default: renderRun<6> (left, right, numSamples, s, k); break;
+    }
+}
+
+template <int model>
+void BassVoice::renderRun (float* __restrict left, float* __restrict right, int numSamples, const BassSettings& s,
+                           const Run& k) noexcept
+{
+    // One loop per oscillator model, so that the model's code sits inline in it.
+    const double fs = sampleRate;
+    const float filterEnvCoef = k.filterEnvCoef, glide = k.glide, duckCoef = k.duckCoef, damping = k.damping,
+                subDivisor = k.subDivisor, driveAmount = k.driveAmount, kd = k.kd, driveNorm = k.driveNorm,
+                envOctaves = k.envOctaves, velocityGain = k.velocityGain;
     const float fsf = (float) fs;
+    float note = hzNote, f = hz, subIncrement = f / subDivisor / fsf;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -289,13 +338,20 @@ void BassVoice::render (float* left, float* right, int numSamples, const BassSet
             continue;
         }
 
-        const float f = noteToHz (currentNote);
+        // The pitch holds still between slides: its frequency and the sub's step are
+        // worked out when it moves.
+        if (currentNote != note)
+        {
+            note = currentNote;
+            f = noteToHz (currentNote);
+            subIncrement = f / subDivisor / fsf;
+        }
         float oscL = 0.0f, oscR = 0.0f;
         if (s.sawLevel > 0.0001f)
-            oscillator (model, f, s, oscL, oscR);
+            oscillator<model> (f, s, oscL, oscR);
 
         float wob = 0.0f;
-        if (model == 4)
+        if constexpr (model == 4)
         {
             wobblePhase = wrapPhase (wobblePhase + wobbleIncrement);
             const float kw = 8.0f * s.sawMix + 1.0f;
@@ -315,7 +371,7 @@ void BassVoice::render (float* left, float* right, int numSamples, const BassSet
         filterR.tick (oscR);
         filterEnv *= filterEnvCoef;
 
-        subPhase = wrapPhase (subPhase + f / subDivisor / fsf);
+        subPhase = wrapPhase (subPhase + subIncrement);
         const float sub = fastSin (twoPi * subPhase) * s.subLevel * 0.8f;
 
         const float a = amp.level * velocityGain * duckGain;
@@ -332,5 +388,7 @@ void BassVoice::render (float* left, float* right, int numSamples, const BassSet
         left[i] += dcBlockL.high * s.gain;
         right[i] += dcBlockR.high * s.gain;
     }
+    hzNote = note;
+    hz = f;
 }
 } // namespace bv::dsp

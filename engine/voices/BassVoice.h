@@ -48,7 +48,17 @@ public:
     float getFilterEnv() const noexcept { return filterEnv; }
 
 private:
-    void oscillator (int model, float f, const BassSettings& s, float& oscL, float& oscR) noexcept;
+    /** What one block's loop needs from the settings, worked out once per block. */
+    struct Run
+    {
+        float filterEnvCoef, glide, duckCoef, damping, subDivisor, driveAmount, kd, driveNorm, envOctaves, velocityGain;
+    };
+
+    template <int model>
+    void renderRun (float* __restrict left, float* __restrict right, int numSamples, const BassSettings& s,
+                    const Run& k) noexcept;
+    template <int model>
+    void oscillator (float f, const BassSettings& s, float& oscL, float& oscR) noexcept;
     float pluck (float f, const BassSettings& s) noexcept;
 
     double sampleRate = 44100.0;
@@ -60,7 +70,7 @@ private:
     float pluckDamp = 0.0f, pluckExcite = 0.0f;
     uint32_t noiseState = standardNoiseSeed;
 
-    std::array<float, 7> oscPhases {};
+    alignas (16) std::array<float, 8> oscPhases {}; // the eighth is a silent lane of the seven saws
     float subPhase = 0.0f;
 
     float currentNote = 36.0f, targetNote = 36.0f, velocity = 0.0f;
@@ -70,8 +80,9 @@ private:
     AdsrEnvelope amp;
 
     // Per render call: the saw unison's gains and detune spread.
-    std::array<float, 7> sawGainL {}, sawGainR {};
+    alignas (16) std::array<float, 8> sawGainL {}, sawGainR {}; // the eighth stays 0
     float spread = 0.0f;
+    float hzNote = -1.0f, hz = 0.0f; // the frequency of the note last asked for
 
     Svf filterL, filterR, dcBlockL, dcBlockR;
 };

@@ -16,13 +16,13 @@ inline float rampGain (int count, float len) noexcept
 }
 } // namespace
 
-float KickLayer::sweepSine (float base, float sweep, float fs) noexcept
+[[gnu::always_inline]] inline float KickLayer::sweepSine (float base, float sweep, float fs) noexcept
 {
     phase = wrapPhase (phase + std::exp2 (sweep * pitchEnv / 12.0f) * base / fs);
     return fastSin (twoPi * phase);
 }
 
-float KickLayer::stepSweepEnvelope (float hold, const Common& c) noexcept
+[[gnu::always_inline]] inline float KickLayer::stepSweepEnvelope (float hold, const Common& c) noexcept
 {
     const float g = ampEnv * rampGain (sampleCount, c.rampLen);
     pitchEnv *= c.pitchCoef;
@@ -35,7 +35,7 @@ float KickLayer::stepSweepEnvelope (float hold, const Common& c) noexcept
 }
 
 //==============================================================================
-void KickLayer::render (float* w, int n, const KickLayerSettings& p, KickSampleView sample) noexcept
+void KickLayer::render (float* __restrict w, int n, const KickLayerSettings& p, KickSampleView sample) noexcept
 {
     if (! p.on)
     {
@@ -67,7 +67,7 @@ void KickLayer::render (float* w, int n, const KickLayerSettings& p, KickSampleV
     }
 }
 
-void KickLayer::renderOscillator (float* w, int n, const KickLayerSettings& p, const Common& c) noexcept
+void KickLayer::renderOscillator (float* __restrict w, int n, const KickLayerSettings& p, const Common& c) noexcept
 {
     const float fs = (float) sampleRate;
     const float base = 45.0f * semitoneRatio (p.tune);
@@ -110,7 +110,7 @@ void KickLayer::renderOscillator (float* w, int n, const KickLayerSettings& p, c
     }
 }
 
-void KickLayer::renderRumble (float* w, int n, const KickLayerSettings& p, const Common& c) noexcept
+void KickLayer::renderRumble (float* __restrict w, int n, const KickLayerSettings& p, const Common& c) noexcept
 {
     const float fs = (float) sampleRate;
     const float base = 45.0f * semitoneRatio (p.tune);
@@ -129,7 +129,7 @@ void KickLayer::renderRumble (float* w, int n, const KickLayerSettings& p, const
     }
 }
 
-void KickLayer::renderNoise (float* w, int n, const KickLayerSettings& p, const Common& c) noexcept
+void KickLayer::renderNoise (float* __restrict w, int n, const KickLayerSettings& p, const Common& c) noexcept
 {
     const float centre = 80.0f * std::exp2 (7.0f * p.tone) * semitoneRatio (p.tune);
     const float sweep = p.pitch * sweepGain;
@@ -153,7 +153,7 @@ void KickLayer::renderNoise (float* w, int n, const KickLayerSettings& p, const 
     }
 }
 
-void KickLayer::renderSample (float* w, int n, const KickLayerSettings& p, KickSampleView sample,
+void KickLayer::renderSample (float* __restrict w, int n, const KickLayerSettings& p, KickSampleView sample,
                               const Common& c) noexcept
 {
     if (sample.isEmpty())
@@ -207,7 +207,7 @@ void KickLayer::renderSample (float* w, int n, const KickLayerSettings& p, KickS
 }
 
 //==============================================================================
-void KickLayerShaper::process (Svf& filter, float* w, int n, const KickLayerSettings& p, float driveBoost,
+void KickLayerShaper::process (Svf& filter, float* __restrict w, int n, const KickLayerSettings& p, float driveBoost,
                                double sampleRate) noexcept
 {
     const float d = std::min (driveBoost + p.drive, 1.0f);
@@ -308,7 +308,8 @@ void KickVoice::render (float* out, int numSamples, const KickSettings& s, KickS
         renderPiece (out + start, std::min (chunk, numSamples - start), s, sampleA, sampleB);
 }
 
-void KickVoice::renderPiece (float* out, int n, const KickSettings& s, KickSampleView a, KickSampleView b) noexcept
+void KickVoice::renderPiece (float* __restrict out, int n, const KickSettings& s, KickSampleView a,
+                             KickSampleView b) noexcept
 {
     std::fill (out, out + n, 0.0f);
     const float g[2] = { std::min (1.0f, 2.0f * (1.0f - s.mix)), std::min (1.0f, 2.0f * s.mix) };

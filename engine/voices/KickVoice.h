@@ -59,7 +59,7 @@ private:
     float stepSweepEnvelope (float hold, const Common& c) noexcept;
 
     /** The common ending of every type: gain, de-click, accumulate. */
-    inline void emit (float* work, int i, float signal, float level, float declickCoef) noexcept
+    inline void emit (float* __restrict work, int i, float signal, float level, float declickCoef) noexcept
     {
         const float y = signal * velocityGain * level + declick;
         declick *= declickCoef;
