@@ -11,7 +11,9 @@ namespace bv
 {
 namespace dsp
 {
-std::shared_ptr<const SampleData> makeBuiltInKick()
+namespace
+{
+std::shared_ptr<const SampleData> synthesiseKick()
 {
     constexpr double fs = 48000.0;
     constexpr int length = 33600; // 0.7 s
@@ -37,6 +39,15 @@ std::shared_ptr<const SampleData> makeBuiltInKick()
         const double click = std::exp (-t / 0.0025) * noise * 0.6;
         kick->samples[(size_t) n] = (float) (0.9 * std::tanh (1.6 * (body + click)));
     }
+    return kick;
+}
+} // namespace
+
+std::shared_ptr<const SampleData> makeBuiltInKick()
+{
+    // Made once and shared: every kick slot of every deck that resets, and every
+    // preset that names no kick sample, holds the same unchanging samples.
+    static const std::shared_ptr<const SampleData> kick = synthesiseKick();
     return kick;
 }
 

@@ -27,7 +27,8 @@ namespace bv
 {
 namespace dsp
 {
-/** The built-in kick: 0.7 s at 48 kHz, a 280 Hz to 50 Hz sine sweep with a noise click. */
+/** The built-in kick: 0.7 s at 48 kHz, a 280 Hz to 50 Hz sine sweep with a noise click.
+    Made once; every call shares the same samples. */
 std::shared_ptr<const SampleData> makeBuiltInKick();
 
 /** Reads at most ten seconds mixed to mono, trims leading near-silence (below 0.001)
