@@ -157,6 +157,33 @@ inline float fastSin (float x) noexcept
     return (quadrant & 2) != 0 ? -v : v;
 }
 
+/** fastSin in four lanes: the same operations, so each lane equals the scalar form. */
+inline __m128 fastSin (__m128 x) noexcept
+{
+    using namespace fastmath;
+    const __m128 shift = _mm_set1_ps (roundingShift);
+    const __m128 k = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (x, _mm_set1_ps (twoOverPi)), shift), shift);
+    __m128 r = _mm_sub_ps (x, _mm_mul_ps (k, _mm_set1_ps (halfPi1)));
+    r = _mm_sub_ps (r, _mm_mul_ps (k, _mm_set1_ps (halfPi2)));
+    r = _mm_sub_ps (r, _mm_mul_ps (k, _mm_set1_ps (halfPi3)));
+    r = _mm_sub_ps (r, _mm_mul_ps (k, _mm_set1_ps (halfPi4)));
+    const __m128 z = _mm_mul_ps (r, r);
+    __m128 sinR = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (sinS3), z), _mm_set1_ps (sinS2));
+    sinR = _mm_add_ps (_mm_mul_ps (sinR, z), _mm_set1_ps (sinS1));
+    sinR = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (sinR, z), r), r);
+    __m128 cosR = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (cosC3), z), _mm_set1_ps (cosC2));
+    cosR = _mm_add_ps (_mm_mul_ps (cosR, z), _mm_set1_ps (cosC1));
+    cosR = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_mul_ps (cosR, z), z), _mm_mul_ps (_mm_set1_ps (0.5f), z)),
+                       _mm_set1_ps (1.0f));
+    const __m128i quadrant = _mm_cvttps_epi32 (k);
+    const __m128 odd =
+        _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (quadrant, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)));
+    const __m128 v = _mm_or_ps (_mm_and_ps (odd, cosR), _mm_andnot_ps (odd, sinR));
+    // Quadrants 2 and 3 negate: bit 1 of the quadrant moved to the sign bit.
+    const __m128 sign = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (quadrant, _mm_set1_epi32 (2)), 30));
+    return _mm_xor_ps (v, sign);
+}
+
 /** 10 log10(power) for a positive normal power (the detector's level in dB). */
 inline float fastPowerToDb (float power) noexcept
 {

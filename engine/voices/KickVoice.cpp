@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace bv::dsp
 {
 namespace
@@ -16,10 +18,28 @@ inline float rampGain (int count, float len) noexcept
 }
 } // namespace
 
-[[gnu::always_inline]] inline float KickLayer::sweepSine (float base, float sweep, float fs) noexcept
+[[gnu::always_inline]] inline float KickLayer::sweepAngle (float base, float sweep, float fs) noexcept
 {
     phase = wrapPhase (phase + std::exp2 (sweep * pitchEnv / 12.0f) * base / fs);
-    return fastSin (twoPi * phase);
+    return twoPi * phase;
+}
+
+int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float sweep, float hold,
+                         const Common& c) noexcept
+{
+    // The recursions sample by sample, until the layer falls silent; the sines are
+    // then taken four at a time (zeros fill the last lanes).
+    int sounding = 0;
+    for (; sounding < n && active; ++sounding)
+    {
+        angle[sounding] = sweepAngle (base, sweep, (float) sampleRate);
+        gain[sounding] = stepSweepEnvelope (hold, c);
+    }
+    for (int i = sounding; i < ((sounding + 3) & ~3); ++i)
+        angle[i] = 0.0f;
+    for (int i = 0; i < sounding; i += 4)
+        _mm_store_ps (angle + i, fastSin (_mm_load_ps (angle + i)));
+    return sounding;
 }
 
 [[gnu::always_inline]] inline float KickLayer::stepSweepEnvelope (float hold, const Common& c) noexcept
@@ -84,15 +104,20 @@ void KickLayer::renderOscillator (float* __restrict w, int n, const KickLayerSet
         clickFilter.setCoefficients (clickFreq, 0.8333333f, sampleRate);
     const float clickIncrement = 0.5f * clickFreq / fs;
     const float sweep = p.pitch * sweepGain;
+    int sounding = 0;
 
+    alignas (16) float sine[runLength], gain[runLength];
+    const __m128 kdV = _mm_set1_ps (kd), normV = _mm_set1_ps (norm);
     for (int i = 0; i < n; ++i)
     {
-        float body = 0.0f;
-        if (active)
+        const int r = i % runLength;
+        if (r == 0)
         {
-            const float sine = sweepSine (base, sweep, fs);
-            body = fastTanh (kd * sine) * norm * stepSweepEnvelope (hold, c);
+            sounding = sweepRun (sine, gain, std::min (runLength, n - i), base, sweep, hold, c);
+            for (int k = 0; k < sounding; k += 4)
+                _mm_store_ps (sine + k, _mm_mul_ps (fastTanh (_mm_mul_ps (kdV, _mm_load_ps (sine + k))), normV));
         }
+        const float body = r < sounding ? sine[r] * gain[r] : 0.0f;
 
         toneFilter.tick (body);
         float y = toneFilter.low;
@@ -117,15 +142,14 @@ void KickLayer::renderRumble (float* __restrict w, int n, const KickLayerSetting
     const float sweep = p.pitch * sweepGain;
     const float hold = fs * 0.008f;
 
+    alignas (16) float sine[runLength], gain[runLength];
+    int sounding = 0;
     for (int i = 0; i < n; ++i)
     {
-        float s = 0.0f;
-        if (active)
-        {
-            const float sine = sweepSine (base, sweep, fs);
-            s = sine * stepSweepEnvelope (hold, c);
-        }
-        emit (w, i, s, p.level * 0.9f, c.declickCoef);
+        const int r = i % runLength;
+        if (r == 0)
+            sounding = sweepRun (sine, gain, std::min (runLength, n - i), base, sweep, hold, c);
+        emit (w, i, r < sounding ? sine[r] * gain[r] : 0.0f, p.level * 0.9f, c.declickCoef);
     }
 }
 

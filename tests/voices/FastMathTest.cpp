@@ -201,18 +201,13 @@ TEST (FastMath, Exp2WithinOneMillionthOverEveryFloatFromMinus126To126)
 TEST (FastMath, SinWithinOneMillionthOverEveryFloatUpTo32)
 {
     const auto scalar = [] (float x) { return bv::dsp::fastSin (x); };
-    const auto lanes = [] (__m128 x) {
-        alignas (16) float v[4];
-        _mm_store_ps (v, x);
-        for (float& f : v)
-            f = bv::dsp::fastSin (f);
-        return _mm_load_ps (v);
-    };
+    const auto lanes = [] (__m128 x) { return bv::dsp::fastSin (x); };
     const auto check = [] (float x, float y) { return relative (y, std::sin ((double) x)); };
     for (const uint32_t last : { toBits (32.0f), toBits (-32.0f) })
     {
         const auto w = walkFloats (last & 0x80000000u, last, scalar, lanes, check);
         EXPECT_LE (w.worstRelative, 1.0e-6) << "at " << w.worstInput;
+        EXPECT_EQ (w.laneMismatches, 0u);
     }
     EXPECT_EQ (bv::dsp::fastSin (0.0f), 0.0f);
     EXPECT_EQ (bv::dsp::fastSin (-0.5f), -bv::dsp::fastSin (0.5f));
