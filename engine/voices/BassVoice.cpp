@@ -324,69 +324,101 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
     const float fsf = (float) fs;
     float note = hzNote, f = hz, subIncrement = f / subDivisor / fsf;
 
-    for (int i = 0; i < numSamples; ++i)
+    // In runs: the recursions sample by sample up to the filters, keeping what each
+    // sounding sample needs; then the sub's sine, the mix and the drive four samples
+    // at a time; then the DC blockers and the output, sample by sample again.
+    constexpr int run = 64;
+    alignas (16) float lowL[run], lowR[run], angle[run], gain[run];
+    int at[run];
+    const __m128 subLevel = _mm_set1_ps (s.subLevel), subScale = _mm_set1_ps (0.8f),
+                 sawLevel = _mm_set1_ps (s.sawLevel), kdV = _mm_set1_ps (kd), driveNormV = _mm_set1_ps (driveNorm);
+    const bool driven = driveAmount > 0.001f;
+
+    for (int start = 0; start < numSamples; start += run)
     {
-        currentNote = glideNote (currentNote, targetNote, slide, glide);
-        amp.next();
-
-        const float duckGain = 1.0f - duckLevel * s.duck;
-        duckLevel *= duckCoef;
-
-        if (amp.level <= 0.0f && isIdle())
+        const int end = std::min (numSamples, start + run);
+        int count = 0;
+        for (int i = start; i < end; ++i)
         {
+            currentNote = glideNote (currentNote, targetNote, slide, glide);
+            amp.next();
+
+            const float duckGain = 1.0f - duckLevel * s.duck;
+            duckLevel *= duckCoef;
+
+            if (amp.level <= 0.0f && isIdle())
+            {
+                filterEnv *= filterEnvCoef;
+                continue;
+            }
+
+            // The pitch holds still between slides: its frequency and the sub's step are
+            // worked out when it moves.
+            if (currentNote != note)
+            {
+                note = currentNote;
+                f = noteToHz (currentNote);
+                subIncrement = f / subDivisor / fsf;
+            }
+            float oscL = 0.0f, oscR = 0.0f;
+            if (s.sawLevel > 0.0001f)
+                oscillator<model> (f, s, oscL, oscR);
+
+            float wob = 0.0f;
+            if constexpr (model == 4)
+            {
+                wobblePhase = wrapPhase (wobblePhase + wobbleIncrement);
+                const float kw = 8.0f * s.sawMix + 1.0f;
+                wob =
+                    (fastTanh (fastSin (twoPi * wobblePhase) * kw) / fastTanh (kw) * 0.5f + 0.5f) * 7.0f * s.sawDetune;
+            }
+
+            if ((i & 7) == 0)
+            {
+                filterL.setCoefficients (fastExp2 (envOctaves * filterEnv + wob) * s.cutoff, damping, fs);
+                filterR.a1 = filterL.a1;
+                filterR.a2 = filterL.a2;
+                filterR.a3 = filterL.a3;
+                filterR.k = filterL.k;
+            }
+
+            filterL.tick (oscL);
+            filterR.tick (oscR);
             filterEnv *= filterEnvCoef;
-            continue;
+
+            subPhase = wrapPhase (subPhase + subIncrement);
+            angle[count] = twoPi * subPhase;
+            lowL[count] = filterL.low;
+            lowR[count] = filterR.low;
+            gain[count] = amp.level * velocityGain * duckGain;
+            at[count] = i;
+            ++count;
         }
 
-        // The pitch holds still between slides: its frequency and the sub's step are
-        // worked out when it moves.
-        if (currentNote != note)
+        for (int c = count; c < ((count + 3) & ~3); ++c)
+            angle[c] = lowL[c] = lowR[c] = gain[c] = 0.0f;
+        for (int c = 0; c < count; c += 4)
         {
-            note = currentNote;
-            f = noteToHz (currentNote);
-            subIncrement = f / subDivisor / fsf;
+            const __m128 sub = _mm_mul_ps (_mm_mul_ps (fastSin (_mm_load_ps (angle + c)), subLevel), subScale);
+            const __m128 a = _mm_load_ps (gain + c);
+            __m128 l = _mm_mul_ps (_mm_add_ps (sub, _mm_mul_ps (sawLevel, _mm_load_ps (lowL + c))), a);
+            __m128 r = _mm_mul_ps (_mm_add_ps (sub, _mm_mul_ps (sawLevel, _mm_load_ps (lowR + c))), a);
+            if (driven)
+            {
+                l = _mm_mul_ps (fastTanh (_mm_mul_ps (kdV, l)), driveNormV);
+                r = _mm_mul_ps (fastTanh (_mm_mul_ps (kdV, r)), driveNormV);
+            }
+            _mm_store_ps (lowL + c, l);
+            _mm_store_ps (lowR + c, r);
         }
-        float oscL = 0.0f, oscR = 0.0f;
-        if (s.sawLevel > 0.0001f)
-            oscillator<model> (f, s, oscL, oscR);
 
-        float wob = 0.0f;
-        if constexpr (model == 4)
+        for (int c = 0; c < count; ++c)
         {
-            wobblePhase = wrapPhase (wobblePhase + wobbleIncrement);
-            const float kw = 8.0f * s.sawMix + 1.0f;
-            wob = (fastTanh (fastSin (twoPi * wobblePhase) * kw) / fastTanh (kw) * 0.5f + 0.5f) * 7.0f * s.sawDetune;
+            dcBlockL.tick (lowL[c]);
+            dcBlockR.tick (lowR[c]);
+            left[at[c]] += dcBlockL.high * s.gain;
+            right[at[c]] += dcBlockR.high * s.gain;
         }
-
-        if ((i & 7) == 0)
-        {
-            filterL.setCoefficients (fastExp2 (envOctaves * filterEnv + wob) * s.cutoff, damping, fs);
-            filterR.a1 = filterL.a1;
-            filterR.a2 = filterL.a2;
-            filterR.a3 = filterL.a3;
-            filterR.k = filterL.k;
-        }
-
-        filterL.tick (oscL);
-        filterR.tick (oscR);
-        filterEnv *= filterEnvCoef;
-
-        subPhase = wrapPhase (subPhase + subIncrement);
-        const float sub = fastSin (twoPi * subPhase) * s.subLevel * 0.8f;
-
-        const float a = amp.level * velocityGain * duckGain;
-        float l = (sub + s.sawLevel * filterL.low) * a;
-        float r = (sub + s.sawLevel * filterR.low) * a;
-        if (driveAmount > 0.001f)
-        {
-            l = fastTanh (kd * l) * driveNorm;
-            r = fastTanh (kd * r) * driveNorm;
-        }
-
-        dcBlockL.tick (l);
-        dcBlockR.tick (r);
-        left[i] += dcBlockL.high * s.gain;
-        right[i] += dcBlockR.high * s.gain;
     }
     hzNote = note;
     hz = f;
