@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace bv::dsp
 {
 namespace
@@ -109,49 +111,84 @@ void SnareVoice::render (float* out, int numSamples, const SnareSettings& s) noe
     const float ramp = std::max (1.0f, 0.0004f * fsf);
     const float outGain = norm * s.gain * 0.8f;
 
-    for (int i = 0; i < numSamples; ++i)
+    // In runs: the phases, filters and envelopes sample by sample, keeping what each
+    // sample needs; then the body's sines, the mix and the drive four at a time; then
+    // the tail, sample by sample again.
+    constexpr int run = 64;
+    alignas (16) float angle1[run], angle2[run], bodyGain[run], noisePart[run], rampGain[run], clapPart[run];
+    alignas (16) float clapOn[run], y[run];
+    const __m128 bodyLevelV = _mm_set1_ps (bodyLevel), snareGainV = _mm_set1_ps (snareGain),
+                 velocityV = _mm_set1_ps (velocityGain), kdV = _mm_set1_ps (kd), outGainV = _mm_set1_ps (outGain);
+
+    for (int start = 0; start < numSamples; start += run)
     {
-        const float r = fastExp2 (pitchEnv * s.pitch / 12.0f);
-        phase1 += r * fa / fsf;
-        wrap (phase1);
-        phase2 += r * fb / fsf;
-        wrap (phase2);
-
-        noiseHighPass.tick (noise.next());
-        noiseLowPass.tick (noiseHighPass.high);
-        const float nz = noiseLowPass.low;
-
-        const float body = 0.35f * fastSin (twoPi * phase2) + 0.65f * fastSin (twoPi * phase1);
-        float signal = (body * bodyEnv * bodyLevel + noiseEnv * nz * noiseLevel)
-                       * std::min ((float) sampleCount / ramp, 1.0f) * snareGain;
-
-        if (clapActive)
+        const int n = std::min (run, numSamples - start);
+        for (int c = 0; c < n; ++c)
         {
-            // Reached or passed: a spread that shrinks during the clap must not
-            // leave the remaining bursts (and the voice) waiting forever.
-            if (clapIndex < 4 && clapCount >= clapIndex * spacing)
+            const float r = fastExp2 (pitchEnv * s.pitch / 12.0f);
+            phase1 += r * fa / fsf;
+            wrap (phase1);
+            phase2 += r * fb / fsf;
+            wrap (phase2);
+
+            noiseHighPass.tick (noise.next());
+            noiseLowPass.tick (noiseHighPass.high);
+            const float nz = noiseLowPass.low;
+
+            angle1[c] = twoPi * phase1;
+            angle2[c] = twoPi * phase2;
+            bodyGain[c] = bodyEnv;
+            noisePart[c] = noiseEnv * nz * noiseLevel;
+            rampGain[c] = std::min ((float) sampleCount / ramp, 1.0f);
+            clapPart[c] = 0.0f;
+            clapOn[c] = 0.0f;
+
+            if (clapActive)
             {
-                burstEnv = burstLevels[clapIndex];
-                if (clapIndex == 3)
-                    tailEnv = 1.0f;
-                ++clapIndex;
+                // Reached or passed: a spread that shrinks during the clap must not
+                // leave the remaining bursts (and the voice) waiting forever.
+                if (clapIndex < 4 && clapCount >= clapIndex * spacing)
+                {
+                    burstEnv = burstLevels[clapIndex];
+                    if (clapIndex == 3)
+                        tailEnv = 1.0f;
+                    ++clapIndex;
+                }
+                clapBandPass.tick (noise.next());
+                clapHighPass.tick (clapBandPass.band);
+                ++clapCount;
+                clapPart[c] = (0.55f * tailEnv + burstEnv) * clapHighPass.high * 2.6f * clapGain;
+                clapOn[c] = 1.0f;
+                tailEnv *= tailCoef;
+                burstEnv *= clapIndex < 4 ? burstCoef : lastBurstCoef;
+                if (clapIndex >= 4 && burstEnv < silence && tailEnv < silence)
+                    clapActive = false;
             }
-            clapBandPass.tick (noise.next());
-            clapHighPass.tick (clapBandPass.band);
-            ++clapCount;
-            signal += (0.55f * tailEnv + burstEnv) * clapHighPass.high * 2.6f * clapGain;
-            tailEnv *= tailCoef;
-            burstEnv *= clapIndex < 4 ? burstCoef : lastBurstCoef;
-            if (clapIndex >= 4 && burstEnv < silence && tailEnv < silence)
-                clapActive = false;
+
+            ++sampleCount;
+            pitchEnv *= pitchCoef;
+            bodyEnv *= bodyCoef;
+            noiseEnv *= noiseCoef;
         }
 
-        ++sampleCount;
-        pitchEnv *= pitchCoef;
-        bodyEnv *= bodyCoef;
-        noiseEnv *= noiseCoef;
+        for (int c = n; c < ((n + 3) & ~3); ++c)
+            angle1[c] = angle2[c] = bodyGain[c] = noisePart[c] = rampGain[c] = clapPart[c] = clapOn[c] = 0.0f;
+        for (int c = 0; c < n; c += 4)
+        {
+            const __m128 body = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.35f), fastSin (_mm_load_ps (angle2 + c))),
+                                            _mm_mul_ps (_mm_set1_ps (0.65f), fastSin (_mm_load_ps (angle1 + c))));
+            __m128 signal = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (body, _mm_load_ps (bodyGain + c)), bodyLevelV),
+                                        _mm_load_ps (noisePart + c));
+            signal = _mm_mul_ps (_mm_mul_ps (signal, _mm_load_ps (rampGain + c)), snareGainV);
+            // The clap adds only where it sounds, so a zero keeps its sign as it does alone.
+            const __m128 clap = _mm_cmpneq_ps (_mm_load_ps (clapOn + c), _mm_setzero_ps());
+            signal = _mm_or_ps (_mm_and_ps (clap, _mm_add_ps (signal, _mm_load_ps (clapPart + c))),
+                                _mm_andnot_ps (clap, signal));
+            _mm_store_ps (y + c, _mm_mul_ps (fastTanh (_mm_mul_ps (_mm_mul_ps (signal, velocityV), kdV)), outGainV));
+        }
 
-        tail.write (out[i], fastTanh (signal * velocityGain * kd) * outGain);
+        for (int c = 0; c < n; ++c)
+            tail.write (out[start + c], y[c]);
     }
 }
 } // namespace bv::dsp
