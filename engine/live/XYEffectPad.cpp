@@ -256,29 +256,36 @@ void XYEffectPad::processFlanger (float* l, float* r, int n, bool active, float 
     const float mixTarget = active ? 1.0f : 0.0f;
     float* io[2] = { l, r };
     float* buffers[2] = { flangerL.data(), flangerR.data() };
+    // The state in locals while the lines and outputs are written.
+    float mix = flangerMix, depth = flangerDepth, feedback = flangerFeedback;
+    int write = flangerWrite;
+    const double period = (double) flangerPeriod;
 
     for (int i = 0; i < n; ++i)
     {
-        smooth (flangerMix, mixTarget, coef5ms);
-        smooth (flangerDepth, depthTarget, coefFlangerDepth);
-        const double cycles = (beat + (double) i * beatsPerSample) / (double) flangerPeriod;
+        smooth (mix, mixTarget, coef5ms);
+        smooth (depth, depthTarget, coefFlangerDepth);
+        const double cycles = (beat + (double) i * beatsPerSample) / period;
         for (int ch = 0; ch < 2; ++ch)
         {
             const float phase = (float) fractionalPart (cycles + (ch == 0 ? 0.0 : 0.25));
             const float tri = phase < 0.5f ? 2.0f * phase : 2.0f - 2.0f * phase;
-            const float delaySamples = tri * flangerDepth * sweep + minDelay;
-            const float readPos = (float) flangerWrite - delaySamples;
+            const float delaySamples = tri * depth * sweep + minDelay;
+            const float readPos = (float) write - delaySamples;
             const float floorPos = std::floor (readPos);
             const int i0 = (int) floorPos & flangerMask;
             const int i1 = (i0 + 1) & flangerMask;
             const float frac = readPos - floorPos;
             const float value = buffers[ch][i0] + frac * (buffers[ch][i1] - buffers[ch][i0]);
             const float input = io[ch][i];
-            buffers[ch][flangerWrite] = value * flangerFeedback + input;
-            io[ch][i] = input + flangerMix * ((input + value) * wetGain - input);
+            buffers[ch][write] = value * feedback + input;
+            io[ch][i] = input + mix * ((input + value) * wetGain - input);
         }
-        flangerWrite = (flangerWrite + 1) & flangerMask;
+        write = (write + 1) & flangerMask;
     }
+    flangerMix = mix;
+    flangerDepth = depth;
+    flangerWrite = write;
 }
 
 void XYEffectPad::processCrush (float* l, float* r, int n, bool active, float x, float y) noexcept

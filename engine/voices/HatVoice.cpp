@@ -62,7 +62,7 @@ void HatVoice::trigger (float velocity, bool accent, const HatSettings& s) noexc
     sampleCount = 0;
 }
 
-void HatVoice::render (float* out, int numSamples, const HatSettings& s) noexcept
+void HatVoice::render (float* __restrict out, int numSamples, const HatSettings& s) noexcept
 {
     if (! tail.begin (numSamples, ampEnv < HitTail::silence))
         return;

@@ -65,7 +65,7 @@ void SnareVoice::trigger (float velocity, bool accent, const SnareSettings& s) n
     clapActive = true;
 }
 
-void SnareVoice::render (float* out, int numSamples, const SnareSettings& s) noexcept
+void SnareVoice::render (float* __restrict out, int numSamples, const SnareSettings& s) noexcept
 {
     if (! tail.begin (numSamples, idle()))
         return;
