@@ -12,131 +12,38 @@
 
 namespace bv::params
 {
+// Every plain id; each one's text is its name.
+// clang-format off
+#define VELMORA_PLAIN_PARAMETER_IDS(X) \
+    X (run) X (hostSync) X (bpm) X (swing) X (pattern) X (masterGain) \
+    X (kickLevel) X (kickAccent) X (kickMix) X (kickNote) X (bassOsc) X (wobbleRate) \
+    X (sawLevel) X (sawDetune) X (sawMix) X (sawWidth) X (subLevel) X (subOctave) \
+    X (cutoff) X (resonance) X (envAmount) X (envDecay) X (attack) X (decay) \
+    X (sustain) X (release) X (glide) X (gate) X (bassDrive) X (bassAccent) \
+    X (duck) X (duckTime) X (bassRoot) X (bassLevel) X (snTune) X (snBodyDec) \
+    X (snNoiseDec) X (snTone) X (snSnappy) X (snPitch) X (snDrive) X (snAccent) \
+    X (snLevel) X (snNote) X (snSource) X (clapSpread) X (clapTone) X (clapDecay) \
+    X (clapBalance) X (snSmp) X (chSmp) X (ohSmp) X (chTune) X (chDecay) \
+    X (chTone) X (chMetal) X (chLevel) X (chNote) X (ohTune) X (ohDecay) \
+    X (ohTone) X (ohMetal) X (ohLevel) X (ohNote) X (hatAccent) X (fmRatio) \
+    X (fmFine) X (fmIndex) X (fmEnvAmt) X (fmEnvDecay) X (fmFeedback) X (fmAttack) \
+    X (fmDecay) X (fmSustain) X (fmRelease) X (fmGlide) X (fmGate) X (fmDrive) \
+    X (fmCutoff) X (fmAccent) X (fmRoot) X (fmLevel) X (compOn) X (compDrive) \
+    X (compThresh) X (compRatio) X (compAttack) X (compRelease) X (compMakeup) X (compTube) \
+    X (compMix) X (compScKick) X (limOn) X (limInput) X (limCeiling) X (limRelease) \
+    X (smpLevel) X (smpTune) X (smpNote) X (rvbSize) X (rvbDamp) X (rvbWidth) \
+    X (rvbPreDelay) X (rvbLowCut) X (rvbReturn) X (dlyTime) X (dlyFeedback) X (dlyTone) \
+    X (dlyPingPong) X (dlyReturn) X (liveOn) X (liveXfade) X (liveXfCurve) X (liveFxType) \
+    X (liveFxTarget) X (liveFxOn) X (liveFxX) X (liveFxY) X (liveAutoBars) X (liveBuildBars) \
+    X (liveCueMix) X (liveCueLevel)
+// clang-format on
+
 /** The plain ids, each one array so that its address is the same everywhere. */
 namespace ids
 {
-inline constexpr char run[] = "run";
-inline constexpr char hostSync[] = "hostSync";
-inline constexpr char bpm[] = "bpm";
-inline constexpr char swing[] = "swing";
-inline constexpr char pattern[] = "pattern";
-inline constexpr char masterGain[] = "masterGain";
-inline constexpr char kickLevel[] = "kickLevel";
-inline constexpr char kickAccent[] = "kickAccent";
-inline constexpr char kickMix[] = "kickMix";
-inline constexpr char kickNote[] = "kickNote";
-inline constexpr char bassOsc[] = "bassOsc";
-inline constexpr char wobbleRate[] = "wobbleRate";
-inline constexpr char sawLevel[] = "sawLevel";
-inline constexpr char sawDetune[] = "sawDetune";
-inline constexpr char sawMix[] = "sawMix";
-inline constexpr char sawWidth[] = "sawWidth";
-inline constexpr char subLevel[] = "subLevel";
-inline constexpr char subOctave[] = "subOctave";
-inline constexpr char cutoff[] = "cutoff";
-inline constexpr char resonance[] = "resonance";
-inline constexpr char envAmount[] = "envAmount";
-inline constexpr char envDecay[] = "envDecay";
-inline constexpr char attack[] = "attack";
-inline constexpr char decay[] = "decay";
-inline constexpr char sustain[] = "sustain";
-inline constexpr char release[] = "release";
-inline constexpr char glide[] = "glide";
-inline constexpr char gate[] = "gate";
-inline constexpr char bassDrive[] = "bassDrive";
-inline constexpr char bassAccent[] = "bassAccent";
-inline constexpr char duck[] = "duck";
-inline constexpr char duckTime[] = "duckTime";
-inline constexpr char bassRoot[] = "bassRoot";
-inline constexpr char bassLevel[] = "bassLevel";
-inline constexpr char snTune[] = "snTune";
-inline constexpr char snBodyDec[] = "snBodyDec";
-inline constexpr char snNoiseDec[] = "snNoiseDec";
-inline constexpr char snTone[] = "snTone";
-inline constexpr char snSnappy[] = "snSnappy";
-inline constexpr char snPitch[] = "snPitch";
-inline constexpr char snDrive[] = "snDrive";
-inline constexpr char snAccent[] = "snAccent";
-inline constexpr char snLevel[] = "snLevel";
-inline constexpr char snNote[] = "snNote";
-inline constexpr char snSource[] = "snSource";
-inline constexpr char clapSpread[] = "clapSpread";
-inline constexpr char clapTone[] = "clapTone";
-inline constexpr char clapDecay[] = "clapDecay";
-inline constexpr char clapBalance[] = "clapBalance";
-inline constexpr char snSmp[] = "snSmp";
-inline constexpr char chSmp[] = "chSmp";
-inline constexpr char ohSmp[] = "ohSmp";
-inline constexpr char chTune[] = "chTune";
-inline constexpr char chDecay[] = "chDecay";
-inline constexpr char chTone[] = "chTone";
-inline constexpr char chMetal[] = "chMetal";
-inline constexpr char chLevel[] = "chLevel";
-inline constexpr char chNote[] = "chNote";
-inline constexpr char ohTune[] = "ohTune";
-inline constexpr char ohDecay[] = "ohDecay";
-inline constexpr char ohTone[] = "ohTone";
-inline constexpr char ohMetal[] = "ohMetal";
-inline constexpr char ohLevel[] = "ohLevel";
-inline constexpr char ohNote[] = "ohNote";
-inline constexpr char hatAccent[] = "hatAccent";
-inline constexpr char fmRatio[] = "fmRatio";
-inline constexpr char fmFine[] = "fmFine";
-inline constexpr char fmIndex[] = "fmIndex";
-inline constexpr char fmEnvAmt[] = "fmEnvAmt";
-inline constexpr char fmEnvDecay[] = "fmEnvDecay";
-inline constexpr char fmFeedback[] = "fmFeedback";
-inline constexpr char fmAttack[] = "fmAttack";
-inline constexpr char fmDecay[] = "fmDecay";
-inline constexpr char fmSustain[] = "fmSustain";
-inline constexpr char fmRelease[] = "fmRelease";
-inline constexpr char fmGlide[] = "fmGlide";
-inline constexpr char fmGate[] = "fmGate";
-inline constexpr char fmDrive[] = "fmDrive";
-inline constexpr char fmCutoff[] = "fmCutoff";
-inline constexpr char fmAccent[] = "fmAccent";
-inline constexpr char fmRoot[] = "fmRoot";
-inline constexpr char fmLevel[] = "fmLevel";
-inline constexpr char compOn[] = "compOn";
-inline constexpr char compDrive[] = "compDrive";
-inline constexpr char compThresh[] = "compThresh";
-inline constexpr char compRatio[] = "compRatio";
-inline constexpr char compAttack[] = "compAttack";
-inline constexpr char compRelease[] = "compRelease";
-inline constexpr char compMakeup[] = "compMakeup";
-inline constexpr char compTube[] = "compTube";
-inline constexpr char compMix[] = "compMix";
-inline constexpr char compScKick[] = "compScKick";
-inline constexpr char limOn[] = "limOn";
-inline constexpr char limInput[] = "limInput";
-inline constexpr char limCeiling[] = "limCeiling";
-inline constexpr char limRelease[] = "limRelease";
-inline constexpr char smpLevel[] = "smpLevel";
-inline constexpr char smpTune[] = "smpTune";
-inline constexpr char smpNote[] = "smpNote";
-inline constexpr char rvbSize[] = "rvbSize";
-inline constexpr char rvbDamp[] = "rvbDamp";
-inline constexpr char rvbWidth[] = "rvbWidth";
-inline constexpr char rvbPreDelay[] = "rvbPreDelay";
-inline constexpr char rvbLowCut[] = "rvbLowCut";
-inline constexpr char rvbReturn[] = "rvbReturn";
-inline constexpr char dlyTime[] = "dlyTime";
-inline constexpr char dlyFeedback[] = "dlyFeedback";
-inline constexpr char dlyTone[] = "dlyTone";
-inline constexpr char dlyPingPong[] = "dlyPingPong";
-inline constexpr char dlyReturn[] = "dlyReturn";
-inline constexpr char liveOn[] = "liveOn";
-inline constexpr char liveXfade[] = "liveXfade";
-inline constexpr char liveXfCurve[] = "liveXfCurve";
-inline constexpr char liveFxType[] = "liveFxType";
-inline constexpr char liveFxTarget[] = "liveFxTarget";
-inline constexpr char liveFxOn[] = "liveFxOn";
-inline constexpr char liveFxX[] = "liveFxX";
-inline constexpr char liveFxY[] = "liveFxY";
-inline constexpr char liveAutoBars[] = "liveAutoBars";
-inline constexpr char liveBuildBars[] = "liveBuildBars";
-inline constexpr char liveCueMix[] = "liveCueMix";
-inline constexpr char liveCueLevel[] = "liveCueLevel";
+#define VELMORA_DECLARE_ID(name) inline constexpr char name[] = #name;
+VELMORA_PLAIN_PARAMETER_IDS (VELMORA_DECLARE_ID)
+#undef VELMORA_DECLARE_ID
 } // namespace ids
 
 /** Keys of the two kick layers, in the order of `kickLayerIds`. */
@@ -198,32 +105,9 @@ inline constexpr const char* deckCueIds[2] = { "liveA_cue", "liveB_cue" };
 template <typename Fn>
 void forEachId (Fn&& fn)
 {
-    for (const char* id : { ids::run,        ids::hostSync,    ids::bpm,         ids::swing,        ids::pattern,
-                            ids::masterGain, ids::kickLevel,   ids::kickAccent,  ids::kickMix,      ids::kickNote,
-                            ids::bassOsc,    ids::wobbleRate,  ids::sawLevel,    ids::sawDetune,    ids::sawMix,
-                            ids::sawWidth,   ids::subLevel,    ids::subOctave,   ids::cutoff,       ids::resonance,
-                            ids::envAmount,  ids::envDecay,    ids::attack,      ids::decay,        ids::sustain,
-                            ids::release,    ids::glide,       ids::gate,        ids::bassDrive,    ids::bassAccent,
-                            ids::duck,       ids::duckTime,    ids::bassRoot,    ids::bassLevel,    ids::snTune,
-                            ids::snBodyDec,  ids::snNoiseDec,  ids::snTone,      ids::snSnappy,     ids::snPitch,
-                            ids::snDrive,    ids::snAccent,    ids::snLevel,     ids::snNote,       ids::snSource,
-                            ids::clapSpread, ids::clapTone,    ids::clapDecay,   ids::clapBalance,  ids::snSmp,
-                            ids::chSmp,      ids::ohSmp,       ids::chTune,      ids::chDecay,      ids::chTone,
-                            ids::chMetal,    ids::chLevel,     ids::chNote,      ids::ohTune,       ids::ohDecay,
-                            ids::ohTone,     ids::ohMetal,     ids::ohLevel,     ids::ohNote,       ids::hatAccent,
-                            ids::fmRatio,    ids::fmFine,      ids::fmIndex,     ids::fmEnvAmt,     ids::fmEnvDecay,
-                            ids::fmFeedback, ids::fmAttack,    ids::fmDecay,     ids::fmSustain,    ids::fmRelease,
-                            ids::fmGlide,    ids::fmGate,      ids::fmDrive,     ids::fmCutoff,     ids::fmAccent,
-                            ids::fmRoot,     ids::fmLevel,     ids::compOn,      ids::compDrive,    ids::compThresh,
-                            ids::compRatio,  ids::compAttack,  ids::compRelease, ids::compMakeup,   ids::compTube,
-                            ids::compMix,    ids::compScKick,  ids::limOn,       ids::limInput,     ids::limCeiling,
-                            ids::limRelease, ids::smpLevel,    ids::smpTune,     ids::smpNote,      ids::rvbSize,
-                            ids::rvbDamp,    ids::rvbWidth,    ids::rvbPreDelay, ids::rvbLowCut,    ids::rvbReturn,
-                            ids::dlyTime,    ids::dlyFeedback, ids::dlyTone,     ids::dlyPingPong,  ids::dlyReturn,
-                            ids::liveOn,     ids::liveXfade,   ids::liveXfCurve, ids::liveFxType,   ids::liveFxTarget,
-                            ids::liveFxOn,   ids::liveFxX,     ids::liveFxY,     ids::liveAutoBars, ids::liveBuildBars,
-                            ids::liveCueMix, ids::liveCueLevel })
-        fn (id);
+#define VELMORA_VISIT_ID(name) fn (ids::name);
+    VELMORA_PLAIN_PARAMETER_IDS (VELMORA_VISIT_ID)
+#undef VELMORA_VISIT_ID
     for (const auto& layer : kickLayerIds)
         for (const char* id : layer)
             fn (id);

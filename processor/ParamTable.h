@@ -76,8 +76,9 @@ struct ParamRef
     Built once when the processor is made. `ref` is for construction time: an id
     that is not in the layout throws. Reading by id (`operator()`) is for the audio
     thread and the per-block settings builders: the id's address (or, for text from
-    anywhere else, a hash of it), then one atomic load. The processor runs every builder once through `ref` when it is
-    made, so an id that is not in the layout never reaches the audio thread. */
+    anywhere else, a hash of it), then one atomic load. The processor runs every
+    builder once through `ref` when it is made, so an id that is not in the layout
+    never reaches the audio thread. */
 class ParamTable
 {
 public:
@@ -100,16 +101,18 @@ public:
 
         // The vocabulary's ids by address: a read that passes one of them (as every
         // settings builder does) finds it without hashing or comparing its text.
-        params::forEachId ([this] (const char* id) {
+        // The vocabulary names each id once (a test holds it to that), so every address
+        // is new here; at most half the slots are filled, so a probe always ends.
+        size_t remembered = 0;
+        params::forEachId ([this, &remembered] (const char* id) {
             const auto* r = find (id);
-            if (r == nullptr || rememberedCount >= addressSlots.size() / 2)
+            if (r == nullptr || remembered >= addressSlots.size() / 2)
                 return;
             size_t slot = addressSlotOf (id);
-            while (addressSlots[slot].text != nullptr && addressSlots[slot].text != id)
+            while (addressSlots[slot].text != nullptr)
                 slot = (slot + 1) & slotMask;
-            if (addressSlots[slot].text == nullptr)
-                ++rememberedCount;
             addressSlots[slot] = { id, (int) (r - refs.data()) };
+            ++remembered;
         });
     }
 
@@ -179,7 +182,6 @@ private:
         int index = 0;
     };
     std::array<AddressSlot, slotMask + 1> addressSlots {};
-    size_t rememberedCount = 0;
 
     static std::array<int, slotMask + 1> makeEmptySlots() noexcept
     {

@@ -157,6 +157,15 @@ inline float fastSin (float x) noexcept
     return (quadrant & 2) != 0 ? -v : v;
 }
 
+/** Zeros each array from count up to the next multiple of four, so that a pass four
+    lanes wide over the first count entries reads only values that were set. */
+template <typename... Arrays>
+inline void zeroLaneTail (int count, Arrays*... arrays) noexcept
+{
+    for (int i = count; i < ((count + 3) & ~3); ++i)
+        ((arrays[i] = 0.0f), ...);
+}
+
 /** fastSin in four lanes: the same operations, so each lane equals the scalar form. */
 inline __m128 fastSin (__m128 x) noexcept
 {

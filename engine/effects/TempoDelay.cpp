@@ -47,11 +47,11 @@ bool TempoDelay::echo (float* left, float* right, int numSamples, const DelaySet
         float a0 = lineA[(size_t) i0], a1 = lineA[(size_t) i1], b0 = lineB[(size_t) i0], b1 = lineB[(size_t) i1];
         if constexpr (sinceClear)
         {
-            // Ages count back from the position about to be written; older than the
-            // writes since the clear means not written since.
-            if (((writeIndex - i0) & mask) > freshWrites)
+            // A position's age counts back from the last one written (age 0); the
+            // writes since the clear cover ages 0 .. freshWrites - 1.
+            if (((writeIndex - 1 - i0) & mask) >= freshWrites)
                 a0 = b0 = 0.0f;
-            if (((writeIndex - i1) & mask) > freshWrites || i1 == writeIndex)
+            if (((writeIndex - 1 - i1) & mask) >= freshWrites)
                 a1 = b1 = 0.0f;
         }
         const float ya = a0 + frac * (a1 - a0);

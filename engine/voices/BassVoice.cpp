@@ -264,9 +264,6 @@ void BassVoice::render (float* __restrict left, float* __restrict right, int num
     const float h = accent ? s.accent : 0.0f;
 
     amp.set (s.attack, (1.0f - 0.4f * h) * s.decay, s.sustain, s.release, fs);
-    const float filterEnvCoef = decayCoef ((1.0f - 0.5f * h) * s.envDecay, fs);
-    const float glide = glideCoef (s.glide, fs);
-    const float duckCoef = decayCoef (s.duckTime, fs);
 
     spread = nonNegativePow (s.sawDetune, 1.6f) * 0.9f;
     {
@@ -282,18 +279,6 @@ void BassVoice::render (float* __restrict left, float* __restrict right, int num
         }
     }
 
-    Run k;
-    k.filterEnvCoef = filterEnvCoef;
-    k.glide = glide;
-    k.duckCoef = duckCoef;
-    const float qf = s.resonance * s.resonance * 14.0f + 0.6f;
-    k.damping = 1.0f / std::max (0.05f, qf);
-    k.subDivisor = std::exp2 ((float) std::clamp (s.subOctave, 0, 2));
-    k.driveAmount = 0.25f * h + s.drive;
-    k.kd = 5.0f * k.driveAmount + 1.0f;
-    k.driveNorm = 1.0f / fastTanh (k.kd);
-    k.envOctaves = (1.0f + 0.6f * h) * 6.0f * s.envAmount;
-    k.velocityGain = (0.65f * velocity + 0.35f) * (1.0f + 0.35f * h);
     dcBlockL.setParameters (25.0f, 0.707f, fs);
     dcBlockR.setParameters (25.0f, 0.707f, fs);
 
@@ -302,25 +287,34 @@ void BassVoice::render (float* __restrict left, float* __restrict right, int num
 
     switch (std::clamp (s.oscillator, 0, 6))
     {
-        case 0: renderRun<0> (left, right, numSamples, s, k); break;
-        case 1: renderRun<1> (left, right, numSamples, s, k); break;
-        case 2: renderRun<2> (left, right, numSamples, s, k); break;
-        case 3: renderRun<3> (left, right, numSamples, s, k); break;
-        case 4: renderRun<4> (left, right, numSamples, s, k); break;
-        case 5: renderRun<5> (left, right, numSamples, s, k); break;
-        default: renderRun<6> (left, right, numSamples, s, k); break;
+        case 0: renderRun<0> (left, right, numSamples, s); break;
+        case 1: renderRun<1> (left, right, numSamples, s); break;
+        case 2: renderRun<2> (left, right, numSamples, s); break;
+        case 3: renderRun<3> (left, right, numSamples, s); break;
+        case 4: renderRun<4> (left, right, numSamples, s); break;
+        case 5: renderRun<5> (left, right, numSamples, s); break;
+        default: renderRun<6> (left, right, numSamples, s); break;
     }
 }
 
 template <int model>
-void BassVoice::renderRun (float* __restrict left, float* __restrict right, int numSamples, const BassSettings& s,
-                           const Run& k) noexcept
+void BassVoice::renderRun (float* __restrict left, float* __restrict right, int numSamples,
+                           const BassSettings& s) noexcept
 {
     // One loop per oscillator model, so that the model's code sits inline in it.
     const double fs = sampleRate;
-    const float filterEnvCoef = k.filterEnvCoef, glide = k.glide, duckCoef = k.duckCoef, damping = k.damping,
-                subDivisor = k.subDivisor, driveAmount = k.driveAmount, kd = k.kd, driveNorm = k.driveNorm,
-                envOctaves = k.envOctaves, velocityGain = k.velocityGain;
+    const float h = accent ? s.accent : 0.0f;
+    const float filterEnvCoef = decayCoef ((1.0f - 0.5f * h) * s.envDecay, fs);
+    const float glide = glideCoef (s.glide, fs);
+    const float duckCoef = decayCoef (s.duckTime, fs);
+    const float qf = s.resonance * s.resonance * 14.0f + 0.6f;
+    const float damping = 1.0f / std::max (0.05f, qf);
+    const float subDivisor = std::exp2 ((float) std::clamp (s.subOctave, 0, 2));
+    const float driveAmount = 0.25f * h + s.drive;
+    const float kd = 5.0f * driveAmount + 1.0f;
+    const float driveNorm = 1.0f / fastTanh (kd);
+    const float envOctaves = (1.0f + 0.6f * h) * 6.0f * s.envAmount;
+    const float velocityGain = (0.65f * velocity + 0.35f) * (1.0f + 0.35f * h);
     const float fsf = (float) fs;
     float note = hzNote, f = hz, subIncrement = f / subDivisor / fsf;
 
@@ -395,8 +389,7 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
             ++count;
         }
 
-        for (int c = count; c < ((count + 3) & ~3); ++c)
-            angle[c] = lowL[c] = lowR[c] = gain[c] = 0.0f;
+        zeroLaneTail (count, angle, lowL, lowR, gain);
         for (int c = 0; c < count; c += 4)
         {
             const __m128 sub = _mm_mul_ps (_mm_mul_ps (fastSin (_mm_load_ps (angle + c)), subLevel), subScale);

@@ -48,15 +48,9 @@ public:
     float getFilterEnv() const noexcept { return filterEnv; }
 
 private:
-    /** What one block's loop needs from the settings, worked out once per block. */
-    struct Run
-    {
-        float filterEnvCoef, glide, duckCoef, damping, subDivisor, driveAmount, kd, driveNorm, envOctaves, velocityGain;
-    };
-
+    /** The block's loop for one oscillator model. */
     template <int model>
-    void renderRun (float* __restrict left, float* __restrict right, int numSamples, const BassSettings& s,
-                    const Run& k) noexcept;
+    void renderRun (float* __restrict left, float* __restrict right, int numSamples, const BassSettings& s) noexcept;
     template <int model>
     void oscillator (float f, const BassSettings& s, float& oscL, float& oscR) noexcept;
     float pluck (float f, const BassSettings& s) noexcept;

@@ -35,8 +35,7 @@ int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float swe
         angle[sounding] = sweepAngle (base, sweep, (float) sampleRate);
         gain[sounding] = stepSweepEnvelope (hold, c);
     }
-    for (int i = sounding; i < ((sounding + 3) & ~3); ++i)
-        angle[i] = 0.0f;
+    zeroLaneTail (sounding, angle);
     for (int i = 0; i < sounding; i += 4)
         _mm_store_ps (angle + i, fastSin (_mm_load_ps (angle + i)));
     return sounding;

@@ -171,8 +171,7 @@ void SnareVoice::render (float* __restrict out, int numSamples, const SnareSetti
             noiseEnv *= noiseCoef;
         }
 
-        for (int c = n; c < ((n + 3) & ~3); ++c)
-            angle1[c] = angle2[c] = bodyGain[c] = noisePart[c] = rampGain[c] = clapPart[c] = clapOn[c] = 0.0f;
+        zeroLaneTail (n, angle1, angle2, bodyGain, noisePart, rampGain, clapPart, clapOn);
         for (int c = 0; c < n; c += 4)
         {
             const __m128 body = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.35f), fastSin (_mm_load_ps (angle2 + c))),
