@@ -2,6 +2,7 @@
 // follows it, each drawn again only when it changed.
 #include "editor/PluginEditor.h"
 
+#include "editor/WindowEvents.h"
 #include "editor/look/Theme.h"
 #include "engine/ParameterIds.h"
 #include "panels/live/LivePanel.h"
@@ -53,6 +54,9 @@ void BrumvelAudioProcessorEditor::timerCallback()
     feedVoiceDisplays (deckA.hostBpm);
     updateTempoKnob (deckA.hostBpm);
     updateFmDisplay();
+
+    // Last, as the steps above may have left window events waiting in the display's queue.
+    bv::deliverQueuedWindowEvents (*this);
 }
 
 void BrumvelAudioProcessorEditor::updatePatternSlots (int editedSlot, int tintedSlot)

@@ -10,7 +10,6 @@
 
 #include <X11/keysym.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 using namespace xtest;
@@ -123,14 +122,7 @@ TEST (StandaloneWalkWindow, TabsPresetMenuAndSettingsRespondToTheMouseAndKeys)
     {
         SCOPED_TRACE (tabNames[tab]);
         walk.clickAt (tabButton (tab).getCentre());
-        if (shareChanged (screen, walk.afterChange (screen, pageArea, 0.02), pageArea) <= 0.02)
-        {
-            // In the full parallel run a synthetic click now and then shows no effect (never
-            // seen with the walk run alone); a tab that ignores a second click fails below.
-            std::printf ("the click on the %s tab showed nothing in 10 s; clicking again\n", tabNames[tab]);
-            walk.clickAt (tabButton (tab).getCentre());
-            walk.afterChange (screen, pageArea, 0.02);
-        }
+        walk.afterChange (screen, pageArea, 0.02);
         const auto next = walk.afterChange (screen, tabButton (tab), 0.1);
         save (next, step++, tabNames[tab]);
         EXPECT_GT (shareChanged (screen, next, pageArea), 0.02) << "the page did not change";
