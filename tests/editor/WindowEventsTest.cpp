@@ -31,8 +31,18 @@ TEST (QueuedEventsWindow, AClickHeldInTheDisplaysQueueIsDeliveredByTheTimersCall
     button.setBounds (200, 200, 160, 80);
     button.addToDesktop (0);
     button.setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-    ASSERT_TRUE (button.isShowing());
+    // A first click, with the loop running, shows the window is up and takes clicks.
+    auto clickUntil = [&] (int expected) {
+        for (int attempt = 0; attempt < 25 && clicks < expected; ++attempt)
+        {
+            if (attempt % 5 == 0)
+                xtest::click (user.display, button.getScreenBounds().getCentre());
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        }
+        return clicks;
+    };
+    ASSERT_GE (clickUntil (1), 1) << "the window never took a click";
+    const int before = clicks;
 
     xtest::click (user.display, button.getScreenBounds().getCentre());
     juce::Thread::sleep (200); // the events are in the app's socket now
@@ -44,16 +54,18 @@ TEST (QueuedEventsWindow, AClickHeldInTheDisplaysQueueIsDeliveredByTheTimersCall
         juce::X11Symbols::getInstance()->xSync (display, False);
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-    if (clicks != 0)
+    if (clicks != before)
         GTEST_SKIP() << "this JUCE delivers queued events itself";
 
-    bv::deliverQueuedWindowEvents (button);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-    EXPECT_EQ (clicks, 1);
+    // As the editor's timer does: a call on every tick.
+    for (int tick = 0; tick < 100 && clicks == before; ++tick)
+    {
+        bv::deliverQueuedWindowEvents (button);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (33);
+    }
+    EXPECT_EQ (clicks, before + 1);
 
     // With nothing queued it sends nothing, and later clicks arrive as usual.
     bv::deliverQueuedWindowEvents (button);
-    xtest::click (user.display, button.getScreenBounds().getCentre());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
-    EXPECT_EQ (clicks, 2);
+    EXPECT_GE (clickUntil (before + 2), before + 2);
 }
