@@ -75,38 +75,98 @@ void HalfBandOversampler::snap (Path& p) noexcept
     }
 }
 
+namespace
+{
+__m128 select (__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+}
+} // namespace
+
+template <int Stages, typename In, typename Out>
+void HalfBandOversampler::pass (Path& p, int n, In in, Out out) noexcept
+{
+    // The same operations as run(), with the stage count known: the states stay in registers
+    // for the whole block, and only a stage the delayed branch lacks keeps its lanes apart.
+    constexpr int direct = Stages - Stages / 2, delayed = Stages / 2;
+    __m128 s[direct], alpha[direct];
+    for (int k = 0; k < direct; ++k)
+    {
+        s[k] = p.state[(size_t) k];
+        alpha[k] = p.alpha[(size_t) k];
+    }
+    const __m128 keep = p.delayedLanes[(size_t) direct - 1];
+    for (int i = 0; i < n; ++i)
+    {
+        __m128 x = in (i);
+        for (int k = 0; k < direct; ++k)
+        {
+            const __m128 y = _mm_add_ps (_mm_mul_ps (alpha[k], x), s[k]);
+            const __m128 next = _mm_sub_ps (x, _mm_mul_ps (alpha[k], y));
+            if (k < delayed)
+            {
+                s[k] = next;
+                x = y;
+            }
+            else
+            {
+                s[k] = select (keep, next, s[k]);
+                x = select (keep, y, x);
+            }
+        }
+        out (i, x);
+    }
+    for (int k = 0; k < direct; ++k)
+        p.state[(size_t) k] = s[k];
+}
+
+template <typename In, typename Out>
+void HalfBandOversampler::process (Path& p, int n, In in, Out out) noexcept
+{
+    switch (p.direct + p.delayed)
+    {
+        case 6: pass<6> (p, n, in, out); break;
+        case 7: pass<7> (p, n, in, out); break;
+        default:
+            for (int i = 0; i < n; ++i)
+                out (i, run (p, in (i)));
+            break;
+    }
+    snap (p);
+}
+
 void HalfBandOversampler::up (const float* left, const float* right, int n) noexcept
 {
     float* outL = bufferL.data();
     float* outR = bufferR.data();
-    alignas (16) float y[4];
-    for (int i = 0; i < n; ++i)
-    {
-        _mm_store_ps (y, run (upPath, _mm_setr_ps (left[i], right[i], left[i], right[i])));
-        outL[2 * i] = y[0];
-        outR[2 * i] = y[1];
-        outL[2 * i + 1] = y[2];
-        outR[2 * i + 1] = y[3];
-    }
-    snap (upPath);
+    process (
+        upPath, n, [=] (int i) { return _mm_setr_ps (left[i], right[i], left[i], right[i]); },
+        [=] (int i, __m128 x) {
+            alignas (16) float y[4];
+            _mm_store_ps (y, x);
+            outL[2 * i] = y[0];
+            outR[2 * i] = y[1];
+            outL[2 * i + 1] = y[2];
+            outR[2 * i + 1] = y[3];
+        });
 }
 
 void HalfBandOversampler::down (float* left, float* right, int n) noexcept
 {
     const float* inL = bufferL.data();
     const float* inR = bufferR.data();
-    alignas (16) float y[4];
     float dl = delayL, dr = delayR;
-    for (int i = 0; i < n; ++i)
-    {
-        _mm_store_ps (y, run (downPath, _mm_setr_ps (inL[2 * i], inR[2 * i], inL[2 * i + 1], inR[2 * i + 1])));
-        left[i] = (dl + y[0]) * 0.5f;
-        right[i] = (dr + y[1]) * 0.5f;
-        dl = y[2];
-        dr = y[3];
-    }
+    process (
+        downPath, n, [=] (int i) { return _mm_setr_ps (inL[2 * i], inR[2 * i], inL[2 * i + 1], inR[2 * i + 1]); },
+        [&] (int i, __m128 x) {
+            alignas (16) float y[4];
+            _mm_store_ps (y, x);
+            left[i] = (dl + y[0]) * 0.5f;
+            right[i] = (dr + y[1]) * 0.5f;
+            dl = y[2];
+            dr = y[3];
+        });
     delayL = dl;
     delayR = dr;
-    snap (downPath);
 }
 } // namespace bv::dsp

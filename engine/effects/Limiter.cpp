@@ -20,7 +20,6 @@ void Limiter::allocate (int newLookahead)
         length <<= 1;
     ringL.assign ((size_t) length, 0.0f);
     ringR.assign ((size_t) length, 0.0f);
-    ringGain.assign ((size_t) length, 1.0f);
     minimaGain.assign ((size_t) length, 1.0f);
     minimaTime.assign ((size_t) length, 0u);
     minimaFront = minimaCount = 0;
@@ -43,55 +42,70 @@ void Limiter::process (float* left, float* right, int numSamples, const LimiterS
     const float attackCoef = (float) std::exp (-1.0 / (0.25 * lookahead));
     const float releaseCoef = (float) std::exp (-1.0 / (std::max ((double) s.releaseMs, 1.0) * 0.001 * sampleRate));
     const int mask = length - 1;
+    const int delay = lookahead;
     const uint32_t window = (uint32_t) lookahead + 1;
+    const bool on = s.on;
     float smallestEnvelope = 1.0f;
+
+    // The state in locals while the outputs are written, which could otherwise alias it.
+    float* __restrict bufL = ringL.data();
+    float* __restrict bufR = ringR.data();
+    float* __restrict minGain = minimaGain.data();
+    uint32_t* __restrict minTime = minimaTime.data();
+    int front = minimaFront, count = minimaCount, write = writeIndex;
+    uint32_t time = sampleTime;
+    float env = envelope;
 
     for (int i = 0; i < numSamples; ++i)
     {
         float l = left[i], r = right[i];
-        if (s.on)
+        if (on)
         {
             l *= inGain;
             r *= inGain;
         }
-        ringL[(size_t) writeIndex] = l;
-        ringR[(size_t) writeIndex] = r;
+        bufL[write] = l;
+        bufR[write] = r;
 
         const float peak = std::max (std::fabs (l), std::fabs (r));
         const float gain = peak > ceiling ? ceiling / peak : 1.0f;
-        ringGain[(size_t) writeIndex] = gain;
 
         // The smallest gain of the last lookahead + 1 samples (1 at most).
-        while (minimaCount > 0 && minimaGain[(size_t) ((minimaFront + minimaCount - 1) & mask)] >= gain)
-            --minimaCount;
-        const size_t back = (size_t) ((minimaFront + minimaCount) & mask);
-        minimaGain[back] = gain;
-        minimaTime[back] = sampleTime;
-        ++minimaCount;
-        if (sampleTime - minimaTime[(size_t) minimaFront] >= window)
+        while (count > 0 && minGain[(front + count - 1) & mask] >= gain)
+            --count;
+        const int back = (front + count) & mask;
+        minGain[back] = gain;
+        minTime[back] = time;
+        ++count;
+        if (time - minTime[front] >= window)
         {
-            minimaFront = (minimaFront + 1) & mask;
-            --minimaCount;
+            front = (front + 1) & mask;
+            --count;
         }
-        ++sampleTime;
-        const float need = std::min (1.0f, minimaGain[(size_t) minimaFront]);
+        ++time;
+        const float need = std::min (1.0f, minGain[front]);
 
-        envelope = (envelope - need) * (need < envelope ? attackCoef : releaseCoef) + need;
+        env = (env - need) * (need < env ? attackCoef : releaseCoef) + need;
 
-        const int readIndex = (writeIndex - lookahead) & mask;
-        float outL = ringL[(size_t) readIndex];
-        float outR = ringR[(size_t) readIndex];
-        if (s.on)
+        const int readIndex = (write - delay) & mask;
+        float outL = bufL[readIndex];
+        float outR = bufR[readIndex];
+        if (on)
         {
-            outL = std::clamp (outL * envelope, -ceiling, ceiling);
-            outR = std::clamp (outR * envelope, -ceiling, ceiling);
-            smallestEnvelope = std::min (smallestEnvelope, envelope);
+            outL = std::clamp (outL * env, -ceiling, ceiling);
+            outR = std::clamp (outR * env, -ceiling, ceiling);
+            smallestEnvelope = std::min (smallestEnvelope, env);
         }
         left[i] = outL;
         right[i] = outR;
 
-        writeIndex = (writeIndex + 1) & mask;
+        write = (write + 1) & mask;
     }
+    minimaFront = front;
+    minimaCount = count;
+    writeIndex = write;
+    sampleTime = time;
+    envelope = env;
 
     // The largest reduction is that of the smallest envelope (the decibels fall as the gain rises).
     const float largestReduction = std::max (0.0f, -20.0f * std::log10 (std::max (smallestEnvelope, 0.000001f)));

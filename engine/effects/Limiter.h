@@ -35,7 +35,7 @@ private:
     double sampleRate = 44100.0;
     int lookahead = 64;
     int length = 128;
-    std::vector<float> ringL, ringR, ringGain;
+    std::vector<float> ringL, ringR;
     // Smallest gain of the look-ahead window, kept as a queue of the gains that can
     // still become the minimum (ascending from the front), with the sample count at
     // which each was written.

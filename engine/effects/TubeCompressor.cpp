@@ -125,156 +125,188 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     // Worked in runs: the pre-stage, the level in dB, the gain and the tube stage are
     // passes four samples wide; only the recursions (detector, followers, filters,
     // smoothing) run sample by sample. Each lane does the scalar operations in the
-    // scalar order, so the result is the same as one sample at a time.
+    // scalar order, so the result is the same as one sample at a time. The three
+    // recursions are pipelined over the runs: one loop steps the detector of a run,
+    // the followers of the run before and the filters of the one before that, so
+    // their chains of dependent operations overlap instead of following each other.
     constexpr int run = 64;
-    alignas (16) float pre[2][run], level[run], gain[run], lin[run], norm[run];
+    alignas (16) float pre[3][2][run], level[3][run], gain[3][run], lin[run], norm[run];
     float* io[2] = { l, r };
     const __m128 halfDrive = _mm_set1_ps (0.5f * dg), preA = _mm_set1_ps (preAsym), two = _mm_set1_ps (2.0f),
                  preNorm = _mm_set1_ps (ng), tubeA = _mm_set1_ps (tubeAsym);
+    const int runs = (numSamples + run - 1) / run;
+    auto lengthOf = [&] (int k) { return k >= 0 && k < runs ? std::min (run, numSamples - k * run) : 0; };
 
-    for (int start = 0; start < numSamples; start += run)
-    {
-        const int n = std::min (run, numSamples - start);
-        const int wide = n & ~3;
-
-        // Pre-stage per channel: u = tanh(0.5 dg x); p = (u + preAsym u^2) x 2 x ng.
+    // Pre-stage per channel: u = tanh(0.5 dg x); p = (u + preAsym u^2) x 2 x ng.
+    auto preStage = [&] (int k) {
+        const int n = lengthOf (k), wide = n & ~3;
         for (int ch = 0; ch < 2; ++ch)
         {
-            const float* x = io[ch] + start;
+            const float* x = io[ch] + k * run;
+            float* out = pre[k % 3][ch];
             int i = 0;
             for (; i < wide; i += 4)
             {
                 const __m128 u = fastTanh (_mm_mul_ps (halfDrive, _mm_loadu_ps (x + i)));
                 const __m128 shaped = _mm_add_ps (u, _mm_mul_ps (_mm_mul_ps (preA, u), u));
-                _mm_store_ps (pre[ch] + i, _mm_mul_ps (_mm_mul_ps (shaped, two), preNorm));
+                _mm_store_ps (out + i, _mm_mul_ps (_mm_mul_ps (shaped, two), preNorm));
             }
             for (; i < n; ++i)
             {
                 const float u = fastTanh (0.5f * dg * x[i]);
-                pre[ch][i] = (u + preAsym * u * u) * 2.0f * ng;
+                out[i] = (u + preAsym * u * u) * 2.0f * ng;
             }
         }
+    };
 
-        // Detector power, then its level in dB.
-        float detected = power;
-        for (int i = 0; i < n; ++i)
+    // The detector's level in dB.
+    auto levelStage = [&] (int k) {
+        const int n = lengthOf (k), wide = n & ~3;
+        float* lv = level[k % 3];
+        int i = 0;
+        for (; i < wide; i += 4)
+            _mm_store_ps (lv + i, _mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), fastLog2 (_mm_load_ps (lv + i))),
+                                              _mm_set1_ps (3.0f)));
+        for (; i < n; ++i)
+            lv[i] = fastPowerToDb (lv[i]) + 3.0f;
+    };
+
+    // lin = 10^(-g / 20) (0 at -96 dB and below); M (kept in gain) and 2 / sqrt(M); then the
+    // tube per channel: v = tanh(lin x p x M x 0.5); t = (v + tubeAsym v^2) x 2 / sqrt(M).
+    auto tubeStage = [&] (int k) {
+        const int n = lengthOf (k), wide = n & ~3;
+        float* g3 = gain[k % 3];
+        int i = 0;
+        for (; i < wide; i += 4)
         {
-            float d;
-            if (sideChain != nullptr)
-            {
-                const float k = dg * sideChain[(start + i) / 2] * ng;
-                d = k * k;
-            }
-            else
-            {
-                d = std::max (pre[0][i] * pre[0][i], pre[1][i] * pre[1][i]);
-            }
-            detected = (detected - d) * detectorCoef + d;
-            level[i] = detected + 1.0e-12f;
+            const __m128 g = _mm_load_ps (g3 + i);
+            const __m128 minusG = _mm_xor_ps (g, _mm_set1_ps (-0.0f));
+            const __m128 silenced = _mm_cmple_ps (minusG, _mm_set1_ps (-96.0f));
+            _mm_store_ps (lin + i,
+                          _mm_andnot_ps (silenced, fastExp2 (_mm_mul_ps (_mm_set1_ps (0.166096404f), minusG))));
+            const __m128 m =
+                _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_div_ps (g, _mm_set1_ps (18.0f)), _mm_set1_ps (1.0f)),
+                                        _mm_set1_ps (tubeAmount)),
+                            _mm_set1_ps (1.0f));
+            _mm_store_ps (g3 + i, m);
+            _mm_store_ps (norm + i, _mm_div_ps (two, _mm_sqrt_ps (m)));
         }
-        power = detected;
+        for (; i < n; ++i)
         {
-            int i = 0;
-            for (; i < wide; i += 4)
-                _mm_store_ps (level + i,
-                              _mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), fastLog2 (_mm_load_ps (level + i))),
-                                          _mm_set1_ps (3.0f)));
-            for (; i < n; ++i)
-                level[i] = fastPowerToDb (level[i]) + 3.0f;
+            const float g = g3[i];
+            lin[i] = -g <= -96.0f ? 0.0f : fastDbToGain (-g);
+            const float M = (g / 18.0f + 1.0f) * tubeAmount + 1.0f;
+            g3[i] = M;
+            norm[i] = 2.0f / std::sqrt (M);
         }
 
-        // Gain computer and the fast and slow followers.
-        float fast = fastDb, slow = slowDb, most = blockReduction;
-        for (int i = 0; i < n; ++i)
-        {
-            const float over = level[i] - s.threshold;
-            float gr = 0.0f;
-            if (over > 6.0f)
-                gr = over * slope;
-            else if (over > -6.0f)
-                gr = (over + 6.0f) * (over + 6.0f) * slope / 24.0f;
-
-            fast = gr + (fast - gr) * (gr > fast ? attackCoef : releaseCoef);
-            slow = gr + (slow - gr) * (gr > slow ? slowAttackCoef : slowReleaseCoef);
-            const float g = std::max (0.8f * slow, fast);
-            most = std::max (most, g);
-            gain[i] = g;
-        }
-        fastDb = fast;
-        slowDb = slow;
-        blockReduction = most;
-
-        // lin = 10^(-g / 20) (0 at -96 dB and below); M (kept in gain) and 2 / sqrt(M).
-        {
-            int i = 0;
-            for (; i < wide; i += 4)
-            {
-                const __m128 g = _mm_load_ps (gain + i);
-                const __m128 minusG = _mm_xor_ps (g, _mm_set1_ps (-0.0f));
-                const __m128 silenced = _mm_cmple_ps (minusG, _mm_set1_ps (-96.0f));
-                _mm_store_ps (lin + i,
-                              _mm_andnot_ps (silenced, fastExp2 (_mm_mul_ps (_mm_set1_ps (0.166096404f), minusG))));
-                const __m128 m =
-                    _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_div_ps (g, _mm_set1_ps (18.0f)), _mm_set1_ps (1.0f)),
-                                            _mm_set1_ps (tubeAmount)),
-                                _mm_set1_ps (1.0f));
-                _mm_store_ps (gain + i, m);
-                _mm_store_ps (norm + i, _mm_div_ps (two, _mm_sqrt_ps (m)));
-            }
-            for (; i < n; ++i)
-            {
-                const float g = gain[i];
-                lin[i] = -g <= -96.0f ? 0.0f : fastDbToGain (-g);
-                const float M = (g / 18.0f + 1.0f) * tubeAmount + 1.0f;
-                gain[i] = M;
-                norm[i] = 2.0f / std::sqrt (M);
-            }
-        }
-
-        // Tube per channel: v = tanh(lin x p x M x 0.5); t = (v + tubeAsym v^2) x 2 / sqrt(M).
         for (int ch = 0; ch < 2; ++ch)
         {
-            float* p = pre[ch];
-            int i = 0;
+            float* p = pre[k % 3][ch];
+            i = 0;
             for (; i < wide; i += 4)
             {
                 const __m128 v = fastTanh (_mm_mul_ps (
-                    _mm_mul_ps (_mm_mul_ps (_mm_load_ps (lin + i), _mm_load_ps (p + i)), _mm_load_ps (gain + i)),
+                    _mm_mul_ps (_mm_mul_ps (_mm_load_ps (lin + i), _mm_load_ps (p + i)), _mm_load_ps (g3 + i)),
                     _mm_set1_ps (0.5f)));
                 const __m128 shaped = _mm_add_ps (v, _mm_mul_ps (_mm_mul_ps (tubeA, v), v));
                 _mm_store_ps (p + i, _mm_mul_ps (shaped, _mm_load_ps (norm + i)));
             }
             for (; i < n; ++i)
             {
-                const float v = fastTanh (lin[i] * p[i] * gain[i] * 0.5f);
+                const float v = fastTanh (lin[i] * p[i] * g3[i] * 0.5f);
                 p[i] = (v + tubeAsym * v * v) * norm[i];
             }
         }
+    };
 
-        // Low-pass, DC blocker, make-up and the dry/wet mix, with the state in locals
-        // while the outputs are written.
-        float makeup = smoothedMakeup, mix = smoothedMix;
-        float lp[2] = { lowPass[0], lowPass[1] };
-        Svf dc[2] = { dcBlock[0], dcBlock[1] };
-        for (int i = 0; i < n; ++i)
+    // The recursions' state in locals while the outputs are written.
+    float detected = power;
+    float fast = fastDb, slow = slowDb, most = blockReduction;
+    float makeup = smoothedMakeup, mix = smoothedMix;
+    float lp[2] = { lowPass[0], lowPass[1] };
+    Svf dc[2] = { dcBlock[0], dcBlock[1] };
+
+    for (int k = 0; k < runs + 2; ++k)
+    {
+        if (k < runs)
+            preStage (k);
+
+        // Run k's detector, run k - 1's gain computer and followers, and run k - 2's
+        // low-pass, DC blocker, make-up and dry/wet mix.
+        const int nDetect = lengthOf (k), nFollow = lengthOf (k - 1), nFilter = lengthOf (k - 2);
+        const float* p0 = pre[k % 3][0];
+        const float* p1 = pre[k % 3][1];
+        float* lv = level[k % 3];
+        const float* followLevel = level[(k + 2) % 3];
+        float* followGain = gain[(k + 2) % 3];
+        const float* t0 = pre[(k + 1) % 3][0];
+        const float* t1 = pre[(k + 1) % 3][1];
+        const float* key = sideChain != nullptr && nDetect > 0 ? sideChain + k * run / 2 : nullptr;
+        float* out0 = nFilter > 0 ? io[0] + (k - 2) * run : nullptr;
+        float* out1 = nFilter > 0 ? io[1] + (k - 2) * run : nullptr;
+        const int longest = std::max (nDetect, std::max (nFollow, nFilter));
+        for (int i = 0; i < longest; ++i)
         {
-            makeup = makeupTarget + (makeup - makeupTarget) * smoothCoef;
-            mix = wetTarget + (mix - wetTarget) * smoothCoef;
-            for (int ch = 0; ch < 2; ++ch)
+            if (i < nDetect)
             {
-                const float t = pre[ch][i];
-                lp[ch] = (lp[ch] - t) * lpCoef + t;
-                dc[ch].tick (lp[ch]);
-                const float x = io[ch][start + i];
-                io[ch][start + i] = (makeup * dc[ch].high - x) * mix + x;
+                float d;
+                if (key != nullptr)
+                {
+                    const float kk = dg * key[i / 2] * ng;
+                    d = kk * kk;
+                }
+                else
+                {
+                    d = std::max (p0[i] * p0[i], p1[i] * p1[i]);
+                }
+                detected = (detected - d) * detectorCoef + d;
+                lv[i] = detected + 1.0e-12f;
+            }
+            if (i < nFollow)
+            {
+                const float over = followLevel[i] - s.threshold;
+                float gr = 0.0f;
+                if (over > 6.0f)
+                    gr = over * slope;
+                else if (over > -6.0f)
+                    gr = (over + 6.0f) * (over + 6.0f) * slope / 24.0f;
+
+                fast = gr + (fast - gr) * (gr > fast ? attackCoef : releaseCoef);
+                slow = gr + (slow - gr) * (gr > slow ? slowAttackCoef : slowReleaseCoef);
+                const float g = std::max (0.8f * slow, fast);
+                most = std::max (most, g);
+                followGain[i] = g;
+            }
+            if (i < nFilter)
+            {
+                makeup = makeupTarget + (makeup - makeupTarget) * smoothCoef;
+                mix = wetTarget + (mix - wetTarget) * smoothCoef;
+                lp[0] = (lp[0] - t0[i]) * lpCoef + t0[i];
+                dc[0].tick (lp[0]);
+                lp[1] = (lp[1] - t1[i]) * lpCoef + t1[i];
+                dc[1].tick (lp[1]);
+                const float x0 = out0[i], x1 = out1[i];
+                out0[i] = (makeup * dc[0].high - x0) * mix + x0;
+                out1[i] = (makeup * dc[1].high - x1) * mix + x1;
             }
         }
-        smoothedMakeup = makeup;
-        smoothedMix = mix;
-        lowPass[0] = lp[0];
-        lowPass[1] = lp[1];
-        dcBlock[0] = dc[0];
-        dcBlock[1] = dc[1];
+
+        if (k < runs)
+            levelStage (k);
+        if (k >= 1 && k <= runs)
+            tubeStage (k - 1);
     }
+
+    power = detected;
+    fastDb = fast;
+    slowDb = slow;
+    blockReduction = most;
+    smoothedMakeup = makeup;
+    smoothedMix = mix;
+    lowPass[0] = lp[0];
+    lowPass[1] = lp[1];
+    dcBlock[0] = dc[0];
+    dcBlock[1] = dc[1];
 }
 } // namespace bv::dsp
