@@ -138,6 +138,18 @@ public:
         return r != nullptr ? r->get() : 0.0f;
     }
 
+    /** Reads the lookup table and every value once: the first block after the processor is
+        prepared then finds them in the cache instead of scattered over the heap. */
+    void touch() const noexcept
+    {
+        float sum = 0.0f;
+        for (size_t slot = 0; slot < addressSlots.size(); slot += 64 / sizeof (AddressSlot))
+            sum += (float) addressSlots[slot].index;
+        for (const auto& r : refs)
+            sum += r.get();
+        [[maybe_unused]] volatile float kept = sum;
+    }
+
 private:
     static constexpr size_t slotMask = 1023;
     static constexpr int empty = -1;

@@ -58,14 +58,21 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     loadMeasurer.reset (sampleRate, maximumBlockSize);
 
-    if (deckB == nullptr)
-        return;
+    if (deckB != nullptr)
+    {
+        deckB->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+        deckB->prepareToPlay (sampleRate, maximumBlockSize);
 
-    deckB->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
-    deckB->prepareToPlay (sampleRate, maximumBlockSize);
+        liveMixer.prepare (sampleRate, bs);
+        cueMix.prepare (sampleRate, bs, limiter.getLatencySamples(), params (ids::liveCueMix),
+                        params (ids::liveCueLevel));
+    }
 
-    liveMixer.prepare (sampleRate, bs);
-    cueMix.prepare (sampleRate, bs, limiter.getLatencySamples(), params (ids::liveCueMix), params (ids::liveCueLevel));
+    // The first block reads every parameter (deck B's too in Live): have them in the cache,
+    // not scattered over the heap.
+    if (deckB != nullptr)
+        deckB->params.touch();
+    params.touch();
 }
 
 void BrumvelAudioProcessor::releaseResources()
