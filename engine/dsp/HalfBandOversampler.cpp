@@ -15,21 +15,19 @@ HalfBandOversampler::HalfBandOversampler (std::vector<float> upCoefficients, std
 void HalfBandOversampler::design (Path& p, const std::vector<float>& all)
 {
     // The direct branch takes the odd section.
-    const int numStages = (int) all.size();
+    const int numStages = std::min ((int) all.size(), 2 * maxDirect);
     p.delayed = numStages / 2;
     p.direct = numStages - p.delayed;
-    p.alpha.clear();
-    p.delayedLanes.clear();
     for (int n = 0; n < p.direct; ++n)
     {
         const float a = all[(size_t) n];
         const bool both = n < p.delayed;
         const float b = both ? all[(size_t) (p.direct + n)] : 0.0f;
-        p.alpha.push_back (_mm_setr_ps (a, a, b, b));
+        p.alpha[n] = _mm_setr_ps (a, a, b, b);
         const __m128 ones = _mm_castsi128_ps (_mm_set1_epi32 (-1));
-        p.delayedLanes.push_back (both ? ones : _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0)));
+        p.delayedLanes[n] = both ? ones : _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
+        p.state[n] = _mm_setzero_ps();
     }
-    p.state.assign ((size_t) p.direct, _mm_setzero_ps());
 }
 
 void HalfBandOversampler::prepare (int maxBlock)
@@ -41,8 +39,8 @@ void HalfBandOversampler::prepare (int maxBlock)
 
 void HalfBandOversampler::reset() noexcept
 {
-    std::fill (upPath.state.begin(), upPath.state.end(), _mm_setzero_ps());
-    std::fill (downPath.state.begin(), downPath.state.end(), _mm_setzero_ps());
+    std::fill (upPath.state, upPath.state + upPath.direct, _mm_setzero_ps());
+    std::fill (downPath.state, downPath.state + downPath.direct, _mm_setzero_ps());
     delayL = delayR = 0.0f;
 }
 
@@ -50,9 +48,9 @@ inline __m128 HalfBandOversampler::run (Path& p, __m128 x) noexcept
 {
     // output = alpha x + s; s = x - alpha output. A stage only the direct branch has
     // leaves the delayed lanes' value and state as they were.
-    __m128* s = p.state.data();
-    const __m128* alpha = p.alpha.data();
-    const __m128* keep = p.delayedLanes.data();
+    __m128* s = p.state;
+    const __m128* alpha = p.alpha;
+    const __m128* keep = p.delayedLanes;
     for (int n = 0; n < p.direct; ++n)
     {
         const __m128 y = _mm_add_ps (_mm_mul_ps (alpha[n], x), s[n]);
@@ -67,8 +65,9 @@ void HalfBandOversampler::snap (Path& p) noexcept
 {
     const __m128 limit = _mm_set1_ps (1.0e-8f);
     const __m128 negLimit = _mm_set1_ps (-1.0e-8f);
-    for (auto& s : p.state)
+    for (int n = 0; n < p.direct; ++n)
     {
+        __m128& s = p.state[n];
         // Zero unless s < -1e-8 or s > 1e-8 (so a NaN becomes zero too).
         const __m128 live = _mm_or_ps (_mm_cmplt_ps (s, negLimit), _mm_cmpgt_ps (s, limit));
         s = _mm_and_ps (live, s);
@@ -89,13 +88,13 @@ void HalfBandOversampler::pass (Path& p, int n, In in, Out out) noexcept
     // The same operations as run(), with the stage count known: the states stay in registers
     // for the whole block, and only a stage the delayed branch lacks keeps its lanes apart.
     constexpr int direct = Stages - Stages / 2, delayed = Stages / 2;
-    __m128 s[direct], alpha[direct];
+    __m128 s[(size_t) direct], alpha[(size_t) direct];
     for (int k = 0; k < direct; ++k)
     {
-        s[k] = p.state[(size_t) k];
-        alpha[k] = p.alpha[(size_t) k];
+        s[k] = p.state[k];
+        alpha[k] = p.alpha[k];
     }
-    const __m128 keep = p.delayedLanes[(size_t) direct - 1];
+    const __m128 keep = p.delayedLanes[direct - 1];
     for (int i = 0; i < n; ++i)
     {
         __m128 x = in (i);
@@ -117,7 +116,7 @@ void HalfBandOversampler::pass (Path& p, int n, In in, Out out) noexcept
         out (i, x);
     }
     for (int k = 0; k < direct; ++k)
-        p.state[(size_t) k] = s[k];
+        p.state[k] = s[k];
 }
 
 template <typename In, typename Out>

@@ -38,12 +38,14 @@ public:
     float getLatencyInSamples() const noexcept { return latency; }
 
 private:
+    static constexpr int maxDirect = 8; // sections on the direct branch (16 in all)
+
     struct Path
     {
         int direct = 0, delayed = 0; // stages on each branch (direct >= delayed)
-        std::vector<__m128> alpha; // per stage: direct, direct, delayed, delayed
-        std::vector<__m128> state;
-        std::vector<__m128> delayedLanes; // all ones in the delayed lanes of a stage both branches have
+        __m128 alpha[maxDirect]; // per stage: direct, direct, delayed, delayed
+        __m128 state[maxDirect];
+        __m128 delayedLanes[maxDirect]; // all ones in the delayed lanes of a stage both branches have
     };
 
     static void design (Path& p, const std::vector<float>& all);
