@@ -14,3 +14,9 @@ target_sources(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/realtime/AudioThrea
 velmora_add_display_test(ValidationEditor.OpensAndClosesWhileAudioRenders ${target} ValidationEditor.*)
 set_tests_properties(ValidationEditor.OpensAndClosesWhileAudioRenders PROPERTIES
     FAIL_REGULAR_EXPRESSION "Leaked objects detected")
+
+# Both programs bind every symbol at load (no lazy binding on the audio thread).
+foreach(program Velmora_VST3 Velmora_Standalone)
+    add_test(NAME ${program}.BindsEverySymbolAtLoad
+        COMMAND sh -c "readelf -d \"$1\" | grep -q BIND_NOW" sh $<TARGET_FILE:${program}>)
+endforeach()
