@@ -238,8 +238,19 @@ void KickLayerShaper::process (Svf& filter, float* __restrict w, int n, const Ki
     {
         const float kd = 1.0f + 6.0f * d;
         const float norm = (1.0f - 0.25f * d) / fastTanh (kd);
-        for (int i = 0; i < n; ++i)
-            if (w[i] != 0.0f) // tanh keeps a zero (and its sign) as it is
+        // Four samples at a time, each lane as the scalar form; a zero (and its sign) is
+        // kept as it is.
+        const __m128 kdLanes = _mm_set1_ps (kd), normLanes = _mm_set1_ps (norm);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 x = _mm_loadu_ps (w + i);
+            const __m128 shaped = _mm_mul_ps (fastTanh (_mm_mul_ps (kdLanes, x)), normLanes);
+            const __m128 zero = _mm_cmpeq_ps (x, _mm_setzero_ps());
+            _mm_storeu_ps (w + i, _mm_or_ps (_mm_and_ps (zero, x), _mm_andnot_ps (zero, shaped)));
+        }
+        for (; i < n; ++i)
+            if (w[i] != 0.0f)
                 w[i] = fastTanh (kd * w[i]) * norm;
     }
 
