@@ -185,9 +185,15 @@ double referenceRealTimeFactor()
     if (! song.existsAsFile() || std::system ("command -v h2cli >/dev/null 2>&1") != 0)
         return 0.0;
 
-    const auto home =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bench-h2", "");
-    home.createDirectory();
+    // A folder of this process's own (made atomically), so benchmarks run side by side
+    // never share or delete each other's render.
+    std::string pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("bench-h2-XXXXXX")
+                              .getFullPathName()
+                              .toStdString();
+    if (mkdtemp (pattern.data()) == nullptr)
+        return 0.0;
+    const juce::File home (pattern);
     const auto wav = home.getChildFile ("song.wav");
     double best = 0.0;
     for (int attempt = 0; attempt < 3; ++attempt)
@@ -215,9 +221,12 @@ double referenceRealTimeFactor()
             break;
         const double cpu = (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6
                            + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
+        // JUCE's WAV reader takes a stream that exists: a missing render is no figure.
+        auto stream = wav.createInputStream();
+        if (stream == nullptr)
+            break;
         juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            format.createReaderFor (wav.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
         if (reader == nullptr || reader->sampleRate <= 0.0 || cpu <= 0.0)
             break;
         best = std::max (best, (double) reader->lengthInSamples / reader->sampleRate / cpu);
