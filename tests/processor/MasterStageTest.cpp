@@ -129,8 +129,7 @@ TEST (MasterStage, AOneChannelMainOutputCarriesTheMonoSumToCueAndRecording)
     EXPECT_GT (sideEnergy, 1e-3) << "the stereo mix has a side signal for the fold to remove";
     EXPECT_GT (juce::FloatVectorOperations::findMaximum (m[1].data(), (int) m[1].size()), 0.01f);
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (take.createInputStream().release(), true));
+    auto reader = bvtest::openWav (take);
     ASSERT_NE (reader, nullptr);
     ASSERT_EQ (reader->lengthInSamples, (juce::int64) m[0].size());
     juce::AudioBuffer<float> back (2, (int) m[0].size());

@@ -6,12 +6,6 @@ using namespace statetest;
 
 namespace
 {
-std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& f)
-{
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (f.createInputStream().release(), true));
-}
-
 /** Renders blocks with the sequencer running and keeps a copy of the main pair. */
 struct Take
 {
@@ -35,7 +29,7 @@ struct Take
 /** Every sample equals the rendered one to 24-bit precision. */
 void expectHolds (const juce::File& file, const Take& take, double rate)
 {
-    auto reader = openWav (file);
+    auto reader = bvtest::openWav (file);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->bitsPerSample, 24u);
@@ -162,7 +156,7 @@ TEST (ProcessorRecorder, AnExistingNameGetsAFreeSibling)
     EXPECT_EQ (second.getParentDirectory(), folder);
     EXPECT_TRUE (first.existsAsFile());
     EXPECT_TRUE (second.existsAsFile());
-    auto reader = openWav (first);
+    auto reader = bvtest::openWav (first);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, (juce::int64) r.blockSize);
 

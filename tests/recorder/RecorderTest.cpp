@@ -8,16 +8,6 @@
 
 namespace
 {
-std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& f)
-{
-    // JUCE's reader takes no null stream: a file that is not there (yet) reads as nothing.
-    auto stream = f.createInputStream();
-    if (stream == nullptr)
-        return nullptr;
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
-}
-
 /** The sample of channel c at frame i of the test signal. */
 float testSignal (int c, int64_t i)
 {
@@ -64,7 +54,7 @@ TEST (WavRecorder, AFileReadWhileItIsWrittenPlaysUpToItsLastHeaderUpdate)
                 in.readIntoMemoryBlock (bytes);
             }
             ASSERT_TRUE (snapshot.replaceWithData (bytes.getData(), bytes.getSize()));
-            reader = openWav (snapshot);
+            reader = bvtest::openWav (snapshot);
             if (reader != nullptr && reader->lengthInSamples == written)
                 break;
             reader.reset();
@@ -82,7 +72,7 @@ TEST (WavRecorder, AFileReadWhileItIsWrittenPlaysUpToItsLastHeaderUpdate)
         reader.reset();
     }
     rec.stopRecording();
-    EXPECT_EQ (openWav (file)->lengthInSamples, written);
+    EXPECT_EQ (bvtest::openWav (file)->lengthInSamples, written);
 }
 
 TEST (WavRecorder, RecordsExactlyWhatItIsGiven)
@@ -110,7 +100,7 @@ TEST (WavRecorder, RecordsExactlyWhatItIsGiven)
     rec.stopRecording();
     EXPECT_FALSE (rec.isRecording.load());
 
-    auto reader = openWav (file);
+    auto reader = bvtest::openWav (file);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->bitsPerSample, 24u);
@@ -146,7 +136,7 @@ TEST (WavRecorder, StartStopEdges)
     rec.recordBlock (block, block, 64);
     ASSERT_TRUE (rec.startRecording (second, 44100.0));
     EXPECT_EQ (rec.recordedSamples.load(), 0);
-    auto reader = openWav (first);
+    auto reader = bvtest::openWav (first);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, 64);
 

@@ -23,4 +23,14 @@ std::unique_ptr<BrumvelAudioProcessor> makeProcessor (juce::AudioProcessor::Wrap
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     return std::unique_ptr<BrumvelAudioProcessor> (dynamic_cast<BrumvelAudioProcessor*> (created));
 }
+
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+{
+    // JUCE's reader takes no null stream.
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return nullptr;
+    juce::WavAudioFormat wav;
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
+}
 } // namespace bvtest

@@ -23,4 +23,7 @@ inline std::unique_ptr<BrumvelAudioProcessor> makePlugin()
 {
     return makeProcessor (juce::AudioProcessor::wrapperType_VST3);
 }
+
+/** A reader of the WAV file; null when it is not there (yet) or is no WAV. */
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file);
 } // namespace bvtest

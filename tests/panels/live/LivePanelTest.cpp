@@ -10,12 +10,6 @@ using namespace livepaneltest;
 
 namespace
 {
-std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& f)
-{
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (f.createInputStream().release(), true));
-}
-
 /** A panel whose "Saved" clock the test moves. */
 struct ClockedPanel
 {
@@ -165,7 +159,7 @@ TEST (LivePanelRec, RecordsAStereo24BitWavAndReadsTheTimeThenSaved)
     c.panel.refresh();
     EXPECT_EQ (rec.getButtonText(), "Rec");
 
-    auto reader = openWav (p->getRecordingFile());
+    auto reader = bvtest::openWav (p->getRecordingFile());
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->bitsPerSample, 24u);
