@@ -44,6 +44,12 @@ constexpr float roundingShift = 12582912.0f;
 } // namespace fastmath
 
 /** tanh for every float: odd, a NaN stays NaN, +-infinity gives +-1 (to within 3e-8). */
+/** Each lane from a where the mask is set, from b where it is clear. */
+inline __m128 selectLanes (__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+}
+
 inline float fastTanh (float x) noexcept
 {
     using namespace fastmath;
@@ -101,7 +107,7 @@ inline __m128 fastLog2 (__m128 x) noexcept
     __m128 m = _mm_castsi128_ps (
         _mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000)));
     const __m128 upper = _mm_cmpgt_ps (m, _mm_set1_ps (1.41421354f));
-    m = _mm_or_ps (_mm_and_ps (upper, _mm_mul_ps (_mm_set1_ps (0.5f), m)), _mm_andnot_ps (upper, m));
+    m = selectLanes (upper, _mm_mul_ps (_mm_set1_ps (0.5f), m), m);
     const __m128 e = _mm_cvtepi32_ps (_mm_sub_epi32 (biased, _mm_castps_si128 (upper))); // true is -1
     const __m128 one = _mm_set1_ps (1.0f);
     const __m128 t = _mm_div_ps (_mm_sub_ps (m, one), _mm_add_ps (m, one));
@@ -187,7 +193,7 @@ inline __m128 fastSin (__m128 x) noexcept
     const __m128i quadrant = _mm_cvttps_epi32 (k);
     const __m128 odd =
         _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (quadrant, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)));
-    const __m128 v = _mm_or_ps (_mm_and_ps (odd, cosR), _mm_andnot_ps (odd, sinR));
+    const __m128 v = selectLanes (odd, cosR, sinR);
     // Quadrants 2 and 3 negate: bit 1 of the quadrant moved to the sign bit.
     const __m128 sign = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (quadrant, _mm_set1_epi32 (2)), 30));
     return _mm_xor_ps (v, sign);

@@ -1,5 +1,7 @@
 #include "engine/dsp/HalfBandOversampler.h"
 
+#include "engine/dsp/FastMath.h"
+
 #include <algorithm>
 
 namespace bv::dsp
@@ -55,8 +57,8 @@ inline __m128 HalfBandOversampler::run (Path& p, __m128 x) noexcept
     {
         const __m128 y = _mm_add_ps (_mm_mul_ps (alpha[n], x), s[n]);
         const __m128 next = _mm_sub_ps (x, _mm_mul_ps (alpha[n], y));
-        s[n] = _mm_or_ps (_mm_and_ps (keep[n], next), _mm_andnot_ps (keep[n], s[n]));
-        x = _mm_or_ps (_mm_and_ps (keep[n], y), _mm_andnot_ps (keep[n], x));
+        s[n] = selectLanes (keep[n], next, s[n]);
+        x = selectLanes (keep[n], y, x);
     }
     return x;
 }
@@ -73,14 +75,6 @@ void HalfBandOversampler::snap (Path& p) noexcept
         s = _mm_and_ps (live, s);
     }
 }
-
-namespace
-{
-__m128 select (__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
-}
-} // namespace
 
 template <int Stages, typename In, typename Out>
 void HalfBandOversampler::pass (Path& p, int n, In in, Out out) noexcept
@@ -109,8 +103,8 @@ void HalfBandOversampler::pass (Path& p, int n, In in, Out out) noexcept
             }
             else
             {
-                s[k] = select (keep, next, s[k]);
-                x = select (keep, y, x);
+                s[k] = selectLanes (keep, next, s[k]);
+                x = selectLanes (keep, y, x);
             }
         }
         out (i, x);

@@ -247,7 +247,7 @@ void KickLayerShaper::process (Svf& filter, float* __restrict w, int n, const Ki
             const __m128 x = _mm_loadu_ps (w + i);
             const __m128 shaped = _mm_mul_ps (fastTanh (_mm_mul_ps (kdLanes, x)), normLanes);
             const __m128 zero = _mm_cmpeq_ps (x, _mm_setzero_ps());
-            _mm_storeu_ps (w + i, _mm_or_ps (_mm_and_ps (zero, x), _mm_andnot_ps (zero, shaped)));
+            _mm_storeu_ps (w + i, selectLanes (zero, x, shaped));
         }
         for (; i < n; ++i)
             if (w[i] != 0.0f)

@@ -181,8 +181,7 @@ void SnareVoice::render (float* __restrict out, int numSamples, const SnareSetti
             signal = _mm_mul_ps (_mm_mul_ps (signal, _mm_load_ps (rampGain + c)), snareGainV);
             // The clap adds only where it sounds, so a zero keeps its sign as it does alone.
             const __m128 clap = _mm_cmpneq_ps (_mm_load_ps (clapOn + c), _mm_setzero_ps());
-            signal = _mm_or_ps (_mm_and_ps (clap, _mm_add_ps (signal, _mm_load_ps (clapPart + c))),
-                                _mm_andnot_ps (clap, signal));
+            signal = selectLanes (clap, _mm_add_ps (signal, _mm_load_ps (clapPart + c)), signal);
             _mm_store_ps (y + c, _mm_mul_ps (fastTanh (_mm_mul_ps (_mm_mul_ps (signal, velocityV), kdV)), outGainV));
         }
 
