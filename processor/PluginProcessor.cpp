@@ -68,6 +68,8 @@ void BrumvelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
                         params (ids::liveCueLevel));
     }
 
+    warmUpAudioCode (sampleRate, bs);
+
     // The first block reads every parameter (deck B's too in Live): have them in the cache,
     // not scattered over the heap.
     if (deckB != nullptr)

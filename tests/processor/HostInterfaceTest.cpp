@@ -150,3 +150,42 @@ TEST (HostInterface, ReportedLatencyAtEveryRate)
         EXPECT_EQ (p->getLatencySamples(), latency) << rate << " Hz";
     }
 }
+
+TEST (HostInterface, PreparationLeavesNoSoundBehindAndPreparingAgainChangesNothing)
+{
+    // Each preparation runs the audio code on throwaway decks and a throwaway master
+    // stage, with every voice struck. None of it may ring in the real ones (stopped,
+    // they stay silent), and nothing they share may pile up over three preparations.
+    auto render = [] (int preparations, float& stoppedPeak) {
+        auto p = bvtest::makePlugin();
+        p->setRateAndBufferSizeDetails (48000.0, 256);
+        p->setParameterFromUi ("liveOn", 1.0f);
+        p->setParameterFromUi ("liveFxOn", 1.0f);
+        p->setParameterFromUi ("liveFxType", 4.0f);
+        for (int i = 0; i < preparations; ++i)
+            p->prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> block (p->getTotalNumOutputChannels(), 256);
+        juce::MidiBuffer midi;
+        stoppedPeak = 0.0f;
+        for (int b = 0; b < 8; ++b)
+        {
+            p->processBlock (block, midi);
+            stoppedPeak = std::max (stoppedPeak, block.getMagnitude (0, 256));
+        }
+        p->setParameterFromUi ("run", 1.0f);
+        p->deckB->setParameterFromUi ("run", 1.0f);
+        std::vector<float> out;
+        for (int b = 0; b < 188; ++b) // one second
+        {
+            p->processBlock (block, midi);
+            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + 256);
+        }
+        return out;
+    };
+    float stoppedOnce = 1.0f, stoppedThrice = 1.0f;
+    const auto once = render (1, stoppedOnce), thrice = render (3, stoppedThrice);
+    EXPECT_EQ (stoppedOnce, 0.0f);
+    EXPECT_EQ (stoppedThrice, 0.0f);
+    EXPECT_GT (*std::max_element (once.begin(), once.end()), 0.1f);
+    EXPECT_TRUE (once == thrice);
+}
