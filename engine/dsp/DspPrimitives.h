@@ -62,6 +62,77 @@ struct Svf
     void clear() noexcept { ic1eq = ic2eq = 0.0f; }
 };
 
+/** A left and a right Svf with the same coefficients, ticked together in lanes 0
+    and 1 (lanes 2 and 3 run on zeros). Each lane does Svf::tick's operations in
+    its order, so the outputs are those of the two filters ticked one by one. */
+struct SvfPair
+{
+    __m128 ic1eq, ic2eq, a1, a2, a3, k;
+    __m128 low = _mm_setzero_ps(), band = _mm_setzero_ps(), high = _mm_setzero_ps();
+
+    /** Takes the states of both and the coefficients of the left one. */
+    SvfPair (const Svf& left, const Svf& right) noexcept
+        : ic1eq (_mm_setr_ps (left.ic1eq, right.ic1eq, 0.0f, 0.0f)),
+          ic2eq (_mm_setr_ps (left.ic2eq, right.ic2eq, 0.0f, 0.0f))
+    {
+        setCoefficients (left);
+    }
+
+    void setCoefficients (const Svf& f) noexcept
+    {
+        a1 = _mm_set1_ps (f.a1);
+        a2 = _mm_set1_ps (f.a2);
+        a3 = _mm_set1_ps (f.a3);
+        k = _mm_set1_ps (f.k);
+    }
+
+    inline void tick (__m128 x) noexcept
+    {
+        const __m128 d = _mm_sub_ps (x, ic2eq);
+        const __m128 bp = _mm_add_ps (_mm_mul_ps (a1, ic1eq), _mm_mul_ps (a2, d));
+        const __m128 lp = _mm_add_ps (_mm_add_ps (ic2eq, _mm_mul_ps (a2, ic1eq)), _mm_mul_ps (a3, d));
+        const __m128 two = _mm_set1_ps (2.0f);
+        ic1eq = _mm_sub_ps (_mm_mul_ps (two, bp), ic1eq);
+        ic2eq = _mm_sub_ps (_mm_mul_ps (two, lp), ic2eq);
+        low = lp;
+        band = bp;
+        high = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, bp)), lp);
+    }
+
+    /** Writes the states and the last outputs back. */
+    void store (Svf& left, Svf& right) const noexcept
+    {
+        alignas (16) float v[5][4];
+        _mm_store_ps (v[0], ic1eq);
+        _mm_store_ps (v[1], ic2eq);
+        _mm_store_ps (v[2], low);
+        _mm_store_ps (v[3], band);
+        _mm_store_ps (v[4], high);
+        Svf* filters[2] = { &left, &right };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            filters[ch]->ic1eq = v[0][ch];
+            filters[ch]->ic2eq = v[1][ch];
+            filters[ch]->low = v[2][ch];
+            filters[ch]->band = v[3][ch];
+            filters[ch]->high = v[4][ch];
+        }
+    }
+};
+
+/** Lanes 0 and 1 from two scalars. */
+inline __m128 pairOf (float a, float b) noexcept
+{
+    return _mm_unpacklo_ps (_mm_set_ss (a), _mm_set_ss (b));
+}
+
+/** Stores lanes 0 and 1 to two places. */
+inline void storePair (__m128 v, float* a, float* b) noexcept
+{
+    _mm_store_ss (a, v);
+    _mm_store_ss (b, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
 /** 10^(dB / 20), with -96 dB or below meaning exactly 0. */
 inline float gainFromDb (float db) noexcept
 {

@@ -29,19 +29,37 @@ bool isFlat (float gainDb) noexcept
     return std::fabs (gainDb) <= bypassDb;
 }
 
+// Both channels in lanes 0 and 1, each lane with processSample's operations in its order.
 template <int count>
 void runBands (Biquad* bands, float* left, float* right, int numSamples) noexcept
 {
+    __m128 b0[count], b1[count], b2[count], a1[count], a2[count], s1[count], s2[count];
+    for (int b = 0; b < count; ++b)
+    {
+        b0[b] = _mm_set1_ps (bands[b].b0);
+        b1[b] = _mm_set1_ps (bands[b].b1);
+        b2[b] = _mm_set1_ps (bands[b].b2);
+        a1[b] = _mm_set1_ps (bands[b].a1);
+        a2[b] = _mm_set1_ps (bands[b].a2);
+        s1[b] = pairOf (bands[b].s1[0], bands[b].s1[1]);
+        s2[b] = pairOf (bands[b].s2[0], bands[b].s2[1]);
+    }
     for (int i = 0; i < numSamples; ++i)
     {
-        float l = left[i], r = right[i];
+        __m128 x = pairOf (left[i], right[i]);
         for (int b = 0; b < count; ++b)
         {
-            l = bands[b].processSample (0, l);
-            r = bands[b].processSample (1, r);
+            const __m128 y = _mm_add_ps (_mm_mul_ps (b0[b], x), s1[b]);
+            s1[b] = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1[b], x), _mm_mul_ps (a1[b], y)), s2[b]);
+            s2[b] = _mm_sub_ps (_mm_mul_ps (b2[b], x), _mm_mul_ps (a2[b], y));
+            x = y;
         }
-        left[i] = l;
-        right[i] = r;
+        storePair (x, left + i, right + i);
+    }
+    for (int b = 0; b < count; ++b)
+    {
+        storePair (s1[b], &bands[b].s1[0], &bands[b].s1[1]);
+        storePair (s2[b], &bands[b].s2[0], &bands[b].s2[1]);
     }
 }
 } // namespace

@@ -224,8 +224,10 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     float detected = power;
     float fast = fastDb, slow = slowDb, most = blockReduction;
     float makeup = smoothedMakeup, mix = smoothedMix;
-    float lp[2] = { lowPass[0], lowPass[1] };
-    Svf dc[2] = { dcBlock[0], dcBlock[1] };
+    // Both channels' low-pass and DC blocker in lanes 0 and 1.
+    __m128 lp = pairOf (lowPass[0], lowPass[1]);
+    SvfPair dc (dcBlock[0], dcBlock[1]);
+    const __m128 lpCoefV = _mm_set1_ps (lpCoef);
 
     for (int k = 0; k < runs + 2; ++k)
     {
@@ -282,13 +284,14 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
             {
                 makeup = makeupTarget + (makeup - makeupTarget) * smoothCoef;
                 mix = wetTarget + (mix - wetTarget) * smoothCoef;
-                lp[0] = (lp[0] - t0[i]) * lpCoef + t0[i];
-                dc[0].tick (lp[0]);
-                lp[1] = (lp[1] - t1[i]) * lpCoef + t1[i];
-                dc[1].tick (lp[1]);
-                const float x0 = out0[i], x1 = out1[i];
-                out0[i] = (makeup * dc[0].high - x0) * mix + x0;
-                out1[i] = (makeup * dc[1].high - x1) * mix + x1;
+                const __m128 t = pairOf (t0[i], t1[i]);
+                lp = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (lp, t), lpCoefV), t);
+                dc.tick (lp);
+                const __m128 x = pairOf (out0[i], out1[i]);
+                storePair (
+                    _mm_add_ps (
+                        _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (makeup), dc.high), x), _mm_set1_ps (mix)), x),
+                    out0 + i, out1 + i);
             }
         }
 
@@ -304,9 +307,7 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     blockReduction = most;
     smoothedMakeup = makeup;
     smoothedMix = mix;
-    lowPass[0] = lp[0];
-    lowPass[1] = lp[1];
-    dcBlock[0] = dc[0];
-    dcBlock[1] = dc[1];
+    storePair (lp, &lowPass[0], &lowPass[1]);
+    dc.store (dcBlock[0], dcBlock[1]);
 }
 } // namespace bv::dsp

@@ -327,6 +327,10 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
     const __m128 subLevel = _mm_set1_ps (s.subLevel), subScale = _mm_set1_ps (0.8f),
                  sawLevel = _mm_set1_ps (s.sawLevel), kdV = _mm_set1_ps (kd), driveNormV = _mm_set1_ps (driveNorm);
     const bool driven = driveAmount > 0.001f;
+    // The left and right filters share their coefficients, as do the DC blockers:
+    // each pair runs in two lanes.
+    SvfPair filters (filterL, filterR), dcBlocks (dcBlockL, dcBlockR);
+    const __m128 outGain = _mm_set1_ps (s.gain);
 
     for (int start = 0; start < numSamples; start += run)
     {
@@ -370,20 +374,15 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
             if ((i & 7) == 0)
             {
                 filterL.setCoefficients (fastExp2 (envOctaves * filterEnv + wob) * s.cutoff, damping, fs);
-                filterR.a1 = filterL.a1;
-                filterR.a2 = filterL.a2;
-                filterR.a3 = filterL.a3;
-                filterR.k = filterL.k;
+                filters.setCoefficients (filterL);
             }
 
-            filterL.tick (oscL);
-            filterR.tick (oscR);
+            filters.tick (pairOf (oscL, oscR));
             filterEnv *= filterEnvCoef;
 
             subPhase = wrapPhase (subPhase + subIncrement);
             angle[count] = twoPi * subPhase;
-            lowL[count] = filterL.low;
-            lowR[count] = filterR.low;
+            storePair (filters.low, lowL + count, lowR + count);
             gain[count] = amp.level * velocityGain * duckGain;
             at[count] = i;
             ++count;
@@ -407,12 +406,18 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
 
         for (int c = 0; c < count; ++c)
         {
-            dcBlockL.tick (lowL[c]);
-            dcBlockR.tick (lowR[c]);
-            left[at[c]] += dcBlockL.high * s.gain;
-            right[at[c]] += dcBlockR.high * s.gain;
+            dcBlocks.tick (pairOf (lowL[c], lowR[c]));
+            const __m128 out = _mm_mul_ps (dcBlocks.high, outGain);
+            left[at[c]] += _mm_cvtss_f32 (out);
+            right[at[c]] += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
         }
     }
+    filters.store (filterL, filterR);
+    filterR.a1 = filterL.a1;
+    filterR.a2 = filterL.a2;
+    filterR.a3 = filterL.a3;
+    filterR.k = filterL.k;
+    dcBlocks.store (dcBlockL, dcBlockR);
     hzNote = note;
     hz = f;
 }
