@@ -199,6 +199,37 @@ inline __m128 fastSin (__m128 x) noexcept
     return _mm_xor_ps (v, sign);
 }
 
+/** 2^x in double precision for |x| <= 1000 (two lanes): x = n + r with n the nearest
+    integer, 2^r as e^(r ln 2) by its Taylor series to the 11th power (|r ln 2| <= 0.35:
+    relative error near 1e-15), times 2^n built in the exponent field. */
+inline __m128d exp2Double (__m128d x) noexcept
+{
+    const __m128d shift = _mm_set1_pd (6755399441055744.0); // 1.5 x 2^52
+    const __m128d t = _mm_add_pd (x, shift);
+    const __m128d u = _mm_mul_pd (_mm_sub_pd (x, _mm_sub_pd (t, shift)), _mm_set1_pd (0.69314718055994530942));
+    // In pairs of terms and powers of u (Estrin's scheme), so the chain of dependent
+    // operations is four long instead of eleven.
+    auto pair = [u] (double c0, double c1) { return _mm_add_pd (_mm_set1_pd (c0), _mm_mul_pd (_mm_set1_pd (c1), u)); };
+    const __m128d u2 = _mm_mul_pd (u, u), u4 = _mm_mul_pd (u2, u2), u8 = _mm_mul_pd (u4, u4);
+    auto join = [] (__m128d lo, __m128d power, __m128d hi) { return _mm_add_pd (lo, _mm_mul_pd (power, hi)); };
+    const __m128d low = join (join (pair (1.0, 1.0), u2, pair (0.5, 1.0 / 6.0)), u4,
+                              join (pair (1.0 / 24.0, 1.0 / 120.0), u2, pair (1.0 / 720.0, 1.0 / 5040.0)));
+    const __m128d high = join (pair (1.0 / 40320.0, 1.0 / 362880.0), u2, pair (1.0 / 3628800.0, 1.0 / 39916800.0));
+    const __m128d p = join (low, u8, high);
+    // The low bits of t hold n: n + 1023 moved into the exponent field.
+    const __m128i scale = _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (t), _mm_set_epi32 (0, 1023, 0, 1023)), 52);
+    return _mm_mul_pd (p, _mm_castsi128_pd (scale));
+}
+
+/** 2^x rounded to the nearest float, for x in [-126, 127] (four lanes): equal to a
+    correctly rounded exp2f but for results within about 1e-15 of a rounding tie. */
+inline __m128 exp2Nearest (__m128 x) noexcept
+{
+    const __m128 lower = _mm_cvtpd_ps (exp2Double (_mm_cvtps_pd (x)));
+    const __m128 upper = _mm_cvtpd_ps (exp2Double (_mm_cvtps_pd (_mm_movehl_ps (x, x))));
+    return _mm_movelh_ps (lower, upper);
+}
+
 /** 10 log10(power) for a positive normal power (the detector's level in dB). */
 inline float fastPowerToDb (float power) noexcept
 {

@@ -18,39 +18,63 @@ inline float rampGain (int count, float len) noexcept
 }
 } // namespace
 
-[[gnu::always_inline]] inline float KickLayer::sweepAngle (float base, float sweep, float fs) noexcept
-{
-    phase = wrapPhase (phase + std::exp2 (sweep * pitchEnv / 12.0f) * base / fs);
-    return twoPi * phase;
-}
-
 int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float sweep, float hold,
                          const Common& c) noexcept
 {
-    // The recursions sample by sample, until the layer falls silent; the sines are
-    // then taken four at a time (zeros fill the last lanes).
+    // The envelopes sample by sample, until the layer falls silent, keeping each
+    // sample's sweep exponent; then the frequency steps four at a time; then the
+    // phase sample by sample; then the sines four at a time (zeros fill the last lanes).
+    // The state is in locals while the arrays are written.
+    float amp = ampEnv, pitch = pitchEnv;
+    int count = sampleCount;
+    bool sounds = active;
     int sounding = 0;
-    for (; sounding < n && active; ++sounding)
+    for (; sounding < n && sounds; ++sounding)
     {
-        angle[sounding] = sweepAngle (base, sweep, (float) sampleRate);
-        gain[sounding] = stepSweepEnvelope (hold, c);
+        angle[sounding] = sweep * pitch / 12.0f;
+        // This sample's gain (envelope x fade-in), then the pitch and amplitude
+        // envelopes move on (the amplitude after `hold` samples).
+        gain[sounding] = amp * rampGain (count, c.rampLen);
+        pitch *= c.pitchCoef;
+        if ((float) count > hold)
+            amp *= c.ampCoef;
+        ++count;
+        if (amp < 0.0001f)
+            sounds = false;
     }
+    ampEnv = amp;
+    pitchEnv = pitch;
+    sampleCount = count;
+    active = sounds;
     zeroLaneTail (sounding, angle);
+
+    const float fs = (float) sampleRate;
+    const __m128 baseV = _mm_set1_ps (base), fsV = _mm_set1_ps (fs);
+    for (int i = 0; i < sounding; i += 4)
+    {
+        const __m128 x = _mm_load_ps (angle + i);
+        const __m128 outside =
+            _mm_or_ps (_mm_cmpgt_ps (x, _mm_set1_ps (127.0f)), _mm_cmplt_ps (x, _mm_set1_ps (-126.0f)));
+        if (_mm_movemask_ps (outside) == 0)
+        {
+            _mm_store_ps (angle + i, _mm_div_ps (_mm_mul_ps (exp2Nearest (x), baseV), fsV));
+        }
+        else
+        {
+            for (int k = i; k < i + 4; ++k)
+                angle[k] = std::exp2 (angle[k]) * base / fs;
+        }
+    }
+    float p = phase;
+    for (int i = 0; i < sounding; ++i)
+    {
+        p = wrapPhase (p + angle[i]);
+        angle[i] = twoPi * p;
+    }
+    phase = p;
     for (int i = 0; i < sounding; i += 4)
         _mm_store_ps (angle + i, fastSin (_mm_load_ps (angle + i)));
     return sounding;
-}
-
-[[gnu::always_inline]] inline float KickLayer::stepSweepEnvelope (float hold, const Common& c) noexcept
-{
-    const float g = ampEnv * rampGain (sampleCount, c.rampLen);
-    pitchEnv *= c.pitchCoef;
-    if ((float) sampleCount > hold)
-        ampEnv *= c.ampCoef;
-    ++sampleCount;
-    if (ampEnv < 0.0001f)
-        active = false;
-    return g;
 }
 
 //==============================================================================

@@ -54,17 +54,10 @@ private:
     /** Samples worked out ahead, in runs, for the sweep's sines. */
     static constexpr int runLength = 64;
 
-    /** Advances the phase along the pitch sweep; returns 2 pi times it. */
-    float sweepAngle (float base, float sweep, float fs) noexcept;
-
     /** Up to n samples of the sweep while the layer sounds: the sine of each into
         angle and the envelope gain into gain (both runLength long). Returns how many
         samples sounded; the layer is silent from there on. */
     int sweepRun (float* angle, float* gain, int n, float base, float sweep, float hold, const Common& c) noexcept;
-
-    /** Gain of this sample (envelope x fade-in), then advances the pitch and
-        amplitude envelopes (the amplitude after `hold` samples). */
-    float stepSweepEnvelope (float hold, const Common& c) noexcept;
 
     /** The common ending of every type: gain, de-click, accumulate. */
     inline void emit (float* __restrict work, int i, float signal, float level, float declickCoef) noexcept

@@ -198,6 +198,27 @@ TEST (FastMath, Exp2WithinOneMillionthOverEveryFloatFromMinus126To126)
     EXPECT_EQ (bv::dsp::fastExp2 (-3.0f), 0.125f);
 }
 
+TEST (FastMath, Exp2NearestRoundsToTheNearestFloatOverEveryFloatFromMinus126To127)
+{
+    // The kick's sweep steps, in place of exp2f: every result within half a unit in
+    // the last place of the exact value (2^-24 relative), lanes alike.
+    const auto vector = [] (__m128 x) { return bv::dsp::exp2Nearest (x); };
+    const auto scalar = [] (float x) { return _mm_cvtss_f32 (bv::dsp::exp2Nearest (_mm_set1_ps (x))); };
+    const auto check = [] (float x, float y) { return relative (y, std::exp2 ((double) x)); };
+    for (const uint32_t last : { toBits (127.0f), toBits (-126.0f) })
+    {
+        const auto w = walkFloats (last & 0x80000000u, last, scalar, vector, check);
+        EXPECT_LE (w.worstRelative, 0x1p-24) << "at " << w.worstInput;
+        EXPECT_EQ (w.laneMismatches, 0u);
+    }
+    alignas (16) float out[4];
+    _mm_store_ps (out, bv::dsp::exp2Nearest (_mm_setr_ps (0.0f, -3.0f, 10.0f, -126.0f)));
+    EXPECT_EQ (out[0], 1.0f);
+    EXPECT_EQ (out[1], 0.125f);
+    EXPECT_EQ (out[2], 1024.0f);
+    EXPECT_EQ (out[3], 0x1p-126f);
+}
+
 TEST (FastMath, SinWithinOneMillionthOverEveryFloatUpTo32)
 {
     const auto scalar = [] (float x) { return bv::dsp::fastSin (x); };
