@@ -230,6 +230,27 @@ inline __m128 exp2Nearest (__m128 x) noexcept
     return _mm_movelh_ps (lower, upper);
 }
 
+/** std::floor of each lane (SSE2 has no rounding instruction): the nearest whole
+    number by adding and taking away 2^52 with the lane's sign, one less where that
+    rounded up, the sign kept for -0; from 2^52 up every double is whole already. */
+inline __m128d floorLanes (__m128d x) noexcept
+{
+    const __m128d big = _mm_set1_pd (4503599627370496.0), signBit = _mm_set1_pd (-0.0);
+    const __m128d sign = _mm_and_pd (x, signBit);
+    const __m128d shift = _mm_or_pd (big, sign);
+    __m128d r = _mm_sub_pd (_mm_add_pd (x, shift), shift);
+    r = _mm_or_pd (_mm_sub_pd (r, _mm_and_pd (_mm_cmpgt_pd (r, x), _mm_set1_pd (1.0))), sign);
+    const __m128d whole = _mm_cmpge_pd (_mm_andnot_pd (signBit, x), big);
+    return _mm_or_pd (_mm_and_pd (whole, x), _mm_andnot_pd (whole, r));
+}
+
+/** std::floor of each lane for |x| < 2^31 other than -0. */
+inline __m128 floorLanes (__m128 x) noexcept
+{
+    const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (x));
+    return _mm_sub_ps (t, _mm_and_ps (_mm_cmpgt_ps (t, x), _mm_set1_ps (1.0f)));
+}
+
 /** 10 log10(power) for a positive normal power (the detector's level in dB). */
 inline float fastPowerToDb (float power) noexcept
 {

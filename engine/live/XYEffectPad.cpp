@@ -2,6 +2,7 @@
 
 #include "engine/dsp/DspPrimitives.h"
 #include "engine/dsp/EffectMath.h"
+#include "engine/dsp/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,7 +262,73 @@ void XYEffectPad::processFlanger (float* l, float* r, int n, bool active, float 
     int write = flangerWrite;
     const double period = (double) flangerPeriod;
 
-    for (int i = 0; i < n; ++i)
+    // Four samples at a time where every read lies behind the four writes (the
+    // shortest delay is over 6 samples): each lane does the scalar operations in
+    // their order, the smoothers run sample by sample first.
+    int i = 0;
+    if (minDelay > 6.0f)
+    {
+        const __m128 sweepV = _mm_set1_ps (sweep), minDelayV = _mm_set1_ps (minDelay), half = _mm_set1_ps (0.5f),
+                     two = _mm_set1_ps (2.0f), feedbackV = _mm_set1_ps (feedback), wetGainV = _mm_set1_ps (wetGain);
+        const __m128d beatV = _mm_set1_pd (beat), stepV = _mm_set1_pd (beatsPerSample), periodV = _mm_set1_pd (period);
+        const __m128i maskV = _mm_set1_epi32 (flangerMask), oneV = _mm_set1_epi32 (1);
+        alignas (16) float mixes[4], depths[4], taps[2][4];
+        alignas (16) int at[2][4];
+        for (; i + 4 <= n; i += 4)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                smooth (mix, mixTarget, coef5ms);
+                smooth (depth, depthTarget, coefFlangerDepth);
+                mixes[k] = mix;
+                depths[k] = depth;
+            }
+            const __m128d index01 = _mm_cvtepi32_pd (_mm_setr_epi32 (i, i + 1, 0, 0));
+            const __m128d index23 = _mm_cvtepi32_pd (_mm_setr_epi32 (i + 2, i + 3, 0, 0));
+            const __m128d cycles01 = _mm_div_pd (_mm_add_pd (beatV, _mm_mul_pd (index01, stepV)), periodV);
+            const __m128d cycles23 = _mm_div_pd (_mm_add_pd (beatV, _mm_mul_pd (index23, stepV)), periodV);
+            const __m128i writes =
+                _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (write), _mm_setr_epi32 (0, 1, 2, 3)), maskV);
+            const __m128 writePos = _mm_cvtepi32_ps (writes);
+            const __m128 depthV = _mm_load_ps (depths), mixV = _mm_load_ps (mixes);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const __m128d offset = _mm_set1_pd (ch == 0 ? 0.0 : 0.25);
+                const __m128d c01 = _mm_add_pd (cycles01, offset), c23 = _mm_add_pd (cycles23, offset);
+                const __m128 phase = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (c01, floorLanes (c01))),
+                                                    _mm_cvtpd_ps (_mm_sub_pd (c23, floorLanes (c23))));
+                const __m128 rising = _mm_mul_ps (two, phase);
+                const __m128 tri = selectLanes (_mm_cmplt_ps (phase, half), rising, _mm_sub_ps (two, rising));
+                const __m128 delaySamples = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (tri, depthV), sweepV), minDelayV);
+                const __m128 readPos = _mm_sub_ps (writePos, delaySamples);
+                const __m128 floorPos = floorLanes (readPos);
+                const __m128i i0 = _mm_and_si128 (_mm_cvttps_epi32 (floorPos), maskV);
+                _mm_store_si128 ((__m128i*) at[0], i0);
+                _mm_store_si128 ((__m128i*) at[1], _mm_and_si128 (_mm_add_epi32 (i0, oneV), maskV));
+                const float* line = buffers[ch];
+                for (int k = 0; k < 4; ++k)
+                {
+                    taps[0][k] = line[at[0][k]];
+                    taps[1][k] = line[at[1][k]];
+                }
+                const __m128 t0 = _mm_load_ps (taps[0]);
+                const __m128 value = _mm_add_ps (
+                    t0, _mm_mul_ps (_mm_sub_ps (readPos, floorPos), _mm_sub_ps (_mm_load_ps (taps[1]), t0)));
+                const __m128 input = _mm_loadu_ps (io[ch] + i);
+                alignas (16) float written[4];
+                _mm_store_ps (written, _mm_add_ps (_mm_mul_ps (value, feedbackV), input));
+                for (int k = 0; k < 4; ++k)
+                    buffers[ch][(write + k) & flangerMask] = written[k];
+                _mm_storeu_ps (
+                    io[ch] + i,
+                    _mm_add_ps (input, _mm_mul_ps (mixV, _mm_sub_ps (_mm_mul_ps (_mm_add_ps (input, value), wetGainV),
+                                                                     input))));
+            }
+            write = (write + 4) & flangerMask;
+        }
+    }
+
+    for (; i < n; ++i)
     {
         smooth (mix, mixTarget, coef5ms);
         smooth (depth, depthTarget, coefFlangerDepth);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace fxtest;
@@ -221,6 +222,43 @@ TEST (XYEffectPad, FlangerDelaySweepsWithTheBeat)
     };
     EXPECT_NEAR (echoAt (l), 19.2, 1.0);
     EXPECT_NEAR (echoAt (r), 19.2 + 0.5 * 0.0075 * padRate, 2.0);
+}
+
+TEST (XYEffectPad, FlangerIsTheSameWhateverTheBlocks)
+{
+    // Long blocks run four samples at a time, short ones and block ends sample by
+    // sample; full feedback and depth, from a beat before zero (a host's pre-roll).
+    // Each rate and tempo make a beat step of a power of two, so every block split hands the
+    // pad the same beats, bit for bit. At 8192 Hz the shortest delay is too short
+    // for four-sample steps.
+    struct Case
+    {
+        double fs, bpm;
+    };
+    for (const auto c : { Case { 65536.0, 120.0 }, Case { 32768.0, 60.0 }, Case { 8192.0, 30.0 } })
+    {
+        const auto s = padSettings (bv::LiveFxType::flanger, true, 0.0f, 1.0f, c.bpm);
+        const int n = (int) c.fs;
+        const auto in = noise (n, 1.0f);
+        auto render = [&] (int block) {
+            bv::dsp::XYEffectPad pad;
+            pad.prepare (c.fs, 4096);
+            auto l = in, r = in;
+            std::reverse (r.begin(), r.end());
+            double beat = -3.75;
+            for (int start = 0; start < n; start += block)
+            {
+                const int m = std::min (block, n - start);
+                pad.process (l.data() + start, r.data() + start, m, s, beat);
+                beat += m * s.bpm / 60.0 / c.fs;
+            }
+            l.insert (l.end(), r.begin(), r.end());
+            return l;
+        };
+        const auto reference = render (1);
+        for (const int block : { 3, 7, 256, 4096 })
+            EXPECT_TRUE (render (block) == reference) << c.fs << " Hz, blocks of " << block;
+    }
 }
 
 TEST (XYEffectPad, CrusherHoldsAndQuantises)

@@ -219,6 +219,30 @@ TEST (FastMath, Exp2NearestRoundsToTheNearestFloatOverEveryFloatFromMinus126To12
     EXPECT_EQ (out[3], 0x1p-126f);
 }
 
+TEST (FastMath, FloorInLanesIsStdFloorBitForBit)
+{
+    const double doubles[] = {
+        0.0,    -0.0,    0.5,          -0.5,          2.5,    -2.5,    0.99999999999999989, -0.99999999999999989,
+        1e-300, -1e-300, 0x1p52 - 0.5, -0x1p52 + 0.5, 0x1p52, -0x1p52, 0x1p52 + 1.0,        0x1p53 + 2.0,
+        -1e300, 1e300,   123456789.75, -123456789.25
+    };
+    for (const double x : doubles)
+    {
+        alignas (16) double out[2];
+        _mm_store_pd (out, bv::dsp::floorLanes (_mm_set1_pd (x)));
+        const double exact = std::floor (x);
+        EXPECT_EQ (std::memcmp (&out[0], &exact, sizeof (double)), 0) << x;
+    }
+    const float floats[] = { 0.0f,        0.5f,         -0.5f,        2.5f,          -2.5f,
+                             0.99999994f, -0.99999994f, 1e-30f,       -1e-30f,       8388607.5f,
+                             -8388607.5f, 16777216.0f,  -16777218.0f, 2147483520.0f, -2147483520.0f };
+    for (const float x : floats)
+    {
+        const float y = _mm_cvtss_f32 (bv::dsp::floorLanes (_mm_set1_ps (x)));
+        EXPECT_EQ (toBits (y), toBits (std::floor (x))) << x;
+    }
+}
+
 TEST (FastMath, SinWithinOneMillionthOverEveryFloatUpTo32)
 {
     const auto scalar = [] (float x) { return bv::dsp::fastSin (x); };
