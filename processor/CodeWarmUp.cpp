@@ -1,4 +1,4 @@
-// The audio code run once at the end of prepareToPlay, on throwaway decks, a
+// The audio code run once at the end of prepareToPlay, on a throwaway deck, a
 // throwaway Live mixer and master stage. Straight after preparation the code of
 // the voices and effects is in no cache: the first block fetched most of its
 // instructions from memory and took several times a steady block. Rendering a few
@@ -7,6 +7,7 @@
 
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ids = bv::params::ids;
@@ -38,17 +39,16 @@ void BrumvelAudioProcessor::warmUpAudioCode (double sampleRate, int maximumBlock
 
     const int n = juce::jlimit (1, 128, maximumBlock);
     auto deckA = std::make_unique<bv::DeckEngine> (params, patterns, samples);
-    auto otherDeck = std::make_unique<bv::DeckEngine> (deckB->params, deckB->patterns, deckB->samples);
     auto mixer = std::make_unique<bv::LiveMixer> (liveParams);
     auto master = std::make_unique<bv::dsp::TubeCompressor>();
     auto masterLimiter = std::make_unique<bv::dsp::Limiter>();
     deckA->prepare (sampleRate, n);
-    otherDeck->prepare (sampleRate, n);
     mixer->prepare (sampleRate, n);
     master->prepare (sampleRate, n);
     masterLimiter->prepare (sampleRate);
 
-    // Every voice struck at once: the drums on their notes, a bass note, an FM note.
+    // Every voice struck at once: the drums on their notes, a bass note, an FM note
+    // and the first slice.
     juce::MidiBuffer strikes;
     const int drumNotes[] = { (int) params (ids::kickNote), (int) params (ids::snNote), (int) params (ids::chNote),
                               (int) params (ids::ohNote) };
@@ -59,6 +59,7 @@ void BrumvelAudioProcessor::warmUpAudioCode (double sampleRate, int maximumBlock
         strikes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
     strikes.addEvent (juce::MidiMessage::noteOn (1, bassNote, (juce::uint8) 127), 0);
     strikes.addEvent (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 127), 0);
+    strikes.addEvent (juce::MidiMessage::noteOn (3, (int) params (ids::smpNote), (juce::uint8) 127), 0);
 
     juce::AudioBuffer<float> buffer (2, n);
     juce::MidiBuffer midi;
@@ -75,7 +76,8 @@ void BrumvelAudioProcessor::warmUpAudioCode (double sampleRate, int maximumBlock
         float* right = buffer.getWritePointer (1);
         mixer->updateBuildUp (n, position, *deckA);
         deckA->renderEngine (left, right, n, &midi, position);
-        const float* key = mixer->process (left, right, n, position, *deckA, *otherDeck, nullptr, nullptr);
+        // Deck B runs the same code as deck A: one throwaway deck stands in for both.
+        const float* key = mixer->process (left, right, n, position, *deckA, *deckA, nullptr, nullptr);
         master->process (left, right, n, deckA->getCompressorSettings(), key);
         masterLimiter->process (left, right, n, deckA->getLimiterSettings());
         position.ppqPosition += n * position.bpm / (60.0 * sampleRate);

@@ -225,7 +225,7 @@ private:
     static bv::presets::PresetDeck makePresetDeckFor (BrumvelAudioProcessor&);
 
     bv::TransportPosition getTransportPosition (int numSamples) noexcept;
-    /** Runs the audio code once on throwaway copies of the decks, the Live mixer and
+    /** Runs the audio code once on a throwaway deck, Live mixer and
         the master stage, so the first real block finds it cached (outer processor only). */
     void warmUpAudioCode (double sampleRate, int maximumBlock);
 

@@ -153,7 +153,7 @@ TEST (HostInterface, ReportedLatencyAtEveryRate)
 
 TEST (HostInterface, PreparationLeavesNoSoundBehindAndPreparingAgainChangesNothing)
 {
-    // Each preparation runs the audio code on throwaway decks and a throwaway master
+    // Each preparation runs the audio code on a throwaway deck and a throwaway master
     // stage, with every voice struck. None of it may ring in the real ones (stopped,
     // they stay silent), and nothing they share may pile up over three preparations.
     auto render = [] (int preparations, float& stoppedPeak) {
