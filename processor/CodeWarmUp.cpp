@@ -14,7 +14,7 @@ namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr int warmUpEffects = 6; // every XY effect type, one block each
+constexpr int warmUpEffects = (int) bv::LiveFxType::crush + 1; // every XY effect type, one block each
 
 bool sameId (const char* a, const char* b) noexcept
 {
@@ -50,16 +50,16 @@ void BrumvelAudioProcessor::warmUpAudioCode (double sampleRate, int maximumBlock
     // Every voice struck at once: the drums on their notes, a bass note, an FM note
     // and the first slice.
     juce::MidiBuffer strikes;
-    const int drumNotes[] = { (int) params (ids::kickNote), (int) params (ids::snNote), (int) params (ids::chNote),
-                              (int) params (ids::ohNote) };
+    auto note = [this] (const char* id) { return juce::roundToInt (params (id)); };
+    const int drumNotes[] = { note (ids::kickNote), note (ids::snNote), note (ids::chNote), note (ids::ohNote) };
     int bassNote = 36;
     while (std::find (std::begin (drumNotes), std::end (drumNotes), bassNote) != std::end (drumNotes))
         ++bassNote;
-    for (int note : drumNotes)
-        strikes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+    for (int drum : drumNotes)
+        strikes.addEvent (juce::MidiMessage::noteOn (1, drum, (juce::uint8) 127), 0);
     strikes.addEvent (juce::MidiMessage::noteOn (1, bassNote, (juce::uint8) 127), 0);
     strikes.addEvent (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 127), 0);
-    strikes.addEvent (juce::MidiMessage::noteOn (3, (int) params (ids::smpNote), (juce::uint8) 127), 0);
+    strikes.addEvent (juce::MidiMessage::noteOn (3, note (ids::smpNote), (juce::uint8) 127), 0);
 
     juce::AudioBuffer<float> buffer (2, n);
     juce::MidiBuffer midi;

@@ -62,22 +62,40 @@ struct Svf
     void clear() noexcept { ic1eq = ic2eq = 0.0f; }
 };
 
-/** A left and a right Svf with the same coefficients, ticked together in lanes 0
-    and 1 (lanes 2 and 3 run on zeros). Each lane does Svf::tick's operations in
-    its order, so the outputs are those of the two filters ticked one by one. */
-struct SvfPair
+/** Up to four Svf filters side by side in the lanes of SSE registers. Each lane does
+    Svf::tick's operations in its order, so the outputs are those of the filters
+    ticked one by one. */
+struct SvfLanes
 {
-    __m128 ic1eq, ic2eq, a1, a2, a3, k;
-    __m128 low = _mm_setzero_ps(), band = _mm_setzero_ps(), high = _mm_setzero_ps();
+    __m128 ic1eq, ic2eq, a1, a2, a3, k, low, band, high;
 
-    /** Takes the states of both and the coefficients of the left one. */
-    SvfPair (const Svf& left, const Svf& right) noexcept
-        : ic1eq (_mm_setr_ps (left.ic1eq, right.ic1eq, 0.0f, 0.0f)),
-          ic2eq (_mm_setr_ps (left.ic2eq, right.ic2eq, 0.0f, 0.0f))
+    /** Four filters in lanes 0 to 3, each with its own coefficients. */
+    static SvfLanes of (const Svf& f0, const Svf& f1, const Svf& f2, const Svf& f3) noexcept
     {
-        setCoefficients (left);
+        auto lanes = [&] (float Svf::*m) { return _mm_setr_ps (f0.*m, f1.*m, f2.*m, f3.*m); };
+        SvfLanes v;
+        v.ic1eq = lanes (&Svf::ic1eq);
+        v.ic2eq = lanes (&Svf::ic2eq);
+        v.a1 = lanes (&Svf::a1);
+        v.a2 = lanes (&Svf::a2);
+        v.a3 = lanes (&Svf::a3);
+        v.k = lanes (&Svf::k);
+        v.low = lanes (&Svf::low);
+        v.band = lanes (&Svf::band);
+        v.high = lanes (&Svf::high);
+        return v;
     }
 
+    /** A left and a right filter in lanes 0 and 1, both with the left one's
+        coefficients; lanes 2 and 3 run on zeros. */
+    static SvfLanes pair (const Svf& left, const Svf& right) noexcept
+    {
+        SvfLanes v = of (left, right, Svf {}, Svf {});
+        v.setCoefficients (left);
+        return v;
+    }
+
+    /** The coefficients of f in every lane; the states are untouched. */
     void setCoefficients (const Svf& f) noexcept
     {
         a1 = _mm_set1_ps (f.a1);
@@ -88,10 +106,10 @@ struct SvfPair
 
     inline void tick (__m128 x) noexcept
     {
+        const __m128 two = _mm_set1_ps (2.0f);
         const __m128 d = _mm_sub_ps (x, ic2eq);
         const __m128 bp = _mm_add_ps (_mm_mul_ps (a1, ic1eq), _mm_mul_ps (a2, d));
         const __m128 lp = _mm_add_ps (_mm_add_ps (ic2eq, _mm_mul_ps (a2, ic1eq)), _mm_mul_ps (a3, d));
-        const __m128 two = _mm_set1_ps (2.0f);
         ic1eq = _mm_sub_ps (_mm_mul_ps (two, bp), ic1eq);
         ic2eq = _mm_sub_ps (_mm_mul_ps (two, lp), ic2eq);
         low = lp;
@@ -99,8 +117,8 @@ struct SvfPair
         high = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, bp)), lp);
     }
 
-    /** Writes the states and the last outputs back. */
-    void store (Svf& left, Svf& right) const noexcept
+    /** Writes the states and the last outputs back, lane by lane (null: that lane is dropped). */
+    void store (Svf* f0, Svf* f1, Svf* f2 = nullptr, Svf* f3 = nullptr) const noexcept
     {
         alignas (16) float v[5][4];
         _mm_store_ps (v[0], ic1eq);
@@ -108,14 +126,16 @@ struct SvfPair
         _mm_store_ps (v[2], low);
         _mm_store_ps (v[3], band);
         _mm_store_ps (v[4], high);
-        Svf* filters[2] = { &left, &right };
-        for (int ch = 0; ch < 2; ++ch)
+        Svf* const filters[4] = { f0, f1, f2, f3 };
+        for (int lane = 0; lane < 4; ++lane)
         {
-            filters[ch]->ic1eq = v[0][ch];
-            filters[ch]->ic2eq = v[1][ch];
-            filters[ch]->low = v[2][ch];
-            filters[ch]->band = v[3][ch];
-            filters[ch]->high = v[4][ch];
+            if (filters[lane] == nullptr)
+                continue;
+            filters[lane]->ic1eq = v[0][lane];
+            filters[lane]->ic2eq = v[1][lane];
+            filters[lane]->low = v[2][lane];
+            filters[lane]->band = v[3][lane];
+            filters[lane]->high = v[4][lane];
         }
     }
 };

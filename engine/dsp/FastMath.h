@@ -43,13 +43,13 @@ constexpr float sinRange = 32.0f;
 constexpr float roundingShift = 12582912.0f;
 } // namespace fastmath
 
-/** tanh for every float: odd, a NaN stays NaN, +-infinity gives +-1 (to within 3e-8). */
 /** Each lane from a where the mask is set, from b where it is clear. */
 inline __m128 selectLanes (__m128 mask, __m128 a, __m128 b) noexcept
 {
     return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
 }
 
+/** tanh for every float: odd, a NaN stays NaN, +-infinity gives +-1 (to within 3e-8). */
 inline float fastTanh (float x) noexcept
 {
     using namespace fastmath;

@@ -226,7 +226,7 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     float makeup = smoothedMakeup, mix = smoothedMix;
     // Both channels' low-pass and DC blocker in lanes 0 and 1.
     __m128 lp = pairOf (lowPass[0], lowPass[1]);
-    SvfPair dc (dcBlock[0], dcBlock[1]);
+    SvfLanes dc = SvfLanes::pair (dcBlock[0], dcBlock[1]);
     const __m128 lpCoefV = _mm_set1_ps (lpCoef);
 
     for (int k = 0; k < runs + 2; ++k)
@@ -308,6 +308,6 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     smoothedMakeup = makeup;
     smoothedMix = mix;
     storePair (lp, &lowPass[0], &lowPass[1]);
-    dc.store (dcBlock[0], dcBlock[1]);
+    dc.store (&dcBlock[0], &dcBlock[1]);
 }
 } // namespace bv::dsp

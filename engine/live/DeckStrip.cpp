@@ -101,55 +101,6 @@ inline float mixBands (float low, float lowGain, float mid, float midGain, float
 }
 
 #if BV_STEREO_SSE
-/** Four state-variable filters in the lanes of SSE registers (a deck's left and
-    right, then the other deck's): every lane does the same float operations as Svf::tick. */
-struct SvfLanes
-{
-    __m128 ic1, ic2, a1, a2, a3, k, low, band, high;
-
-    void load (Svf* const (&s)[4]) noexcept
-    {
-        auto lanes = [&s] (float Svf::*m) { return _mm_setr_ps (s[0]->*m, s[1]->*m, s[2]->*m, s[3]->*m); };
-        ic1 = lanes (&Svf::ic1eq);
-        ic2 = lanes (&Svf::ic2eq);
-        a1 = lanes (&Svf::a1);
-        a2 = lanes (&Svf::a2);
-        a3 = lanes (&Svf::a3);
-        k = lanes (&Svf::k);
-        low = lanes (&Svf::low);
-        band = lanes (&Svf::band);
-        high = lanes (&Svf::high);
-    }
-
-    void store (Svf* const (&s)[4]) const noexcept
-    {
-        auto put = [&s] (__m128 v, float Svf::*m) {
-            alignas (16) float t[4];
-            _mm_store_ps (t, v);
-            for (int lane = 0; lane < 4; ++lane)
-                s[lane]->*m = t[lane];
-        };
-        put (ic1, &Svf::ic1eq);
-        put (ic2, &Svf::ic2eq);
-        put (low, &Svf::low);
-        put (band, &Svf::band);
-        put (high, &Svf::high);
-    }
-
-    inline void tick (__m128 x) noexcept
-    {
-        const __m128 two = _mm_set1_ps (2.0f);
-        const __m128 d = _mm_sub_ps (x, ic2);
-        const __m128 bp = _mm_add_ps (_mm_mul_ps (a1, ic1), _mm_mul_ps (a2, d));
-        const __m128 lp = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (a2, ic1)), _mm_mul_ps (a3, d));
-        ic1 = _mm_sub_ps (_mm_mul_ps (two, bp), ic1);
-        ic2 = _mm_sub_ps (_mm_mul_ps (two, lp), ic2);
-        low = lp;
-        band = bp;
-        high = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, bp)), lp);
-    }
-};
-
 inline __m128 allpass (__m128 band, __m128 k, __m128 bp) noexcept
 {
     return _mm_sub_ps (band, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), k), bp));
@@ -302,19 +253,14 @@ void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int n
     }
 #if BV_STEREO_SSE
     {
-        // Up to four channels at once, side by side in SSE lanes; a lone strip fills
-        // the last two lanes with copies it throws away.
-        Svf spare[2][Isolator::numSections];
+        // Up to four channels at once, side by side in SSE lanes; a lone strip runs
+        // copies of its own in the last two lanes and throws them away.
+        auto& own = strips[0]->isolators;
+        auto& other = count == 2 ? strips[1]->isolators : strips[0]->isolators;
         SvfLanes lanes[Isolator::numSections];
         for (int k = 0; k < Isolator::numSections; ++k)
-        {
-            spare[0][k] = strips[0]->isolators[0].sections[k];
-            spare[1][k] = strips[0]->isolators[1].sections[k];
-            Svf* const sections[4] = { &strips[0]->isolators[0].sections[k], &strips[0]->isolators[1].sections[k],
-                                       count == 2 ? &strips[1]->isolators[0].sections[k] : &spare[0][k],
-                                       count == 2 ? &strips[1]->isolators[1].sections[k] : &spare[1][k] };
-            lanes[k].load (sections);
-        }
+            lanes[k] =
+                SvfLanes::of (own[0].sections[k], own[1].sections[k], other[0].sections[k], other[1].sections[k]);
         const float coef0 = strips[0]->bandCoef, coef1 = count == 2 ? strips[1]->bandCoef : 0.0f;
         float* const l0 = io[0];
         float* const r0 = io[1];
@@ -341,12 +287,8 @@ void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int n
             }
         }
         for (int k = 0; k < Isolator::numSections; ++k)
-        {
-            Svf* const sections[4] = { &strips[0]->isolators[0].sections[k], &strips[0]->isolators[1].sections[k],
-                                       count == 2 ? &strips[1]->isolators[0].sections[k] : &spare[0][k],
-                                       count == 2 ? &strips[1]->isolators[1].sections[k] : &spare[1][k] };
-            lanes[k].store (sections);
-        }
+            lanes[k].store (&own[0].sections[k], &own[1].sections[k], count == 2 ? &other[0].sections[k] : nullptr,
+                            count == 2 ? &other[1].sections[k] : nullptr);
     }
 #else
     for (int d = 0; d < count; ++d)

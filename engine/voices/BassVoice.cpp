@@ -329,7 +329,7 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
     const bool driven = driveAmount > 0.001f;
     // The left and right filters share their coefficients, as do the DC blockers:
     // each pair runs in two lanes.
-    SvfPair filters (filterL, filterR), dcBlocks (dcBlockL, dcBlockR);
+    SvfLanes filters = SvfLanes::pair (filterL, filterR), dcBlocks = SvfLanes::pair (dcBlockL, dcBlockR);
     const __m128 outGain = _mm_set1_ps (s.gain);
 
     for (int start = 0; start < numSamples; start += run)
@@ -412,12 +412,8 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
             right[at[c]] += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
         }
     }
-    filters.store (filterL, filterR);
-    filterR.a1 = filterL.a1;
-    filterR.a2 = filterL.a2;
-    filterR.a3 = filterL.a3;
-    filterR.k = filterL.k;
-    dcBlocks.store (dcBlockL, dcBlockR);
+    filters.store (&filterL, &filterR);
+    dcBlocks.store (&dcBlockL, &dcBlockR);
     hzNote = note;
     hz = f;
 }

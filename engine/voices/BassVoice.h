@@ -78,6 +78,7 @@ private:
     float spread = 0.0f;
     float hzNote = -1.0f, hz = 0.0f; // the frequency of the note last asked for
 
+    // The right filter and DC blocker keep their states; both pairs run on the left one's coefficients.
     Svf filterL, filterR, dcBlockL, dcBlockR;
 };
 } // namespace bv::dsp
