@@ -4,6 +4,11 @@
 // instructions from memory and took several times a steady block. Rendering a few
 // blocks on copies that share nothing mutable with the real ones brings the code
 // in and leaves the real state as preparation left it.
+//
+// The copies run at 16 kHz (or the real rate, if lower): the same code, at a
+// quarter of the delay-line memory to clear and give back at 48 kHz, where the
+// delays and the roll buffer of a deck and a pad come to 5 MB. 16 kHz keeps every
+// branch the real rates take: the flanger's four-sample path is on above 15 kHz.
 
 #include "processor/PluginProcessor.h"
 
@@ -14,6 +19,7 @@ namespace ids = bv::params::ids;
 
 namespace
 {
+constexpr double warmUpRate = 16000.0;
 constexpr int warmUpEffects = (int) bv::LiveFxType::crush + 1; // every XY effect type, one block each
 
 bool sameId (const char* a, const char* b) noexcept
@@ -22,7 +28,7 @@ bool sameId (const char* a, const char* b) noexcept
 }
 } // namespace
 
-void BrumvelAudioProcessor::warmUpAudioCode (double sampleRate, int maximumBlock)
+void BrumvelAudioProcessor::warmUpAudioCode (double realRate, int maximumBlock)
 {
     if (deckB == nullptr)
         return; // deck B is warmed with the outer processor
@@ -37,6 +43,7 @@ void BrumvelAudioProcessor::warmUpAudioCode (double sampleRate, int maximumBlock
         return params (id);
     };
 
+    const double sampleRate = std::min (realRate, warmUpRate);
     const int n = juce::jlimit (1, 128, maximumBlock);
     auto deckA = std::make_unique<bv::DeckEngine> (params, patterns, samples);
     auto mixer = std::make_unique<bv::LiveMixer> (liveParams);

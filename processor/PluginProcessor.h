@@ -227,7 +227,7 @@ private:
     bv::TransportPosition getTransportPosition (int numSamples) noexcept;
     /** Runs the audio code once on a throwaway deck, Live mixer and
         the master stage, so the first real block finds it cached (outer processor only). */
-    void warmUpAudioCode (double sampleRate, int maximumBlock);
+    void warmUpAudioCode (double realRate, int maximumBlock);
 
     void updateCrossfaderGesture();
     float masterGainTarget() const noexcept;

@@ -277,7 +277,11 @@ std::optional<juce::File> resolveSampleFile (juce::StringArray& missing, const j
 }
 
 //==============================================================================
-std::vector<PresetListEntry> listFactoryPresets()
+namespace
+{
+/** The factory preset resources (file name, resource index) in byte order of their
+    UTF-8 file names (std::string compares chars as unsigned). */
+std::vector<std::pair<std::string, int>> sortedFactoryResources()
 {
     std::vector<std::pair<std::string, int>> found;
 
@@ -285,18 +289,31 @@ std::vector<PresetListEntry> listFactoryPresets()
         if (juce::String (resourceFilenames[index]).endsWithIgnoreCase (presetFileExtension))
             found.emplace_back (resourceFilenames[index], index);
 
-    // Byte order of the UTF-8 file names (std::string compares chars as unsigned).
     std::sort (found.begin(), found.end());
+    return found;
+}
 
+/** The preset tree of a resource, or an invalid tree. */
+juce::ValueTree parseFactoryResource (int index)
+{
+    int size = 0;
+    const auto* data = getNamedResource (namedResourceList[index], size);
+
+    if (data == nullptr || size <= 0)
+        return {};
+
+    const auto text = bv::textFromOutsideBytes (data, (size_t) size);
+    return text ? parsePresetText (*text) : juce::ValueTree();
+}
+} // namespace
+
+std::vector<PresetListEntry> listFactoryPresets()
+{
     std::vector<PresetListEntry> list;
 
-    for (const auto& [fileName, index] : found)
+    for (const auto& [fileName, index] : sortedFactoryResources())
     {
-        int size = 0;
-        const auto* data = getNamedResource (namedResourceList[index], size);
-        const auto text =
-            (data != nullptr && size > 0) ? bv::textFromOutsideBytes (data, (size_t) size) : juce::String();
-        const auto tree = text ? parsePresetText (*text) : juce::ValueTree();
+        const auto tree = parseFactoryResource (index);
 
         if (! tree.isValid())
             continue;
@@ -309,6 +326,17 @@ std::vector<PresetListEntry> listFactoryPresets()
     }
 
     return list;
+}
+
+juce::ValueTree loadFactoryPresetAt (size_t position)
+{
+    size_t valid = 0;
+
+    for (const auto& resource : sortedFactoryResources())
+        if (auto tree = parseFactoryResource (resource.second); tree.isValid() && valid++ == position)
+            return tree;
+
+    return {};
 }
 
 std::vector<PresetListEntry> listUserPresets()
@@ -347,14 +375,7 @@ juce::ValueTree loadListedPreset (const PresetListEntry& entry)
     if (entry.factoryIndex < 1 || entry.factoryIndex >= numNamedResources)
         return {};
 
-    int size = 0;
-    const auto* data = getNamedResource (namedResourceList[entry.factoryIndex], size);
-
-    if (data == nullptr || size <= 0)
-        return {};
-
-    const auto text = bv::textFromOutsideBytes (data, (size_t) size);
-    return text ? parsePresetText (*text) : juce::ValueTree();
+    return parseFactoryResource (entry.factoryIndex);
 }
 
 juce::ValueTree loadPresetFile (const juce::File& file)

@@ -127,6 +127,10 @@ std::optional<juce::File> resolveSampleFile (juce::StringArray& missing, const j
 /** The factory presets in the order of their resource file names. */
 std::vector<PresetListEntry> listFactoryPresets();
 
+/** The tree of the factory preset at this place in that list, reading only the
+        presets up to it; invalid past the end. */
+juce::ValueTree loadFactoryPresetAt (size_t position);
+
 /** The preset files in the user preset folder, in natural, case-insensitive order of
         their display names (the file name without extension). */
 std::vector<PresetListEntry> listUserPresets();

@@ -41,13 +41,8 @@ BrumvelAudioProcessor::BrumvelAudioProcessor() : BrumvelAudioProcessor (DeckOnly
 {
     deckB = std::make_unique<BrumvelAudioProcessor> (DeckOnly {});
 
-    const auto factory = bv::presets::listFactoryPresets();
-    if (factory.size() >= 2)
-    {
-        const auto tree = bv::presets::loadListedPreset (factory[1]);
-        if (tree.isValid())
-            deckB->loadPreset (tree, false);
-    }
+    if (const auto tree = bv::presets::loadFactoryPresetAt (1); tree.isValid())
+        deckB->loadPreset (tree, false);
     deckB->clearUndo();
 
     // The MIDI-learn lookup starts empty but must know deck B for "B:" targets.

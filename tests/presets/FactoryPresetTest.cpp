@@ -92,6 +92,11 @@ TEST (FactoryPresets, ListedInFileNameOrderByTheirNames)
     EXPECT_EQ (list[1].name, "Deep House");
     EXPECT_FALSE (presets::loadListedPreset ({ "Valve", {}, 0 }).isValid());
     EXPECT_FALSE (presets::loadListedPreset ({ "None", {}, 11 }).isValid());
+
+    // Loading by place in the list gives the listed preset, and nothing past the end.
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_TRUE (presets::loadFactoryPresetAt (i).isEquivalentTo (presets::loadListedPreset (list[i]))) << i;
+    EXPECT_FALSE (presets::loadFactoryPresetAt (list.size()).isValid());
 }
 
 TEST (FactoryPresets, LoadWithTheDesignValuesAndRewriteToTheirOwnText)
