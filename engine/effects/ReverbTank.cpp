@@ -4,24 +4,69 @@
 
 #include <algorithm>
 
+#include <xmmintrin.h>
+
 namespace bv::dsp
 {
 namespace
 {
-/** The eight combs of one channel over a run of samples in which no index wraps,
-    interleaved so that their feedback loops overlap; their outputs are summed in order. */
+/** The eight combs of one channel over a run of samples in which no index wraps;
+    their outputs are summed in order. Four samples at a time: each comb's next four
+    outputs are read (every one was written a whole comb length ago), summed across
+    the combs as the samples come, then turned to lanes by comb, so that four combs'
+    feedback steps go together, sample after sample, and turned back to be written. */
 void combRun (float* const* buffers, float* last, const float* input, const float* damp, const float* feedbackLevel,
               float* out, int n) noexcept
 {
     constexpr int count = 8;
     float* p[count];
-    float l[count];
+    alignas (16) float l[count];
     for (int j = 0; j < count; ++j)
     {
         p[j] = buffers[j];
         l[j] = last[j];
     }
-    for (int i = 0; i < n; ++i)
+
+    const __m128 tenth = _mm_set1_ps (0.1f);
+    __m128 lanes[2] = { _mm_load_ps (l), _mm_load_ps (l + 4) };
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 o[count];
+        __m128 sum = _mm_setzero_ps();
+        for (int j = 0; j < count; ++j)
+        {
+            o[j] = _mm_loadu_ps (p[j] + i);
+            sum = _mm_add_ps (sum, o[j]);
+        }
+        _mm_storeu_ps (out + i, sum);
+
+        _MM_TRANSPOSE4_PS (o[0], o[1], o[2], o[3]);
+        _MM_TRANSPOSE4_PS (o[4], o[5], o[6], o[7]);
+        for (int k = 0; k < 4; ++k)
+        {
+            const float d = damp[i + k];
+            const __m128 dV = _mm_set1_ps (d), keep = _mm_set1_ps (1.0f - d), f = _mm_set1_ps (feedbackLevel[i + k]),
+                         in = _mm_set1_ps (input[i + k]);
+            for (int half = 0; half < 2; ++half)
+            {
+                __m128& v = o[4 * half + k];
+                __m128 st = _mm_add_ps (_mm_mul_ps (v, keep), _mm_mul_ps (lanes[half], dV));
+                st = _mm_sub_ps (_mm_add_ps (st, tenth), tenth);
+                lanes[half] = st;
+                const __m128 temp = _mm_add_ps (in, _mm_mul_ps (st, f));
+                v = _mm_sub_ps (_mm_add_ps (temp, tenth), tenth);
+            }
+        }
+        _MM_TRANSPOSE4_PS (o[0], o[1], o[2], o[3]);
+        _MM_TRANSPOSE4_PS (o[4], o[5], o[6], o[7]);
+        for (int j = 0; j < count; ++j)
+            _mm_storeu_ps (p[j] + i, o[j]);
+    }
+    _mm_store_ps (l, lanes[0]);
+    _mm_store_ps (l + 4, lanes[1]);
+
+    for (; i < n; ++i)
     {
         const float in = input[i], d = damp[i], f = feedbackLevel[i];
         const float keep = 1.0f - d;
@@ -29,12 +74,12 @@ void combRun (float* const* buffers, float* last, const float* input, const floa
         for (int j = 0; j < count; ++j)
         {
             const float output = p[j][i];
-            float s = (output * keep) + (l[j] * d);
+            float st = (output * keep) + (l[j] * d);
             // Out of the denormal range as JUCE's reverb does on x86.
-            s += 0.1f;
-            s -= 0.1f;
-            l[j] = s;
-            float temp = in + (s * f);
+            st += 0.1f;
+            st -= 0.1f;
+            l[j] = st;
+            float temp = in + (st * f);
             temp += 0.1f;
             temp -= 0.1f;
             p[j][i] = temp;
@@ -48,7 +93,16 @@ void combRun (float* const* buffers, float* last, const float* input, const floa
 
 void allPassRun (float* buffer, float* io, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    const __m128 half = _mm_set1_ps (0.5f), tenth = _mm_set1_ps (0.1f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 input = _mm_loadu_ps (io + i), bufferedValue = _mm_loadu_ps (buffer + i);
+        const __m128 temp = _mm_add_ps (input, _mm_mul_ps (bufferedValue, half));
+        _mm_storeu_ps (buffer + i, _mm_sub_ps (_mm_add_ps (temp, tenth), tenth));
+        _mm_storeu_ps (io + i, _mm_sub_ps (bufferedValue, input));
+    }
+    for (; i < n; ++i)
     {
         const float input = io[i];
         const float bufferedValue = buffer[i];

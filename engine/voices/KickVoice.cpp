@@ -22,19 +22,20 @@ int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float swe
                          const Common& c) noexcept
 {
     // The envelopes sample by sample, until the layer falls silent, keeping each
-    // sample's sweep exponent; then the frequency steps four at a time; then the
-    // phase sample by sample; then the sines four at a time (zeros fill the last lanes).
-    // The state is in locals while the arrays are written.
+    // sample's pitch and amplitude envelope; then, four at a time, the sweep exponent,
+    // the frequency step and the gain (envelope x fade-in); then the phase sample by
+    // sample; then the sines four at a time (zeros fill the last lanes). The state is
+    // in locals while the arrays are written.
     float amp = ampEnv, pitch = pitchEnv;
-    int count = sampleCount;
+    const int firstCount = sampleCount;
+    int count = firstCount;
     bool sounds = active;
     int sounding = 0;
     for (; sounding < n && sounds; ++sounding)
     {
-        angle[sounding] = sweep * pitch / 12.0f;
-        // This sample's gain (envelope x fade-in), then the pitch and amplitude
-        // envelopes move on (the amplitude after `hold` samples).
-        gain[sounding] = amp * rampGain (count, c.rampLen);
+        angle[sounding] = pitch;
+        gain[sounding] = amp;
+        // The pitch and amplitude envelopes move on (the amplitude after `hold` samples).
         pitch *= c.pitchCoef;
         if ((float) count > hold)
             amp *= c.ampCoef;
@@ -46,13 +47,19 @@ int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float swe
     pitchEnv = pitch;
     sampleCount = count;
     active = sounds;
-    zeroLaneTail (sounding, angle);
+    zeroLaneTail (sounding, angle, gain);
 
     const float fs = (float) sampleRate;
-    const __m128 baseV = _mm_set1_ps (base), fsV = _mm_set1_ps (fs);
+    const __m128 baseV = _mm_set1_ps (base), fsV = _mm_set1_ps (fs), sweepV = _mm_set1_ps (sweep),
+                 twelve = _mm_set1_ps (12.0f), rampLenV = _mm_set1_ps (c.rampLen), one = _mm_set1_ps (1.0f);
     for (int i = 0; i < sounding; i += 4)
     {
-        const __m128 x = _mm_load_ps (angle + i);
+        // The fade-in as rampGain: the step count over the ramp's length, at most 1.
+        const __m128 counts =
+            _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (firstCount + i), _mm_setr_epi32 (0, 1, 2, 3)));
+        _mm_store_ps (gain + i, _mm_mul_ps (_mm_load_ps (gain + i), _mm_min_ps (_mm_div_ps (counts, rampLenV), one)));
+
+        const __m128 x = _mm_div_ps (_mm_mul_ps (sweepV, _mm_load_ps (angle + i)), twelve);
         const __m128 outside =
             _mm_or_ps (_mm_cmpgt_ps (x, _mm_set1_ps (127.0f)), _mm_cmplt_ps (x, _mm_set1_ps (-126.0f)));
         if (_mm_movemask_ps (outside) == 0)
@@ -61,6 +68,7 @@ int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float swe
         }
         else
         {
+            _mm_store_ps (angle + i, x);
             for (int k = i; k < i + 4; ++k)
                 angle[k] = std::exp2 (angle[k]) * base / fs;
         }
