@@ -266,18 +266,43 @@ void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int n
         float* const r0 = io[1];
         float* const l1 = count == 2 ? io[2] : io[0];
         float* const r1 = count == 2 ? io[3] : io[1];
-        alignas (16) float y[4];
-        for (int i = 0; i < numSamples; ++i)
+        // The band gains glide in lanes too: deck 0's in lanes 0 and 1, deck 1's in 2 and 3.
+        __m128 g[3], t[3];
+        const __m128 coef = _mm_setr_ps (coef0, coef0, coef1, coef1);
+        for (int b = 0; b < 3; ++b)
         {
-            __m128 g[3];
+            g[b] = _mm_setr_ps (gains[0][b], gains[0][b], gains[1][b], gains[1][b]);
+            t[b] = _mm_setr_ps (targets[0][b], targets[0][b], targets[1][b], targets[1][b]);
+        }
+        auto step = [&] (__m128 x) {
             for (int b = 0; b < 3; ++b)
+                g[b] = _mm_add_ps (t[b], _mm_mul_ps (coef, _mm_sub_ps (g[b], t[b])));
+            return isolate (lanes, x, g[0], g[1], g[2]);
+        };
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            // Four samples of the four channels, turned to a vector per sample and back.
+            __m128 v0 = _mm_loadu_ps (l0 + i), v1 = _mm_loadu_ps (r0 + i), v2 = _mm_loadu_ps (l1 + i),
+                   v3 = _mm_loadu_ps (r1 + i);
+            _MM_TRANSPOSE4_PS (v0, v1, v2, v3);
+            v0 = step (v0);
+            v1 = step (v1);
+            v2 = step (v2);
+            v3 = step (v3);
+            _MM_TRANSPOSE4_PS (v0, v1, v2, v3);
+            _mm_storeu_ps (l0 + i, v0);
+            _mm_storeu_ps (r0 + i, v1);
+            if (count == 2)
             {
-                gains[0][b] = targets[0][b] + coef0 * (gains[0][b] - targets[0][b]);
-                gains[1][b] = targets[1][b] + coef1 * (gains[1][b] - targets[1][b]);
-                g[b] = _mm_setr_ps (gains[0][b], gains[0][b], gains[1][b], gains[1][b]);
+                _mm_storeu_ps (l1 + i, v2);
+                _mm_storeu_ps (r1 + i, v3);
             }
-            const __m128 x = _mm_setr_ps (l0[i], r0[i], l1[i], r1[i]);
-            _mm_store_ps (y, isolate (lanes, x, g[0], g[1], g[2]));
+        }
+        alignas (16) float y[4];
+        for (; i < numSamples; ++i)
+        {
+            _mm_store_ps (y, step (_mm_setr_ps (l0[i], r0[i], l1[i], r1[i])));
             l0[i] = y[0];
             r0[i] = y[1];
             if (count == 2)
@@ -285,6 +310,13 @@ void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int n
                 l1[i] = y[2];
                 r1[i] = y[3];
             }
+        }
+        alignas (16) float held[4];
+        for (int b = 0; b < 3; ++b)
+        {
+            _mm_store_ps (held, g[b]);
+            gains[0][b] = held[0];
+            gains[1][b] = held[2];
         }
         for (int k = 0; k < Isolator::numSections; ++k)
             lanes[k].store (&own[0].sections[k], &own[1].sections[k], count == 2 ? &other[0].sections[k] : nullptr,

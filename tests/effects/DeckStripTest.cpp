@@ -237,3 +237,68 @@ TEST (DeckStrip, CueTapSitsBeforeTheFaderAndFadesInAndOut)
     EXPECT_EQ (peak (cl), 0.0f);
     EXPECT_EQ (strip.getCueLevel(), 0.0f);
 }
+
+// Both decks' isolators run side by side, four samples at a time where a block allows:
+// any split into blocks, and either deck with or without the other, gives the same
+// samples as one strip on its own, a sample at a time.
+TEST (DeckStrip, IsolatorsAreTheSameTogetherAloneAndWhateverTheBlocks)
+{
+    const double fs = 48000.0;
+    const int n = 4800;
+    bv::dsp::DeckStripSettings first[2], second[2];
+    first[0].low = -40.0f;
+    first[0].mid = 6.0f;
+    first[1].high = -12.0f;
+    first[1].killMid = true;
+    second[0].high = 4.0f;
+    second[1].low = 3.0f;
+    const std::vector<float> input[4] = { noise (n, 0.5f, 1), noise (n, 0.5f, 2), noise (n, 0.5f, 3),
+                                          noise (n, 0.5f, 4) };
+    const auto settingsAt = [&] (int start, int d) { return start < n / 2 ? &first[d] : &second[d]; };
+
+    // The reference: each strip alone, sample by sample.
+    std::vector<float> alone[4] = { input[0], input[1], input[2], input[3] };
+    for (int d = 0; d < 2; ++d)
+    {
+        bv::dsp::DeckStrip strip;
+        strip.prepare (fs);
+        bv::dsp::DeckStrip* strips[2] = { &strip, nullptr };
+        for (int i = 0; i < n; ++i)
+        {
+            const bv::dsp::DeckStripSettings* settings[2] = { settingsAt (i, d), nullptr };
+            bv::dsp::DeckStrip::isolateBands (
+                strips, { alone[2 * d].data() + i, alone[2 * d + 1].data() + i, nullptr, nullptr }, 1, settings);
+        }
+    }
+
+    const int blocks[] = { 5, 64, 3, 509, 1, 130, 7, 2 };
+    for (int together = 0; together < 2; ++together)
+    {
+        SCOPED_TRACE (together ? "both decks at once" : "deck A alone");
+        bv::dsp::DeckStrip strip[2];
+        strip[0].prepare (fs);
+        strip[1].prepare (fs);
+        bv::dsp::DeckStrip* strips[2] = { &strip[0], together ? &strip[1] : nullptr };
+        std::vector<float> io[4] = { input[0], input[1], input[2], input[3] };
+        // Blocks that never cross the change of settings half-way.
+        for (int start = 0, b = 0; start < n; ++b)
+        {
+            const int limit = start < n / 2 ? n / 2 : n;
+            const int m = std::min (blocks[b % 8], limit - start);
+            const bv::dsp::DeckStripSettings* settings[2] = { settingsAt (start, 0), settingsAt (start, 1) };
+            bv::dsp::DeckStrip::isolateBands (strips,
+                                              { io[0].data() + start, io[1].data() + start,
+                                                together ? io[2].data() + start : nullptr,
+                                                together ? io[3].data() + start : nullptr },
+                                              m, settings);
+            start += m;
+        }
+        for (int ch = 0; ch < (together ? 4 : 2); ++ch)
+            EXPECT_EQ (io[ch], alone[ch]) << "channel " << ch;
+        if (! together)
+        {
+            EXPECT_EQ (io[2], input[2]) << "the absent deck is left alone";
+            EXPECT_EQ (io[3], input[3]);
+        }
+    }
+}
