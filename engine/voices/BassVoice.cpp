@@ -177,29 +177,9 @@ inline void BassVoice::oscillator (float f, const BassSettings& s, float& oscL, 
     const float w = 0.5f * s.sawWidth;
     auto& ph = oscPhases;
 
-    if constexpr (model == 0) // seven detuned saws spread across the stereo field
-    {
-        // Seven saws in two sets of four lanes; the sums keep the order of the voices.
-        const __m128 spreadV = _mm_set1_ps (spread), oneV = _mm_set1_ps (1.0f), incV = _mm_set1_ps (fInc),
-                     limit = _mm_set1_ps (0.45f);
-        alignas (16) float left[8], right[8];
-        for (size_t half = 0; half < 8; half += 4)
-        {
-            const __m128 inc = _mm_min_ps (
-                _mm_mul_ps (_mm_add_ps (_mm_mul_ps (spreadV, _mm_load_ps (sawDetunes + half)), oneV), incV), limit);
-            __m128 phase = _mm_load_ps (ph.data() + half);
-            const __m128 x = polyBlepSaws (phase, inc);
-            _mm_store_ps (ph.data() + half, phase);
-            _mm_store_ps (left + half, _mm_mul_ps (x, _mm_load_ps (sawGainL.data() + half)));
-            _mm_store_ps (right + half, _mm_mul_ps (x, _mm_load_ps (sawGainR.data() + half)));
-        }
-        for (size_t v = 0; v < 7; ++v)
-        {
-            oscL += left[v];
-            oscR += right[v];
-        }
-    }
-    else if constexpr (model == 1) // two detuned squares
+    // Model 0, the seven detuned saws spread across the stereo field, is sawWaves and mixSaws.
+    static_assert (model != 0);
+    if constexpr (model == 1) // two detuned squares
     {
         const float det = nonNegativePow (s.sawDetune, 1.6f) * 0.03f;
         const float incA = advance (ph[1], (1.0f + det) * fInc);
@@ -255,6 +235,53 @@ inline void BassVoice::oscillator (float f, const BassSettings& s, float& oscL, 
     {
         const float y = 1.4f * pluck (f, s);
         oscL = oscR = y;
+    }
+}
+
+/** One sample of the seven saws (in two sets of four lanes; the eighth is silent). */
+inline void BassVoice::sawWaves (float f, float* waves) noexcept
+{
+    const float fInc = f / (float) sampleRate;
+    const __m128 spreadV = _mm_set1_ps (spread), oneV = _mm_set1_ps (1.0f), incV = _mm_set1_ps (fInc),
+                 limit = _mm_set1_ps (0.45f);
+    for (size_t half = 0; half < 8; half += 4)
+    {
+        const __m128 inc = _mm_min_ps (
+            _mm_mul_ps (_mm_add_ps (_mm_mul_ps (spreadV, _mm_load_ps (sawDetunes + half)), oneV), incV), limit);
+        __m128 phase = _mm_load_ps (oscPhases.data() + half);
+        const __m128 x = polyBlepSaws (phase, inc);
+        _mm_store_ps (oscPhases.data() + half, phase);
+        _mm_store_ps (waves + half, x);
+    }
+}
+
+/** The saws' stereo mix of count samples of waves: each wave times its left and right
+    gains, summed in the order of the voices from zero, as the scalar form. Four samples
+    at a time, turned so that a lane is a sample; the rows from count to the next
+    multiple of four must be zeros. */
+inline void BassVoice::mixSaws (const float (*waves)[8], int count, float* oscL, float* oscR) const noexcept
+{
+    const __m128 gains[2][2] = { { _mm_load_ps (sawGainL.data()), _mm_load_ps (sawGainL.data() + 4) },
+                                 { _mm_load_ps (sawGainR.data()), _mm_load_ps (sawGainR.data() + 4) } };
+    for (int c = 0; c < count; c += 4)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            __m128 sum = _mm_setzero_ps();
+            for (int half = 0; half < 2; ++half)
+            {
+                const __m128 g = gains[side][half];
+                __m128 v0 = _mm_mul_ps (_mm_load_ps (waves[c] + 4 * half), g);
+                __m128 v1 = _mm_mul_ps (_mm_load_ps (waves[c + 1] + 4 * half), g);
+                __m128 v2 = _mm_mul_ps (_mm_load_ps (waves[c + 2] + 4 * half), g);
+                __m128 v3 = _mm_mul_ps (_mm_load_ps (waves[c + 3] + 4 * half), g);
+                _MM_TRANSPOSE4_PS (v0, v1, v2, v3);
+                sum = _mm_add_ps (_mm_add_ps (_mm_add_ps (sum, v0), v1), v2);
+                if (half == 0)
+                    sum = _mm_add_ps (sum, v3); // the eighth lane is silent
+            }
+            _mm_store_ps ((side == 0 ? oscL : oscR) + c, sum);
+        }
     }
 }
 
@@ -318,12 +345,16 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
     const float fsf = (float) fs;
     float note = hzNote, f = hz, subIncrement = f / subDivisor / fsf;
 
-    // In runs: the recursions sample by sample up to the filters, keeping what each
-    // sounding sample needs; then the sub's sine, the mix and the drive four samples
-    // at a time; then the DC blockers and the output, sample by sample again.
+    // In runs: the envelopes, the pitch and the oscillator sample by sample, keeping what
+    // each sounding sample needs (the saws' mix then comes four samples at a time); then
+    // the filters sample by sample; then the sub's sine, the mix and the drive four
+    // samples at a time; then the DC blockers and the output, sample by sample again.
     constexpr int run = 64;
-    alignas (16) float lowL[run], lowR[run], angle[run], gain[run];
+    alignas (16) float lowL[run], lowR[run], angle[run], gain[run], cutoff[run];
+    alignas (16) float waves[run][8];
     int at[run];
+    bool retune[run];
+    const bool sawsOn = s.sawLevel > 0.0001f;
     const __m128 subLevel = _mm_set1_ps (s.subLevel), subScale = _mm_set1_ps (0.8f),
                  sawLevel = _mm_set1_ps (s.sawLevel), kdV = _mm_set1_ps (kd), driveNormV = _mm_set1_ps (driveNorm);
     const bool driven = driveAmount > 0.001f;
@@ -359,8 +390,13 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
                 subIncrement = f / subDivisor / fsf;
             }
             float oscL = 0.0f, oscR = 0.0f;
-            if (s.sawLevel > 0.0001f)
-                oscillator<model> (f, s, oscL, oscR);
+            if (sawsOn)
+            {
+                if constexpr (model == 0)
+                    sawWaves (f, waves[count]);
+                else
+                    oscillator<model> (f, s, oscL, oscR);
+            }
 
             float wob = 0.0f;
             if constexpr (model == 4)
@@ -371,21 +407,39 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
                     (fastTanh (fastSin (twoPi * wobblePhase) * kw) / fastTanh (kw) * 0.5f + 0.5f) * 7.0f * s.sawDetune;
             }
 
-            if ((i & 7) == 0)
-            {
-                filterL.setCoefficients (fastExp2 (envOctaves * filterEnv + wob) * s.cutoff, damping, fs);
-                filters.setCoefficients (filterL);
-            }
-
-            filters.tick (pairOf (oscL, oscR));
+            retune[count] = (i & 7) == 0;
+            if (retune[count])
+                cutoff[count] = fastExp2 (envOctaves * filterEnv + wob) * s.cutoff;
             filterEnv *= filterEnvCoef;
 
             subPhase = wrapPhase (subPhase + subIncrement);
             angle[count] = twoPi * subPhase;
-            storePair (filters.low, lowL + count, lowR + count);
+            lowL[count] = oscL;
+            lowR[count] = oscR;
             gain[count] = amp.level * velocityGain * duckGain;
             at[count] = i;
             ++count;
+        }
+
+        if constexpr (model == 0)
+        {
+            if (sawsOn)
+            {
+                for (int c = count; c < ((count + 3) & ~3); ++c)
+                    std::fill (waves[c], waves[c] + 8, 0.0f);
+                mixSaws (waves, count, lowL, lowR);
+            }
+        }
+
+        for (int c = 0; c < count; ++c)
+        {
+            if (retune[c])
+            {
+                filterL.setCoefficients (cutoff[c], damping, fs);
+                filters.setCoefficients (filterL);
+            }
+            filters.tick (pairOf (lowL[c], lowR[c]));
+            storePair (filters.low, lowL + c, lowR + c);
         }
 
         zeroLaneTail (count, angle, lowL, lowR, gain);

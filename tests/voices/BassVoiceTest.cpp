@@ -373,3 +373,45 @@ TEST (BassVoice, WobbleCycleFollowsTheTempoFromTheLowestPoint)
         EXPECT_GT (level[(size_t) (500.0 * T)], mean); // and is bright half a cycle later
     }
 }
+
+// The filter is retuned every eighth sample of a block, so blocks that are multiples
+// of eight give the same samples however they split a note, a slide, the release into
+// silence part-way through a block, and a new note after it.
+TEST (BassVoice, EveryModelIsTheSameWhateverTheBlocks)
+{
+    const int eightBlocks[] = { 8, 64, 24, 512, 40, 16, 256, 128 };
+    for (int model = 0; model < 7; ++model)
+    {
+        SCOPED_TRACE (model);
+        BassSettings s;
+        s.oscillator = model;
+        s.release = 0.05f;
+        s.glide = 0.03f;
+        // A slide, a note-off and a new note, each on a multiple of eight samples.
+        const int slideAt = 4400, offAt = 8800, againAt = 13200, n = 22000;
+        const auto renderSplit = [&] (bool varied) {
+            BassVoice v;
+            v.prepare (fs);
+            Stereo out { Signal ((size_t) n), Signal ((size_t) n) };
+            for (int i = 0, b = 0; i < n; ++b)
+            {
+                if (i == 0 || i == againAt)
+                    v.noteOn (i == 0 ? 40 : 47, 0.9f, false, false);
+                if (i == slideAt)
+                    v.noteOn (52, 0.9f, true, true);
+                if (i == offAt)
+                    v.noteOff();
+                const int next = i < slideAt ? slideAt : i < offAt ? offAt : i < againAt ? againAt : n;
+                const int m = std::min (varied ? eightBlocks[b % 8] : 8, next - i);
+                v.render (out.left.data() + i, out.right.data() + i, m, s);
+                i += m;
+            }
+            return out;
+        };
+        const auto small = renderSplit (false), varied = renderSplit (true);
+        EXPECT_GT (rmsAt (small.left, 0.05, 0.15), 0.01);
+        EXPECT_LT (rmsAt (small.left, 0.28, 0.299), 1.0e-4) << "silent before the last note";
+        EXPECT_EQ (varied.left, small.left);
+        EXPECT_EQ (varied.right, small.right);
+    }
+}
