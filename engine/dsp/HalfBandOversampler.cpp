@@ -77,10 +77,11 @@ void HalfBandOversampler::snap (Path& p) noexcept
 }
 
 template <int Stages, typename In, typename Out>
-void HalfBandOversampler::pass (Path& p, int n, In in, Out out) noexcept
+void HalfBandOversampler::pass (Path& p, int n, In in, Out&& out) noexcept
 {
     // The same operations as run(), with the stage count known: the states stay in registers
     // for the whole block, and only a stage the delayed branch lacks keeps its lanes apart.
+    // The samples come out in pairs, so the caller can write them two at a time.
     constexpr int direct = Stages - Stages / 2, delayed = Stages / 2;
     __m128 s[(size_t) direct], alpha[(size_t) direct];
     for (int k = 0; k < direct; ++k)
@@ -89,9 +90,7 @@ void HalfBandOversampler::pass (Path& p, int n, In in, Out out) noexcept
         alpha[k] = p.alpha[k];
     }
     const __m128 keep = p.delayedLanes[direct - 1];
-    for (int i = 0; i < n; ++i)
-    {
-        __m128 x = in (i);
+    auto step = [&] (__m128 x) {
         for (int k = 0; k < direct; ++k)
         {
             const __m128 y = _mm_add_ps (_mm_mul_ps (alpha[k], x), s[k]);
@@ -107,14 +106,22 @@ void HalfBandOversampler::pass (Path& p, int n, In in, Out out) noexcept
                 x = selectLanes (keep, y, x);
             }
         }
-        out (i, x);
+        return x;
+    };
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        const __m128 first = step (in (i));
+        out.pair (i, first, step (in (i + 1)));
     }
+    if (i < n)
+        out.single (i, step (in (i)));
     for (int k = 0; k < direct; ++k)
         p.state[k] = s[k];
 }
 
 template <typename In, typename Out>
-void HalfBandOversampler::process (Path& p, int n, In in, Out out) noexcept
+void HalfBandOversampler::process (Path& p, int n, In in, Out&& out) noexcept
 {
     switch (p.direct + p.delayed)
     {
@@ -122,44 +129,90 @@ void HalfBandOversampler::process (Path& p, int n, In in, Out out) noexcept
         case 7: pass<7> (p, n, in, out); break;
         default:
             for (int i = 0; i < n; ++i)
-                out (i, run (p, in (i)));
+                out.single (i, run (p, in (i)));
             break;
     }
     snap (p);
 }
 
+namespace
+{
+/** The up path's output: lanes left and right of the first, then the second new sample. */
+struct UpWriter
+{
+    float* outL;
+    float* outR;
+
+    void single (int i, __m128 x) const noexcept
+    {
+        alignas (16) float y[4];
+        _mm_store_ps (y, x);
+        outL[2 * i] = y[0];
+        outR[2 * i] = y[1];
+        outL[2 * i + 1] = y[2];
+        outR[2 * i + 1] = y[3];
+    }
+
+    void pair (int i, __m128 x0, __m128 x1) const noexcept
+    {
+        _mm_storeu_ps (outL + 2 * i, _mm_shuffle_ps (x0, x1, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (outR + 2 * i, _mm_shuffle_ps (x0, x1, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+};
+
+/** The down path's output: each sample is the mean of the direct branch's output and
+    the delayed branch's output of the sample before (carried in lanes 0 and 1). */
+struct DownWriter
+{
+    float* left;
+    float* right;
+    __m128 carry;
+
+    void single (int i, __m128 x) noexcept
+    {
+        alignas (16) float y[4], c[4];
+        _mm_store_ps (y, x);
+        _mm_store_ps (c, carry);
+        left[i] = (c[0] + y[0]) * 0.5f;
+        right[i] = (c[1] + y[1]) * 0.5f;
+        carry = _mm_movehl_ps (x, x);
+    }
+
+    void pair (int i, __m128 x0, __m128 x1) noexcept
+    {
+        const __m128 delayed = _mm_shuffle_ps (carry, x0, _MM_SHUFFLE (3, 2, 1, 0));
+        const __m128 direct = _mm_shuffle_ps (x0, x1, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m128 mean = _mm_mul_ps (_mm_add_ps (delayed, direct), _mm_set1_ps (0.5f));
+        // (left i, right i, left i + 1, right i + 1) to (left i, left i + 1, right i, right i + 1).
+        const __m128 split = _mm_shuffle_ps (mean, mean, _MM_SHUFFLE (3, 1, 2, 0));
+        _mm_storel_pi (reinterpret_cast<__m64*> (left + i), split);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (right + i), split);
+        carry = _mm_movehl_ps (x1, x1);
+    }
+};
+} // namespace
+
 void HalfBandOversampler::up (const float* left, const float* right, int n) noexcept
 {
-    float* outL = bufferL.data();
-    float* outR = bufferR.data();
     process (
         upPath, n, [=] (int i) { return _mm_setr_ps (left[i], right[i], left[i], right[i]); },
-        [=] (int i, __m128 x) {
-            alignas (16) float y[4];
-            _mm_store_ps (y, x);
-            outL[2 * i] = y[0];
-            outR[2 * i] = y[1];
-            outL[2 * i + 1] = y[2];
-            outR[2 * i + 1] = y[3];
-        });
+        UpWriter { bufferL.data(), bufferR.data() });
 }
 
 void HalfBandOversampler::down (float* left, float* right, int n) noexcept
 {
     const float* inL = bufferL.data();
     const float* inR = bufferR.data();
-    float dl = delayL, dr = delayR;
+    DownWriter writer { left, right, _mm_setr_ps (delayL, delayR, 0.0f, 0.0f) };
     process (
-        downPath, n, [=] (int i) { return _mm_setr_ps (inL[2 * i], inR[2 * i], inL[2 * i + 1], inR[2 * i + 1]); },
-        [&] (int i, __m128 x) {
-            alignas (16) float y[4];
-            _mm_store_ps (y, x);
-            left[i] = (dl + y[0]) * 0.5f;
-            right[i] = (dr + y[1]) * 0.5f;
-            dl = y[2];
-            dr = y[3];
-        });
-    delayL = dl;
-    delayR = dr;
+        downPath, n,
+        [=] (int i) {
+            const __m128 l = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (inL + 2 * i));
+            const __m128 r = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (inR + 2 * i));
+            return _mm_unpacklo_ps (l, r);
+        },
+        writer);
+    delayL = _mm_cvtss_f32 (writer.carry);
+    delayR = _mm_cvtss_f32 (_mm_shuffle_ps (writer.carry, writer.carry, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 } // namespace bv::dsp

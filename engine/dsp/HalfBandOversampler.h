@@ -52,9 +52,9 @@ private:
     static __m128 run (Path& p, __m128 x) noexcept;
     static void snap (Path& p) noexcept;
     template <int Stages, typename In, typename Out>
-    static void pass (Path& p, int n, In in, Out out) noexcept;
+    static void pass (Path& p, int n, In in, Out&& out) noexcept;
     template <typename In, typename Out>
-    static void process (Path& p, int n, In in, Out out) noexcept;
+    static void process (Path& p, int n, In in, Out&& out) noexcept;
 
     Path upPath, downPath;
     float delayL = 0.0f, delayR = 0.0f;
