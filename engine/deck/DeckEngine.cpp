@@ -385,6 +385,8 @@ void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexce
     float* dlyL = sendBuses.getWritePointer (2);
     float* dlyR = sendBuses.getWritePointer (3);
 
+    // The equalisers first, two tracks side by side wherever two are in use.
+    int waiting = -1;
     for (int t = 0; t < numTracks; ++t)
     {
         float* l = trackBuses.getWritePointer (2 * t);
@@ -392,9 +394,27 @@ void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexce
         if (t == kick || t == snare || t == closedHat || t == openHat)
             juce::FloatVectorOperations::copy (r, l, n);
 
-        channelEqs[t].process (l, r, n, params (bv::params::trackParamIds[bv::params::eqLow][t]),
-                               params (bv::params::trackParamIds[bv::params::eqMid][t]),
-                               params (bv::params::trackParamIds[bv::params::eqHigh][t]));
+        if (! channelEqs[t].beginBlock (params (bv::params::trackParamIds[bv::params::eqLow][t]),
+                                        params (bv::params::trackParamIds[bv::params::eqMid][t]),
+                                        params (bv::params::trackParamIds[bv::params::eqHigh][t])))
+            continue;
+        if (waiting < 0)
+        {
+            waiting = t;
+            continue;
+        }
+        dsp::ChannelEq::filterTogether (channelEqs[waiting], trackBuses.getWritePointer (2 * waiting),
+                                        trackBuses.getWritePointer (2 * waiting + 1), channelEqs[t], l, r, n);
+        waiting = -1;
+    }
+    if (waiting >= 0)
+        channelEqs[waiting].filter (trackBuses.getWritePointer (2 * waiting),
+                                    trackBuses.getWritePointer (2 * waiting + 1), n);
+
+    for (int t = 0; t < numTracks; ++t)
+    {
+        float* l = trackBuses.getWritePointer (2 * t);
+        float* r = trackBuses.getWritePointer (2 * t + 1);
         juce::FloatVectorOperations::add (left, l, n);
         juce::FloatVectorOperations::add (right, r, n);
 

@@ -153,6 +153,34 @@ inline void storePair (__m128 v, float* a, float* b) noexcept
     _mm_store_ss (b, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
+/** Runs step over every sample of four channels side by side, in order: step takes and
+    gives one sample of the four channels, a lane each. Four samples at a time are
+    loaded, turned so that a vector holds one sample, and turned back; only the first
+    `written` channels are stored. */
+template <typename Step>
+inline void stepFourChannels (float* const (&io)[4], int numSamples, int written, Step&& step) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        __m128 v[4] = { _mm_loadu_ps (io[0] + i), _mm_loadu_ps (io[1] + i), _mm_loadu_ps (io[2] + i),
+                        _mm_loadu_ps (io[3] + i) };
+        _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
+        for (auto& x : v)
+            x = step (x);
+        _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
+        for (int ch = 0; ch < written; ++ch)
+            _mm_storeu_ps (io[ch] + i, v[ch]);
+    }
+    alignas (16) float y[4];
+    for (; i < numSamples; ++i)
+    {
+        _mm_store_ps (y, step (_mm_setr_ps (io[0][i], io[1][i], io[2][i], io[3][i])));
+        for (int ch = 0; ch < written; ++ch)
+            io[ch][i] = y[ch];
+    }
+}
+
 /** 10^(dB / 20), with -96 dB or below meaning exactly 0. */
 inline float gainFromDb (float db) noexcept
 {

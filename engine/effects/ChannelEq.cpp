@@ -2,7 +2,10 @@
 
 #include "engine/dsp/EffectMath.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <xmmintrin.h>
 
 namespace bv::dsp
 {
@@ -33,7 +36,8 @@ bool isFlat (float gainDb) noexcept
 template <int count>
 void runBands (Biquad* bands, float* left, float* right, int numSamples) noexcept
 {
-    __m128 b0[count], b1[count], b2[count], a1[count], a2[count], s1[count], s2[count];
+    constexpr auto n = (size_t) count;
+    __m128 b0[n], b1[n], b2[n], a1[n], a2[n], s1[n], s2[n];
     for (int b = 0; b < count; ++b)
     {
         b0[b] = _mm_set1_ps (bands[b].b0);
@@ -60,6 +64,51 @@ void runBands (Biquad* bands, float* left, float* right, int numSamples) noexcep
     {
         storePair (s1[b], &bands[b].s1[0], &bands[b].s1[1]);
         storePair (s2[b], &bands[b].s2[0], &bands[b].s2[1]);
+    }
+}
+// Two equalisers' bands side by side: the first's channels in lanes 0 and 1, the
+// second's in 2 and 3, each lane with processSample's operations in its order.
+template <int count>
+void runBandsTogether (Biquad* first, Biquad* second, float* const (&io)[4], int numSamples) noexcept
+{
+    constexpr auto n = (size_t) count;
+    __m128 b0[n], b1[n], b2[n], a1[n], a2[n], s1[n], s2[n];
+    for (int b = 0; b < count; ++b)
+    {
+        const Biquad& f = first[b];
+        const Biquad& g = second[b];
+        b0[b] = _mm_setr_ps (f.b0, f.b0, g.b0, g.b0);
+        b1[b] = _mm_setr_ps (f.b1, f.b1, g.b1, g.b1);
+        b2[b] = _mm_setr_ps (f.b2, f.b2, g.b2, g.b2);
+        a1[b] = _mm_setr_ps (f.a1, f.a1, g.a1, g.a1);
+        a2[b] = _mm_setr_ps (f.a2, f.a2, g.a2, g.a2);
+        s1[b] = _mm_setr_ps (f.s1[0], f.s1[1], g.s1[0], g.s1[1]);
+        s2[b] = _mm_setr_ps (f.s2[0], f.s2[1], g.s2[0], g.s2[1]);
+    }
+    auto step = [&] (__m128 x) {
+        for (int b = 0; b < count; ++b)
+        {
+            const __m128 y = _mm_add_ps (_mm_mul_ps (b0[b], x), s1[b]);
+            s1[b] = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1[b], x), _mm_mul_ps (a1[b], y)), s2[b]);
+            s2[b] = _mm_sub_ps (_mm_mul_ps (b2[b], x), _mm_mul_ps (a2[b], y));
+            x = y;
+        }
+        return x;
+    };
+    stepFourChannels (io, numSamples, 4, step);
+    alignas (16) float t1[4], t2[4];
+    for (int b = 0; b < count; ++b)
+    {
+        _mm_store_ps (t1, s1[b]);
+        _mm_store_ps (t2, s2[b]);
+        first[b].s1[0] = t1[0];
+        first[b].s1[1] = t1[1];
+        second[b].s1[0] = t1[2];
+        second[b].s1[1] = t1[3];
+        first[b].s2[0] = t2[0];
+        first[b].s2[1] = t2[1];
+        second[b].s2[0] = t2[2];
+        second[b].s2[1] = t2[3];
     }
 }
 } // namespace
@@ -140,26 +189,31 @@ void ChannelEq::updateCoefficients (int band, float gainDb) noexcept
     designedDb[band] = gainDb;
 }
 
-void ChannelEq::process (float* left, float* right, int numSamples, float lowDb, float midDb, float highDb) noexcept
+bool ChannelEq::beginBlock (float lowDb, float midDb, float highDb) noexcept
 {
     const float gains[numBands] = { lowDb, midDb, highDb };
-    Biquad* active[numBands];
-    int numActive = 0;
-
+    numActive = 0;
     for (int b = 0; b < numBands; ++b)
     {
         updateCoefficients (b, gains[b]);
         if (! isFlat (gains[b]))
-            active[numActive++] = &bands[b];
+            active[numActive++] = b;
     }
+    return numActive > 0;
+}
 
-    if (numActive == 0)
-        return;
+void ChannelEq::process (float* left, float* right, int numSamples, float lowDb, float midDb, float highDb) noexcept
+{
+    if (beginBlock (lowDb, midDb, highDb))
+        filter (left, right, numSamples);
+}
 
+void ChannelEq::filter (float* left, float* right, int numSamples) noexcept
+{
     // On local copies of the active bands, so their states stay in registers.
     Biquad local[numBands];
     for (int b = 0; b < numActive; ++b)
-        local[b] = *active[b];
+        local[b] = bands[active[b]];
 
     switch (numActive)
     {
@@ -169,6 +223,31 @@ void ChannelEq::process (float* left, float* right, int numSamples, float lowDb,
     }
 
     for (int b = 0; b < numActive; ++b)
-        *active[b] = local[b];
+        bands[active[b]] = local[b];
+}
+
+void ChannelEq::filterTogether (ChannelEq& a, float* aLeft, float* aRight, ChannelEq& b, float* bLeft, float* bRight,
+                                int numSamples) noexcept
+{
+    // The one with fewer bands goes through pass-through bands (y = x; states of zero,
+    // thrown away) to make up the count.
+    Biquad localA[numBands], localB[numBands];
+    for (int k = 0; k < a.numActive; ++k)
+        localA[k] = a.bands[a.active[k]];
+    for (int k = 0; k < b.numActive; ++k)
+        localB[k] = b.bands[b.active[k]];
+
+    float* io[4] = { aLeft, aRight, bLeft, bRight };
+    switch (std::max (a.numActive, b.numActive))
+    {
+        case 1: runBandsTogether<1> (localA, localB, io, numSamples); break;
+        case 2: runBandsTogether<2> (localA, localB, io, numSamples); break;
+        default: runBandsTogether<3> (localA, localB, io, numSamples); break;
+    }
+
+    for (int k = 0; k < a.numActive; ++k)
+        a.bands[a.active[k]] = localA[k];
+    for (int k = 0; k < b.numActive; ++k)
+        b.bands[b.active[k]] = localB[k];
 }
 } // namespace bv::dsp

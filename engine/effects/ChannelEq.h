@@ -48,6 +48,18 @@ public:
     /** Updates the bands, then filters in place. Bands within 0.05 dB of flat are skipped. */
     void process (float* left, float* right, int numSamples, float lowDb, float midDb, float highDb) noexcept;
 
+    /** The first half of process(): updates the bands for the block and returns whether
+        any is not flat (else filtering would change nothing). */
+    bool beginBlock (float lowDb, float midDb, float highDb) noexcept;
+
+    /** The second half of process(), after a true beginBlock. */
+    void filter (float* left, float* right, int numSamples) noexcept;
+
+    /** The second half of process() for two equalisers begun with a true beginBlock,
+        side by side, each on its own channels: the same samples as each on its own. */
+    static void filterTogether (ChannelEq& a, float* aLeft, float* aRight, ChannelEq& b, float* bLeft, float* bRight,
+                                int numSamples) noexcept;
+
     void clear() noexcept;
 
     const Biquad& getBand (int band) const noexcept { return bands[band]; }
@@ -56,5 +68,7 @@ private:
     double sampleRate = 44100.0;
     Biquad bands[numBands];
     float designedDb[numBands] = { 0.0f, 0.0f, 0.0f };
+    int active[numBands] = {}; // the bands that are not flat this block, in order
+    int numActive = 0;
 };
 } // namespace bv::dsp

@@ -279,38 +279,7 @@ void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int n
                 g[b] = _mm_add_ps (t[b], _mm_mul_ps (coef, _mm_sub_ps (g[b], t[b])));
             return isolate (lanes, x, g[0], g[1], g[2]);
         };
-        int i = 0;
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            // Four samples of the four channels, turned to a vector per sample and back.
-            __m128 v0 = _mm_loadu_ps (l0 + i), v1 = _mm_loadu_ps (r0 + i), v2 = _mm_loadu_ps (l1 + i),
-                   v3 = _mm_loadu_ps (r1 + i);
-            _MM_TRANSPOSE4_PS (v0, v1, v2, v3);
-            v0 = step (v0);
-            v1 = step (v1);
-            v2 = step (v2);
-            v3 = step (v3);
-            _MM_TRANSPOSE4_PS (v0, v1, v2, v3);
-            _mm_storeu_ps (l0 + i, v0);
-            _mm_storeu_ps (r0 + i, v1);
-            if (count == 2)
-            {
-                _mm_storeu_ps (l1 + i, v2);
-                _mm_storeu_ps (r1 + i, v3);
-            }
-        }
-        alignas (16) float y[4];
-        for (; i < numSamples; ++i)
-        {
-            _mm_store_ps (y, step (_mm_setr_ps (l0[i], r0[i], l1[i], r1[i])));
-            l0[i] = y[0];
-            r0[i] = y[1];
-            if (count == 2)
-            {
-                l1[i] = y[2];
-                r1[i] = y[3];
-            }
-        }
+        stepFourChannels ({ l0, r0, l1, r1 }, numSamples, 2 * count, step);
         alignas (16) float held[4];
         for (int b = 0; b < 3; ++b)
         {

@@ -86,6 +86,50 @@ TEST (ChannelEq, RedesignsOnlyOnRealChangesAndRestartsBypassedBands)
     EXPECT_EQ (peak (r), 0.0f);
 }
 
+// Two tracks' equalisers run side by side: each gives the same samples as on its own,
+// whatever its number of bands against the other's and however the blocks split.
+TEST (ChannelEq, TwoSideBySideAreEachAsOnItsOwn)
+{
+    struct Case
+    {
+        float a[3], b[3];
+    };
+    const Case cases[] = {
+        { { 4.0f, 0.0f, 0.0f }, { 4.0f, 0.0f, 0.0f } }, // one band each
+        { { 4.0f, 0.0f, 0.0f }, { -6.0f, 3.0f, 8.0f } }, // one against three
+        { { 0.0f, -12.0f, 2.0f }, { 0.0f, 0.0f, 12.0f } }, // two against one
+    };
+    const int blocks[] = { 1, 7, 64, 509, 3, 256 };
+    for (const auto& c : cases)
+    {
+        bv::dsp::ChannelEq alone[2], together[2];
+        for (auto* eq : { &alone[0], &alone[1], &together[0], &together[1] })
+            eq->prepare (48000.0);
+        const int n = 4000;
+        std::vector<float> in[4] = { noise (n, 0.5f, 1), noise (n, 0.5f, 2), noise (n, 0.5f, 3), noise (n, 0.5f, 4) };
+        std::vector<float> own[4] = { in[0], in[1], in[2], in[3] }, both[4] = { in[0], in[1], in[2], in[3] };
+        for (int start = 0, k = 0; start < n; ++k)
+        {
+            const int m = std::min (blocks[k % 6], n - start);
+            // Half-way, the first track's gains move on, so its bands are designed again.
+            const float shift = start >= n / 2 ? 1.5f : 0.0f;
+            const float ga[3] = { c.a[0] + (c.a[0] != 0.0f ? shift : 0.0f), c.a[1], c.a[2] };
+            for (int d = 0; d < 2; ++d)
+            {
+                const float* g = d == 0 ? ga : c.b;
+                alone[d].process (own[2 * d].data() + start, own[2 * d + 1].data() + start, m, g[0], g[1], g[2]);
+                ASSERT_TRUE (together[d].beginBlock (g[0], g[1], g[2]));
+            }
+            bv::dsp::ChannelEq::filterTogether (together[0], both[0].data() + start, both[1].data() + start,
+                                                together[1], both[2].data() + start, both[3].data() + start, m);
+            start += m;
+        }
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_EQ (both[ch], own[ch]) << "channel " << ch << " of case " << (&c - cases);
+        EXPECT_GT (std::fabs (own[0][100] - in[0][100]), 0.0f) << "the bands work";
+    }
+}
+
 // ---------------------------------------------------------------- tempo delay
 
 namespace
