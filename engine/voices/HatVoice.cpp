@@ -11,23 +11,24 @@ namespace
 {
 constexpr std::array<float, 6> oscillatorHz { 205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f };
 
-// The sum of the six squares (+1 below half a cycle, -1 from there) for each set of
-// oscillators past half a cycle, one bit each: 6 - 2 n, the value the sum takes in any order.
-struct SquareSums
+// The mean of the six squares (+1 below half a cycle, -1 from there) for each set of
+// oscillators past half a cycle, one bit each: (6 - 2 n) / 6, the sum taking that value in
+// any order, and divided here as it would be sample by sample.
+struct SquareMeans
 {
     float value[64];
-    constexpr SquareSums() : value()
+    constexpr SquareMeans() : value()
     {
         for (int bits = 0; bits < 64; ++bits)
         {
             int n = 0;
             for (int b = 0; b < 6; ++b)
                 n += (bits >> b) & 1;
-            value[bits] = (float) (6 - 2 * n);
+            value[bits] = (float) (6 - 2 * n) / 6.0f;
         }
     }
 };
-constexpr SquareSums squareSums;
+constexpr SquareMeans squareMeans;
 } // namespace
 
 void HatVoice::prepare (double newSampleRate) noexcept
@@ -97,9 +98,7 @@ void HatVoice::render (float* __restrict out, int numSamples, const HatSettings&
         phaseHi = _mm_sub_ps (phaseHi, _mm_and_ps (_mm_cmpge_ps (phaseHi, one), one));
         const int past =
             _mm_movemask_ps (_mm_cmpge_ps (phaseLo, half)) | (_mm_movemask_ps (_mm_cmpge_ps (phaseHi, half)) << 4);
-        const float squares = squareSums.value[past & 63];
-
-        const float x = noise.next() * (1.0f - s.metal) + squares / 6.0f * s.metal;
+        const float x = noise.next() * (1.0f - s.metal) + squareMeans.value[past & 63] * s.metal;
         bandPass.tick (x);
         highPass.tick (bandPass.band);
 
