@@ -111,35 +111,31 @@ void SnareVoice::render (float* __restrict out, int numSamples, const SnareSetti
     const float ramp = std::max (1.0f, 0.0004f * fsf);
     const float outGain = norm * s.gain * 0.8f;
 
-    // In runs: the phases, filters and envelopes sample by sample, keeping what each
-    // sample needs; then the body's sines, the mix and the drive four at a time; then
-    // the tail, sample by sample again.
+    // In runs: the filters and envelopes sample by sample, keeping what each sample
+    // needs; then the pitch sweep's steps and the fade-in four at a time; then the
+    // phases sample by sample; then the body's sines, the mix and the drive four at a
+    // time; then the tail, sample by sample again.
     constexpr int run = 64;
     alignas (16) float angle1[run], angle2[run], bodyGain[run], noisePart[run], rampGain[run], clapPart[run];
     alignas (16) float clapOn[run], y[run];
+    const __m128 sweepV = _mm_set1_ps (s.pitch), twelve = _mm_set1_ps (12.0f), faV = _mm_set1_ps (fa),
+                 fbV = _mm_set1_ps (fb), fsV = _mm_set1_ps (fsf), rampV = _mm_set1_ps (ramp), one = _mm_set1_ps (1.0f);
     const __m128 bodyLevelV = _mm_set1_ps (bodyLevel), snareGainV = _mm_set1_ps (snareGain),
                  velocityV = _mm_set1_ps (velocityGain), kdV = _mm_set1_ps (kd), outGainV = _mm_set1_ps (outGain);
 
     for (int start = 0; start < numSamples; start += run)
     {
         const int n = std::min (run, numSamples - start);
+        const int firstCount = sampleCount;
         for (int c = 0; c < n; ++c)
         {
-            const float r = fastExp2 (pitchEnv * s.pitch / 12.0f);
-            phase1 += r * fa / fsf;
-            wrap (phase1);
-            phase2 += r * fb / fsf;
-            wrap (phase2);
-
             noiseHighPass.tick (noise.next());
             noiseLowPass.tick (noiseHighPass.high);
             const float nz = noiseLowPass.low;
 
-            angle1[c] = twoPi * phase1;
-            angle2[c] = twoPi * phase2;
+            angle1[c] = pitchEnv; // made the sweep's steps below
             bodyGain[c] = bodyEnv;
             noisePart[c] = noiseEnv * nz * noiseLevel;
-            rampGain[c] = std::min ((float) sampleCount / ramp, 1.0f);
             clapPart[c] = 0.0f;
             clapOn[c] = 0.0f;
 
@@ -171,7 +167,28 @@ void SnareVoice::render (float* __restrict out, int numSamples, const SnareSetti
             noiseEnv *= noiseCoef;
         }
 
-        zeroLaneTail (n, angle1, angle2, bodyGain, noisePart, rampGain, clapPart, clapOn);
+        zeroLaneTail (n, angle1, bodyGain, noisePart, clapPart, clapOn);
+        for (int c = 0; c < n; c += 4)
+        {
+            // r = 2^(pitch envelope x pitch / 12); each body oscillator steps r x its frequency / fs.
+            const __m128 r = fastExp2 (_mm_div_ps (_mm_mul_ps (_mm_load_ps (angle1 + c), sweepV), twelve));
+            _mm_store_ps (angle1 + c, _mm_div_ps (_mm_mul_ps (r, faV), fsV));
+            _mm_store_ps (angle2 + c, _mm_div_ps (_mm_mul_ps (r, fbV), fsV));
+            // The fade-in: the sample count over the ramp, at most 1 (as std::min (q, 1)).
+            const __m128 counts =
+                _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (firstCount + c), _mm_setr_epi32 (0, 1, 2, 3)));
+            _mm_store_ps (rampGain + c, _mm_min_ps (one, _mm_div_ps (counts, rampV)));
+        }
+        for (int c = 0; c < n; ++c)
+        {
+            phase1 += angle1[c];
+            wrap (phase1);
+            phase2 += angle2[c];
+            wrap (phase2);
+            angle1[c] = twoPi * phase1;
+            angle2[c] = twoPi * phase2;
+        }
+        zeroLaneTail (n, angle1, angle2);
         for (int c = 0; c < n; c += 4)
         {
             const __m128 body = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.35f), fastSin (_mm_load_ps (angle2 + c))),
