@@ -69,6 +69,7 @@ BassVoice::BassVoice()
 void BassVoice::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    pluckForHz = -1.0f; // the period is in samples: work it out again at this rate
     for (int i = 0; i < 7; ++i)
     {
         const double v = (double) (i * i + 1) * 0.137;
@@ -142,7 +143,15 @@ void BassVoice::duckFromKick (float kickVelocity, bool kickAccent) noexcept
 float BassVoice::pluck (float f, const BassSettings& s) noexcept
 {
     const float fs = (float) sampleRate;
-    const float period = std::clamp (fs / std::max (f, 8.0f), 2.0f, 8190.0f);
+    if (f != pluckForHz || s.sawMix != pluckForMix)
+    {
+        pluckForHz = f;
+        pluckForMix = s.sawMix;
+        pluckPeriod = std::clamp (fs / std::max (f, 8.0f), 2.0f, 8190.0f);
+        // The string falls 60 dB in 0.15 x 2^(5 shape2) seconds.
+        pluckLoopGain = std::exp (-6.907755f * pluckPeriod / (std::exp2 (5.0f * s.sawMix) * 0.15f * fs));
+    }
+    const float period = pluckPeriod;
 
     float e = 0.0f;
     if (pluckBurst > 0)
@@ -161,10 +170,8 @@ float BassVoice::pluck (float f, const BassSettings& s) noexcept
     const float frac = r - (float) i0;
     const float y = pluckLine[(size_t) i0] + (pluckLine[(size_t) i1] - pluckLine[(size_t) i0]) * frac;
 
-    // The string falls 60 dB in 0.15 x 2^(5 shape2) seconds.
-    const float loopGain = std::exp (-6.907755f * period / (std::exp2 (5.0f * s.sawMix) * 0.15f * fs));
     pluckDamp += (y - pluckDamp) * (0.6f * s.sawDetune + 0.35f);
-    pluckLine[(size_t) pluckWrite] = pluckDamp * loopGain + e;
+    pluckLine[(size_t) pluckWrite] = pluckDamp * pluckLoopGain + e;
     pluckWrite = (pluckWrite + 1) & (pluckSize - 1);
     return y;
 }

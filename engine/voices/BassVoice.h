@@ -64,6 +64,8 @@ private:
     std::array<float, pluckSize> pluckLine {};
     int pluckWrite = 0, pluckBurst = 0;
     float pluckDamp = 0.0f, pluckExcite = 0.0f;
+    // The string's period and loop gain, worked out again when its pitch or "shape 2" moves.
+    float pluckForHz = -1.0f, pluckForMix = -1.0f, pluckPeriod = 2.0f, pluckLoopGain = 0.0f;
     uint32_t noiseState = standardNoiseSeed;
 
     alignas (16) std::array<float, 8> oscPhases {}; // the eighth is a silent lane of the seven saws

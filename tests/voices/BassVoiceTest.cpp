@@ -415,3 +415,38 @@ TEST (BassVoice, EveryModelIsTheSameWhateverTheBlocks)
         EXPECT_EQ (varied.right, small.right);
     }
 }
+
+// The plucked string keeps its period in samples: prepared again at another rate,
+// it sounds the note at that rate, not at the old one.
+TEST (BassVoice, PluckPreparedAgainAtAnotherRateKeepsItsPitch)
+{
+    BassSettings s;
+    s.oscillator = 6;
+    s.subLevel = 0.0f;
+    s.sustain = 1.0f;
+    BassVoice v;
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        v.prepare (rate);
+        v.noteOn (45, 0.9f, false, false); // 110 Hz
+        Signal left ((size_t) (0.3 * rate)), right (left.size());
+        v.render (left.data(), right.data(), (int) left.size(), s);
+
+        // Normalised autocorrelation over the last half, at the note's period and at
+        // the period the other rate would give.
+        const auto correlation = [&] (double lag) {
+            const size_t k = (size_t) std::lround (lag), from = left.size() / 2;
+            double xy = 0.0, xx = 0.0, yy = 0.0;
+            for (size_t i = from; i + k < left.size(); ++i)
+            {
+                xy += (double) left[i] * left[i + k];
+                xx += (double) left[i] * left[i];
+                yy += (double) left[i + k] * left[i + k];
+            }
+            return xy / std::sqrt (xx * yy);
+        };
+        const double otherRate = rate == 44100.0 ? 96000.0 : 44100.0;
+        EXPECT_GT (correlation (rate / 110.0), 0.9) << rate;
+        EXPECT_LT (correlation (otherRate / 110.0), 0.8) << rate;
+    }
+}
