@@ -361,6 +361,16 @@ float DeckStrip::finish (float* left, float* right, int numSamples, const DeckSt
         faderGain = faderTarget;
         snapFader = false;
     }
+    if (faderGain == faderTarget)
+    {
+        // Settled: the glide would give the target back at every sample.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] *= faderGain;
+            right[i] *= faderGain;
+        }
+        return faderGain;
+    }
     for (int i = 0; i < numSamples; ++i)
     {
         faderGain = faderTarget + faderCoef * (faderGain - faderTarget);
