@@ -184,7 +184,8 @@ inline void BassVoice::oscillator (float f, const BassSettings& s, float& oscL, 
     const float w = 0.5f * s.sawWidth;
     auto& ph = oscPhases;
 
-    // Model 0, the seven detuned saws spread across the stereo field, is sawWaves and mixSaws.
+    // Model 0, the seven detuned saws spread across the stereo field, is renderRun's own
+    // (with sawIncrements) and mixSaws.
     static_assert (model != 0);
     if constexpr (model == 1) // two detuned squares
     {
@@ -245,21 +246,15 @@ inline void BassVoice::oscillator (float f, const BassSettings& s, float& oscL, 
     }
 }
 
-/** One sample of the seven saws (in two sets of four lanes; the eighth is silent). */
-inline void BassVoice::sawWaves (float f, float* waves) noexcept
+/** The seven saws' steps for a pitch (in two sets of four lanes; the eighth is silent). */
+inline void BassVoice::sawIncrements (float f, __m128 (&increments)[2]) const noexcept
 {
     const float fInc = f / (float) sampleRate;
     const __m128 spreadV = _mm_set1_ps (spread), oneV = _mm_set1_ps (1.0f), incV = _mm_set1_ps (fInc),
                  limit = _mm_set1_ps (0.45f);
-    for (size_t half = 0; half < 8; half += 4)
-    {
-        const __m128 inc = _mm_min_ps (
-            _mm_mul_ps (_mm_add_ps (_mm_mul_ps (spreadV, _mm_load_ps (sawDetunes + half)), oneV), incV), limit);
-        __m128 phase = _mm_load_ps (oscPhases.data() + half);
-        const __m128 x = polyBlepSaws (phase, inc);
-        _mm_store_ps (oscPhases.data() + half, phase);
-        _mm_store_ps (waves + half, x);
-    }
+    for (size_t half = 0; half < 2; ++half)
+        increments[half] = _mm_min_ps (
+            _mm_mul_ps (_mm_add_ps (_mm_mul_ps (spreadV, _mm_load_ps (sawDetunes + 4 * half)), oneV), incV), limit);
 }
 
 /** The saws' stereo mix of count samples of waves: each wave times its left and right
@@ -368,6 +363,12 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
     // The left and right filters share their coefficients, as do the DC blockers:
     // each pair runs in two lanes.
     SvfLanes filters = SvfLanes::pair (filterL, filterR), dcBlocks = SvfLanes::pair (dcBlockL, dcBlockR);
+    // The saws' phases in registers for the block, and their steps, worked out again
+    // when the pitch moves.
+    __m128 sawPhases[2] = { _mm_load_ps (oscPhases.data()), _mm_load_ps (oscPhases.data() + 4) };
+    __m128 sawSteps[2];
+    if constexpr (model == 0)
+        sawIncrements (f, sawSteps);
     const __m128 outGain = _mm_set1_ps (s.gain);
 
     for (int start = 0; start < numSamples; start += run)
@@ -395,12 +396,17 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
                 note = currentNote;
                 f = noteToHz (currentNote);
                 subIncrement = f / subDivisor / fsf;
+                if constexpr (model == 0)
+                    sawIncrements (f, sawSteps);
             }
             float oscL = 0.0f, oscR = 0.0f;
             if (sawsOn)
             {
                 if constexpr (model == 0)
-                    sawWaves (f, waves[count]);
+                {
+                    _mm_store_ps (waves[count], polyBlepSaws (sawPhases[0], sawSteps[0]));
+                    _mm_store_ps (waves[count] + 4, polyBlepSaws (sawPhases[1], sawSteps[1]));
+                }
                 else
                     oscillator<model> (f, s, oscL, oscR);
             }
@@ -475,6 +481,11 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
     }
     filters.store (&filterL, &filterR);
     dcBlocks.store (&dcBlockL, &dcBlockR);
+    if constexpr (model == 0)
+    {
+        _mm_store_ps (oscPhases.data(), sawPhases[0]);
+        _mm_store_ps (oscPhases.data() + 4, sawPhases[1]);
+    }
     hzNote = note;
     hz = f;
 }

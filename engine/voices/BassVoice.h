@@ -53,7 +53,7 @@ private:
     void renderRun (float* __restrict left, float* __restrict right, int numSamples, const BassSettings& s) noexcept;
     template <int model>
     void oscillator (float f, const BassSettings& s, float& oscL, float& oscR) noexcept;
-    void sawWaves (float f, float* waves) noexcept;
+    void sawIncrements (float f, __m128 (&increments)[2]) const noexcept;
     void mixSaws (const float (*waves)[8], int count, float* oscL, float* oscR) const noexcept;
     float pluck (float f, const BassSettings& s) noexcept;
 
