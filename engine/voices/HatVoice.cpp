@@ -89,8 +89,8 @@ void HatVoice::render (float* __restrict out, int numSamples, const HatSettings&
     const float ramp = std::max (1.0f, 0.0003f * fsf);
     const float outGain = velocityGain * 2.2f * s.gain;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
+    // The next sample of the noise and the metal squares.
+    auto source = [&] {
         // Each lane adds its increment and takes 1 away once it reaches a whole cycle.
         phaseLo = _mm_add_ps (phaseLo, incLo);
         phaseHi = _mm_add_ps (phaseHi, incHi);
@@ -98,17 +98,31 @@ void HatVoice::render (float* __restrict out, int numSamples, const HatSettings&
         phaseHi = _mm_sub_ps (phaseHi, _mm_and_ps (_mm_cmpge_ps (phaseHi, one), one));
         const int past =
             _mm_movemask_ps (_mm_cmpge_ps (phaseLo, half)) | (_mm_movemask_ps (_mm_cmpge_ps (phaseHi, half)) << 4);
-        const float x = noise.next() * (1.0f - s.metal) + squareMeans.value[past & 63] * s.metal;
-        bandPass.tick (x);
-        highPass.tick (bandPass.band);
-
+        return noise.next() * (1.0f - s.metal) + squareMeans.value[past & 63] * s.metal;
+    };
+    // One output sample from the high-pass, after the fade-in and the envelope.
+    auto emit = [&] (int i, float high) {
         // Past the fade-in the quotient is at least 1: the fade is 1 without dividing.
         const float count = (float) sampleCount;
         const float fade = count >= ramp ? 1.0f : std::min (count / ramp, 1.0f);
-        tail.write (out[i], fade * highPass.high * ampEnv * outGain);
+        tail.write (out[i], fade * high * ampEnv * outGain);
         ++sampleCount;
         ampEnv *= choked ? chokeCoef : decay;
+    };
+
+    // The band-pass feeds the high-pass. Both run in one set of lanes, the high-pass a
+    // sample behind: lane 0 takes sample i into the band-pass while lane 1 takes the
+    // band-pass's sample i - 1 into the high-pass. Lanes 2 and 3 are spare.
+    bandPass.tick (source());
+    SvfLanes filters = SvfLanes::of (bandPass, highPass, bandPass, highPass);
+    for (int i = 1; i < numSamples; ++i)
+    {
+        filters.tick (_mm_unpacklo_ps (_mm_set_ss (source()), filters.band));
+        emit (i - 1, _mm_cvtss_f32 (_mm_shuffle_ps (filters.high, filters.high, _MM_SHUFFLE (1, 1, 1, 1))));
     }
+    filters.store (&bandPass, &highPass);
+    highPass.tick (bandPass.band);
+    emit (numSamples - 1, highPass.high);
     _mm_store_ps (phases.data(), phaseLo);
     _mm_store_ps (phases.data() + 4, phaseHi);
 }
