@@ -153,6 +153,44 @@ inline void storePair (__m128 v, float* a, float* b) noexcept
     _mm_store_ss (b, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
+/** Which output of a filter feeds on or comes out. */
+enum class SvfOutput
+{
+    low,
+    band,
+    high
+};
+
+inline float outputOf (const Svf& f, SvfOutput o) noexcept
+{
+    return o == SvfOutput::low ? f.low : o == SvfOutput::band ? f.band : f.high;
+}
+
+inline __m128 outputOf (const SvfLanes& f, SvfOutput o) noexcept
+{
+    return o == SvfOutput::low ? f.low : o == SvfOutput::band ? f.band : f.high;
+}
+
+/** n samples (at least 1) through two filters in series, the second fed by the first's
+    `firstTap`: the same outputs as ticking one and then the other at every sample, with
+    both in one set of lanes and the second a sample behind. next() gives each input in
+    turn; use (i, y) takes the second filter's `secondTap` output of sample i, in order. */
+template <SvfOutput firstTap, SvfOutput secondTap, typename Next, typename Use>
+inline void tickInSeries (Svf& first, Svf& second, int n, Next&& next, Use&& use) noexcept
+{
+    first.tick (next());
+    SvfLanes lanes = SvfLanes::of (first, second, first, second); // lanes 2 and 3 are spare
+    for (int i = 1; i < n; ++i)
+    {
+        lanes.tick (_mm_unpacklo_ps (_mm_set_ss (next()), outputOf (lanes, firstTap)));
+        const __m128 y = outputOf (lanes, secondTap);
+        use (i - 1, _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1))));
+    }
+    lanes.store (&first, &second);
+    second.tick (outputOf (first, firstTap));
+    use (n - 1, outputOf (second, secondTap));
+}
+
 /** Runs step over every sample of four channels side by side, in order: step takes and
     gives one sample of the four channels, a lane each. Four samples at a time are
     loaded, turned so that a vector holds one sample, and turned back; only the first

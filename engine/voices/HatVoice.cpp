@@ -110,19 +110,8 @@ void HatVoice::render (float* __restrict out, int numSamples, const HatSettings&
         ampEnv *= choked ? chokeCoef : decay;
     };
 
-    // The band-pass feeds the high-pass. Both run in one set of lanes, the high-pass a
-    // sample behind: lane 0 takes sample i into the band-pass while lane 1 takes the
-    // band-pass's sample i - 1 into the high-pass. Lanes 2 and 3 are spare.
-    bandPass.tick (source());
-    SvfLanes filters = SvfLanes::of (bandPass, highPass, bandPass, highPass);
-    for (int i = 1; i < numSamples; ++i)
-    {
-        filters.tick (_mm_unpacklo_ps (_mm_set_ss (source()), filters.band));
-        emit (i - 1, _mm_cvtss_f32 (_mm_shuffle_ps (filters.high, filters.high, _MM_SHUFFLE (1, 1, 1, 1))));
-    }
-    filters.store (&bandPass, &highPass);
-    highPass.tick (bandPass.band);
-    emit (numSamples - 1, highPass.high);
+    // The band-pass feeds the high-pass.
+    tickInSeries<SvfOutput::band, SvfOutput::high> (bandPass, highPass, numSamples, source, emit);
     _mm_store_ps (phases.data(), phaseLo);
     _mm_store_ps (phases.data() + 4, phaseHi);
 }
