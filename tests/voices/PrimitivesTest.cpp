@@ -108,3 +108,50 @@ TEST (Primitives, DecibelsAtOrBelowMinus96GiveExactlyZero)
     EXPECT_GT (bv::dsp::gainFromDb (-95.9f), 0.0f);
     EXPECT_EQ (bv::dsp::gainFromDb (-96.0f), 0.0f); // exact, not merely tiny
 }
+
+// Two filters in series in one set of lanes, the second a sample behind, give what
+// ticking one and then the other gives at every sample, whatever outputs connect them,
+// and leave both filters as that would.
+TEST (Primitives, FiltersInSeriesInLanesAreTheFiltersOneAfterTheOther)
+{
+    using bv::dsp::SvfOutput;
+    const auto check = [] (auto firstTap, auto secondTap) {
+        constexpr SvfOutput a = decltype (firstTap)::value, b = decltype (secondTap)::value;
+        for (int n : { 1, 2, 5, 64 })
+        {
+            Svf first, second;
+            first.setParameters (3000.0f, 1.1f, 48000.0);
+            second.setParameters (1500.0f, 0.7f, 48000.0);
+            first.tick (0.3f); // not at rest
+            Svf refFirst = first, refSecond = second;
+            uint32_t seed = 12345u;
+            std::vector<float> in ((size_t) n), expected ((size_t) n), got ((size_t) n, -1.0f);
+            for (auto& x : in)
+                x = bv::dsp::nextNoise (seed);
+            for (int i = 0; i < n; ++i)
+            {
+                refFirst.tick (in[(size_t) i]);
+                refSecond.tick (bv::dsp::outputOf (refFirst, a));
+                expected[(size_t) i] = bv::dsp::outputOf (refSecond, b);
+            }
+            int next = 0, order = 0;
+            bv::dsp::tickInSeries<a, b> (
+                first, second, n, [&] { return in[(size_t) next++]; },
+                [&] (int i, float y) {
+                    EXPECT_EQ (i, order++);
+                    got[(size_t) i] = y;
+                });
+            EXPECT_EQ (got, expected) << n;
+            EXPECT_EQ (first.ic1eq, refFirst.ic1eq);
+            EXPECT_EQ (first.ic2eq, refFirst.ic2eq);
+            EXPECT_EQ (second.ic1eq, refSecond.ic1eq);
+            EXPECT_EQ (second.ic2eq, refSecond.ic2eq);
+        }
+    };
+    using Low = std::integral_constant<SvfOutput, SvfOutput::low>;
+    using Band = std::integral_constant<SvfOutput, SvfOutput::band>;
+    using High = std::integral_constant<SvfOutput, SvfOutput::high>;
+    check (Band {}, High {});
+    check (High {}, Low {});
+    check (Low {}, Band {});
+}
