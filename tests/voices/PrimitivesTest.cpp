@@ -1,5 +1,6 @@
 // The shared building blocks at their limits: the filter's cutoff clamps and
-// damping floor, the envelope time floor, and polyBLEP with no phase movement.
+// damping floor, the envelope time floor, polyBLEP with no phase movement, and two
+// filters in series in lanes.
 
 #include "engine/dsp/DspPrimitives.h"
 
