@@ -23,10 +23,23 @@ std::unique_ptr<HalfBandOversampler> makeMasterOversampler()
 namespace
 {
 
+/** The largest magnitude of either channel. A NaN counts for nothing, nor does the
+    right sample beside a NaN on the left (as std::max takes them); four lanes at a time,
+    each taking the same maxima, whose largest is the same whatever their order. */
 float peakOf (const float* l, const float* r, int n) noexcept
 {
-    float p = 0.0f;
-    for (int i = 0; i < n; ++i)
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 lanes = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 a = _mm_and_ps (_mm_loadu_ps (l + i), magnitude), b = _mm_and_ps (_mm_loadu_ps (r + i), magnitude);
+        lanes = _mm_max_ps (_mm_max_ps (b, a), lanes); // max (p, max (|l|, |r|)) in each lane
+    }
+    alignas (16) float part[4];
+    _mm_store_ps (part, lanes);
+    float p = std::max (std::max (part[0], part[1]), std::max (part[2], part[3]));
+    for (; i < n; ++i)
         p = std::max (p, std::max (std::fabs (l[i]), std::fabs (r[i])));
     return p;
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 
 using namespace fxtest;
@@ -115,6 +117,42 @@ TEST (TubeCompressor, ProgrammeAboveThresholdIsReducedAndQuietProgrammeIsNot)
         EXPECT_LE (meter, maxDb);
         EXPECT_NEAR (c.inputPeak.load(), amplitude, 1e-3);
     }
+}
+
+// The input meter is the largest magnitude of either channel wherever it falls in a
+// block (in a lane of four or in the last few samples). A NaN does not raise it, and,
+// as std::max takes them, hides the right sample beside it.
+TEST (TubeCompressor, InputMeterIsTheLargestMagnitudeOfTheBlock)
+{
+    bv::dsp::TubeCompressor c;
+    c.prepare (48000.0, 16);
+    const auto s = cleanCompressor (-24.0f, 4.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    enum Kind
+    {
+        peakLeft,
+        peakRight,
+        peakRightBesideNaN
+    };
+    for (int n = 1; n <= 11; ++n)
+        for (int at = 0; at < n; ++at)
+            for (Kind kind : { peakLeft, peakRight, peakRightBesideNaN })
+            {
+                std::vector<float> l ((size_t) n, 0.1f), r ((size_t) n, -0.2f);
+                (kind == peakLeft ? l : r)[(size_t) at] = -0.7f;
+                float expected = 0.7f;
+                if (kind == peakRightBesideNaN)
+                {
+                    l[(size_t) at] = nan;
+                    expected = n > 1 ? 0.2f : 0.0f;
+                }
+                else if (n > 1)
+                {
+                    l[(size_t) ((at + 1) % n)] = nan; // elsewhere: no effect on the peak
+                }
+                c.process (l.data(), r.data(), n, s, nullptr);
+                EXPECT_EQ (c.inputPeak.load(), expected) << n << " samples, peak at " << at << ", case " << kind;
+            }
 }
 
 TEST (TubeCompressor, SwitchedOffGlidesToTheOversampledDry)
