@@ -101,23 +101,27 @@ void ReverbSend::process (float* left, float* right, int numSamples, const Rever
     }
 
     const int d = std::clamp ((int) (s.preDelayMs * 0.001 * sampleRate), 0, length - 1);
-    float* lines[2] = { lineL.data(), lineR.data() };
-    float* io[2] = { left, right };
-
+    // The pre-delay, then the low cut with both channels in lanes 0 and 1, each lane
+    // with the scalar operations in their order; its states in registers meanwhile.
+    float* const lineLeft = lineL.data();
+    float* const lineRight = lineR.data();
+    const __m128 b0 = _mm_set1_ps (hp.b0), b1 = _mm_set1_ps (hp.b1), b2 = _mm_set1_ps (hp.b2), a1 = _mm_set1_ps (hp.a1),
+                 a2 = _mm_set1_ps (hp.a2);
+    __m128 state1 = pairOf (s1[0], s1[1]), state2 = pairOf (s2[0], s2[1]);
     for (int i = 0; i < numSamples; ++i)
     {
         const int readIndex = (writeIndex - d) & mask;
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            lines[ch][writeIndex] = io[ch][i];
-            const float x = lines[ch][readIndex];
-            const float y = hp.b0 * x + s1[ch];
-            s1[ch] = hp.b1 * x - hp.a1 * y + s2[ch];
-            s2[ch] = hp.b2 * x - hp.a2 * y;
-            io[ch][i] = y;
-        }
+        lineLeft[writeIndex] = left[i];
+        lineRight[writeIndex] = right[i];
+        const __m128 x = pairOf (lineLeft[readIndex], lineRight[readIndex]);
+        const __m128 y = _mm_add_ps (_mm_mul_ps (b0, x), state1);
+        state1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), state2);
+        state2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y));
+        storePair (y, left + i, right + i);
         writeIndex = (writeIndex + 1) & mask;
     }
+    storePair (state1, &s1[0], &s1[1]);
+    storePair (state2, &s2[0], &s2[1]);
 
     reverb.processStereo (left, right, numSamples);
 
