@@ -140,6 +140,22 @@ struct SvfLanes
     }
 };
 
+/** Biquads in transposed direct form II side by side in the lanes of SSE registers:
+    each lane does y = b0 x + s1; s1 = b1 x - a1 y + s2; s2 = b2 x - a2 y in that order,
+    as the scalar form. The caller loads coefficients and states lane by lane. */
+struct BiquadLanes
+{
+    __m128 b0, b1, b2, a1, a2, s1, s2;
+
+    inline __m128 tick (__m128 x) noexcept
+    {
+        const __m128 y = _mm_add_ps (_mm_mul_ps (b0, x), s1);
+        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), s2);
+        s2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y));
+        return y;
+    }
+};
+
 /** Lanes 0 and 1 from two scalars. */
 inline __m128 pairOf (float a, float b) noexcept
 {

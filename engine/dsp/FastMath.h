@@ -251,6 +251,14 @@ inline __m128 floorLanes (__m128 x) noexcept
     return _mm_sub_ps (t, _mm_and_ps (_mm_cmpgt_ps (t, x), _mm_set1_ps (1.0f)));
 }
 
+/** A fade-in's gain for four steps from `first`: the step over the fade's length, at
+    most 1 (for a length of at least 1, as the scalar min of the quotient and 1). */
+inline __m128 fadeInLanes (int first, __m128 length) noexcept
+{
+    const __m128 steps = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (first), _mm_setr_epi32 (0, 1, 2, 3)));
+    return _mm_min_ps (_mm_div_ps (steps, length), _mm_set1_ps (1.0f));
+}
+
 /** 10 log10(power) for a positive normal power (the detector's level in dB). */
 inline float fastPowerToDb (float power) noexcept
 {

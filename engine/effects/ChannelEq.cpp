@@ -36,79 +36,56 @@ bool isFlat (float gainDb) noexcept
 template <int count>
 void runBands (Biquad* bands, float* left, float* right, int numSamples) noexcept
 {
-    constexpr auto n = (size_t) count;
-    __m128 b0[n], b1[n], b2[n], a1[n], a2[n], s1[n], s2[n];
+    BiquadLanes lanes[(size_t) count];
     for (int b = 0; b < count; ++b)
     {
-        b0[b] = _mm_set1_ps (bands[b].b0);
-        b1[b] = _mm_set1_ps (bands[b].b1);
-        b2[b] = _mm_set1_ps (bands[b].b2);
-        a1[b] = _mm_set1_ps (bands[b].a1);
-        a2[b] = _mm_set1_ps (bands[b].a2);
-        s1[b] = pairOf (bands[b].s1[0], bands[b].s1[1]);
-        s2[b] = pairOf (bands[b].s2[0], bands[b].s2[1]);
+        const Biquad& f = bands[b];
+        lanes[b] = { _mm_set1_ps (f.b0), _mm_set1_ps (f.b1),        _mm_set1_ps (f.b2),       _mm_set1_ps (f.a1),
+                     _mm_set1_ps (f.a2), pairOf (f.s1[0], f.s1[1]), pairOf (f.s2[0], f.s2[1]) };
     }
     for (int i = 0; i < numSamples; ++i)
     {
         __m128 x = pairOf (left[i], right[i]);
-        for (int b = 0; b < count; ++b)
-        {
-            const __m128 y = _mm_add_ps (_mm_mul_ps (b0[b], x), s1[b]);
-            s1[b] = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1[b], x), _mm_mul_ps (a1[b], y)), s2[b]);
-            s2[b] = _mm_sub_ps (_mm_mul_ps (b2[b], x), _mm_mul_ps (a2[b], y));
-            x = y;
-        }
+        for (auto& band : lanes)
+            x = band.tick (x);
         storePair (x, left + i, right + i);
     }
     for (int b = 0; b < count; ++b)
     {
-        storePair (s1[b], &bands[b].s1[0], &bands[b].s1[1]);
-        storePair (s2[b], &bands[b].s2[0], &bands[b].s2[1]);
+        storePair (lanes[b].s1, &bands[b].s1[0], &bands[b].s1[1]);
+        storePair (lanes[b].s2, &bands[b].s2[0], &bands[b].s2[1]);
     }
 }
+
 // Two equalisers' bands side by side: the first's channels in lanes 0 and 1, the
 // second's in 2 and 3, each lane with processSample's operations in its order.
 template <int count>
 void runBandsTogether (Biquad* first, Biquad* second, float* const (&io)[4], int numSamples) noexcept
 {
-    constexpr auto n = (size_t) count;
-    __m128 b0[n], b1[n], b2[n], a1[n], a2[n], s1[n], s2[n];
+    BiquadLanes lanes[(size_t) count];
     for (int b = 0; b < count; ++b)
     {
         const Biquad& f = first[b];
         const Biquad& g = second[b];
-        b0[b] = _mm_setr_ps (f.b0, f.b0, g.b0, g.b0);
-        b1[b] = _mm_setr_ps (f.b1, f.b1, g.b1, g.b1);
-        b2[b] = _mm_setr_ps (f.b2, f.b2, g.b2, g.b2);
-        a1[b] = _mm_setr_ps (f.a1, f.a1, g.a1, g.a1);
-        a2[b] = _mm_setr_ps (f.a2, f.a2, g.a2, g.a2);
-        s1[b] = _mm_setr_ps (f.s1[0], f.s1[1], g.s1[0], g.s1[1]);
-        s2[b] = _mm_setr_ps (f.s2[0], f.s2[1], g.s2[0], g.s2[1]);
+        lanes[b] = { _mm_setr_ps (f.b0, f.b0, g.b0, g.b0),
+                     _mm_setr_ps (f.b1, f.b1, g.b1, g.b1),
+                     _mm_setr_ps (f.b2, f.b2, g.b2, g.b2),
+                     _mm_setr_ps (f.a1, f.a1, g.a1, g.a1),
+                     _mm_setr_ps (f.a2, f.a2, g.a2, g.a2),
+                     _mm_setr_ps (f.s1[0], f.s1[1], g.s1[0], g.s1[1]),
+                     _mm_setr_ps (f.s2[0], f.s2[1], g.s2[0], g.s2[1]) };
     }
-    auto step = [&] (__m128 x) {
-        for (int b = 0; b < count; ++b)
-        {
-            const __m128 y = _mm_add_ps (_mm_mul_ps (b0[b], x), s1[b]);
-            s1[b] = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1[b], x), _mm_mul_ps (a1[b], y)), s2[b]);
-            s2[b] = _mm_sub_ps (_mm_mul_ps (b2[b], x), _mm_mul_ps (a2[b], y));
-            x = y;
-        }
+    stepFourChannels (io, numSamples, 4, [&lanes] (__m128 x) {
+        for (auto& band : lanes)
+            x = band.tick (x);
         return x;
-    };
-    stepFourChannels (io, numSamples, 4, step);
-    alignas (16) float t1[4], t2[4];
+    });
     for (int b = 0; b < count; ++b)
     {
-        _mm_store_ps (t1, s1[b]);
-        _mm_store_ps (t2, s2[b]);
-        first[b].s1[0] = t1[0];
-        first[b].s1[1] = t1[1];
-        second[b].s1[0] = t1[2];
-        second[b].s1[1] = t1[3];
-        first[b].s2[0] = t2[0];
-        first[b].s2[1] = t2[1];
-        second[b].s2[0] = t2[2];
-        second[b].s2[1] = t2[3];
+        storePair (lanes[b].s1, &first[b].s1[0], &first[b].s1[1]);
+        storePair (lanes[b].s2, &first[b].s2[0], &first[b].s2[1]);
+        storePair (_mm_movehl_ps (lanes[b].s1, lanes[b].s1), &second[b].s1[0], &second[b].s1[1]);
+        storePair (_mm_movehl_ps (lanes[b].s2, lanes[b].s2), &second[b].s2[0], &second[b].s2[1]);
     }
 }
 } // namespace

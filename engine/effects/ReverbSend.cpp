@@ -105,23 +105,18 @@ void ReverbSend::process (float* left, float* right, int numSamples, const Rever
     // with the scalar operations in their order; its states in registers meanwhile.
     float* const lineLeft = lineL.data();
     float* const lineRight = lineR.data();
-    const __m128 b0 = _mm_set1_ps (hp.b0), b1 = _mm_set1_ps (hp.b1), b2 = _mm_set1_ps (hp.b2), a1 = _mm_set1_ps (hp.a1),
-                 a2 = _mm_set1_ps (hp.a2);
-    __m128 state1 = pairOf (s1[0], s1[1]), state2 = pairOf (s2[0], s2[1]);
+    BiquadLanes lowCut { _mm_set1_ps (hp.b0), _mm_set1_ps (hp.b1),   _mm_set1_ps (hp.b2),  _mm_set1_ps (hp.a1),
+                         _mm_set1_ps (hp.a2), pairOf (s1[0], s1[1]), pairOf (s2[0], s2[1]) };
     for (int i = 0; i < numSamples; ++i)
     {
         const int readIndex = (writeIndex - d) & mask;
         lineLeft[writeIndex] = left[i];
         lineRight[writeIndex] = right[i];
-        const __m128 x = pairOf (lineLeft[readIndex], lineRight[readIndex]);
-        const __m128 y = _mm_add_ps (_mm_mul_ps (b0, x), state1);
-        state1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), state2);
-        state2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y));
-        storePair (y, left + i, right + i);
+        storePair (lowCut.tick (pairOf (lineLeft[readIndex], lineRight[readIndex])), left + i, right + i);
         writeIndex = (writeIndex + 1) & mask;
     }
-    storePair (state1, &s1[0], &s1[1]);
-    storePair (state2, &s2[0], &s2[1]);
+    storePair (lowCut.s1, &s1[0], &s1[1]);
+    storePair (lowCut.s2, &s2[0], &s2[1]);
 
     reverb.processStereo (left, right, numSamples);
 

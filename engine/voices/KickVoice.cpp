@@ -51,13 +51,11 @@ int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float swe
 
     const float fs = (float) sampleRate;
     const __m128 baseV = _mm_set1_ps (base), fsV = _mm_set1_ps (fs), sweepV = _mm_set1_ps (sweep),
-                 twelve = _mm_set1_ps (12.0f), rampLenV = _mm_set1_ps (c.rampLen), one = _mm_set1_ps (1.0f);
+                 twelve = _mm_set1_ps (12.0f), rampLenV = _mm_set1_ps (c.rampLen);
     for (int i = 0; i < sounding; i += 4)
     {
-        // The fade-in as rampGain: the step count over the ramp's length, at most 1.
-        const __m128 counts =
-            _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (firstCount + i), _mm_setr_epi32 (0, 1, 2, 3)));
-        _mm_store_ps (gain + i, _mm_mul_ps (_mm_load_ps (gain + i), _mm_min_ps (_mm_div_ps (counts, rampLenV), one)));
+        // The fade-in as rampGain.
+        _mm_store_ps (gain + i, _mm_mul_ps (_mm_load_ps (gain + i), fadeInLanes (firstCount + i, rampLenV)));
 
         const __m128 x = _mm_div_ps (_mm_mul_ps (sweepV, _mm_load_ps (angle + i)), twelve);
         const __m128 outside =

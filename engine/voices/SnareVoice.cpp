@@ -119,7 +119,7 @@ void SnareVoice::render (float* __restrict out, int numSamples, const SnareSetti
     alignas (16) float angle1[run], angle2[run], bodyGain[run], noisePart[run], rampGain[run], clapPart[run];
     alignas (16) float clapOn[run], y[run];
     const __m128 sweepV = _mm_set1_ps (s.pitch), twelve = _mm_set1_ps (12.0f), faV = _mm_set1_ps (fa),
-                 fbV = _mm_set1_ps (fb), fsV = _mm_set1_ps (fsf), rampV = _mm_set1_ps (ramp), one = _mm_set1_ps (1.0f);
+                 fbV = _mm_set1_ps (fb), fsV = _mm_set1_ps (fsf), rampV = _mm_set1_ps (ramp);
     const __m128 bodyLevelV = _mm_set1_ps (bodyLevel), snareGainV = _mm_set1_ps (snareGain),
                  velocityV = _mm_set1_ps (velocityGain), kdV = _mm_set1_ps (kd), outGainV = _mm_set1_ps (outGain);
 
@@ -174,10 +174,7 @@ void SnareVoice::render (float* __restrict out, int numSamples, const SnareSetti
             const __m128 r = fastExp2 (_mm_div_ps (_mm_mul_ps (_mm_load_ps (angle1 + c), sweepV), twelve));
             _mm_store_ps (angle1 + c, _mm_div_ps (_mm_mul_ps (r, faV), fsV));
             _mm_store_ps (angle2 + c, _mm_div_ps (_mm_mul_ps (r, fbV), fsV));
-            // The fade-in: the sample count over the ramp, at most 1 (as std::min (q, 1)).
-            const __m128 counts =
-                _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (firstCount + c), _mm_setr_epi32 (0, 1, 2, 3)));
-            _mm_store_ps (rampGain + c, _mm_min_ps (one, _mm_div_ps (counts, rampV)));
+            _mm_store_ps (rampGain + c, fadeInLanes (firstCount + c, rampV));
         }
         for (int c = 0; c < n; ++c)
         {
