@@ -111,7 +111,7 @@ public:
             size_t slot = addressSlotOf (id);
             while (addressSlots[slot].text != nullptr)
                 slot = (slot + 1) & slotMask;
-            addressSlots[slot] = { id, (int) (r - refs.data()) };
+            addressSlots[slot] = { id, *r };
             ++remembered;
         });
     }
@@ -144,7 +144,7 @@ public:
     {
         float sum = 0.0f;
         for (size_t slot = 0; slot < addressSlots.size(); slot += 64 / sizeof (AddressSlot))
-            sum += (float) addressSlots[slot].index;
+            sum += (float) addressSlots[slot].ref.kind;
         for (const auto& r : refs)
             sum += r.get();
         [[maybe_unused]] volatile float kept = sum;
@@ -173,7 +173,7 @@ private:
             return nullptr;
         for (size_t slot = addressSlotOf (id); addressSlots[slot].text != nullptr; slot = (slot + 1) & slotMask)
             if (addressSlots[slot].text == id)
-                return &refs[(size_t) addressSlots[slot].index];
+                return &addressSlots[slot].ref;
         for (size_t slot = hashOf (id);; slot = (slot + 1) & slotMask)
         {
             const int i = slots[slot];
@@ -188,10 +188,12 @@ private:
     std::vector<ParamRef> refs;
     std::array<int, slotMask + 1> slots = makeEmptySlots();
 
+    // The handle itself sits beside the address, so a read by address touches one
+    // slot and then the parameter, not a slot, the list of handles and the parameter.
     struct AddressSlot
     {
         const char* text = nullptr;
-        int index = 0;
+        ParamRef ref;
     };
     std::array<AddressSlot, slotMask + 1> addressSlots {};
 

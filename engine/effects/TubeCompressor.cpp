@@ -236,11 +236,14 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     // The recursions' state in locals while the outputs are written.
     float detected = power;
     float fast = fastDb, slow = slowDb, most = blockReduction;
-    float makeup = smoothedMakeup, mix = smoothedMix;
-    // Both channels' low-pass and DC blocker in lanes 0 and 1.
-    __m128 lp = pairOf (lowPass[0], lowPass[1]);
+    // Both channels' low-pass in lanes 0 and 1 and the make-up and mix smoothers in
+    // lanes 2 and 3: all four are one-poles of the form y = (y - target) c + target.
+    // The DC blocker runs both channels in lanes 0 and 1 (its lanes 2 and 3 filter
+    // the smoothers' values and are dropped).
+    __m128 lp = _mm_setr_ps (lowPass[0], lowPass[1], smoothedMakeup, smoothedMix);
     SvfLanes dc = SvfLanes::pair (dcBlock[0], dcBlock[1]);
-    const __m128 lpCoefV = _mm_set1_ps (lpCoef);
+    const __m128 lpCoefV = _mm_setr_ps (lpCoef, lpCoef, smoothCoef, smoothCoef);
+    const __m128 smootherTargets = _mm_setr_ps (makeupTarget, wetTarget, makeupTarget, wetTarget);
 
     for (int k = 0; k < runs + 2; ++k)
     {
@@ -295,16 +298,14 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
             }
             if (i < nFilter)
             {
-                makeup = makeupTarget + (makeup - makeupTarget) * smoothCoef;
-                mix = wetTarget + (mix - wetTarget) * smoothCoef;
-                const __m128 t = pairOf (t0[i], t1[i]);
+                const __m128 t = _mm_movelh_ps (pairOf (t0[i], t1[i]), smootherTargets);
                 lp = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (lp, t), lpCoefV), t);
                 dc.tick (lp);
+                const __m128 makeup = _mm_shuffle_ps (lp, lp, _MM_SHUFFLE (2, 2, 2, 2));
+                const __m128 mix = _mm_shuffle_ps (lp, lp, _MM_SHUFFLE (3, 3, 3, 3));
                 const __m128 x = pairOf (out0[i], out1[i]);
-                storePair (
-                    _mm_add_ps (
-                        _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (makeup), dc.high), x), _mm_set1_ps (mix)), x),
-                    out0 + i, out1 + i);
+                storePair (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (makeup, dc.high), x), mix), x), out0 + i,
+                           out1 + i);
             }
         }
 
@@ -318,9 +319,12 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     fastDb = fast;
     slowDb = slow;
     blockReduction = most;
-    smoothedMakeup = makeup;
-    smoothedMix = mix;
-    storePair (lp, &lowPass[0], &lowPass[1]);
+    alignas (16) float smoothed[4];
+    _mm_store_ps (smoothed, lp);
+    lowPass[0] = smoothed[0];
+    lowPass[1] = smoothed[1];
+    smoothedMakeup = smoothed[2];
+    smoothedMix = smoothed[3];
     dc.store (&dcBlock[0], &dcBlock[1]);
 }
 } // namespace bv::dsp

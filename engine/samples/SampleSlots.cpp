@@ -1,5 +1,6 @@
 #include "engine/samples/SampleSlots.h"
 
+#include "engine/samples/BuiltInKickTable.h"
 #include "engine/samples/SampleFileReading.h"
 
 #include <algorithm>
@@ -11,43 +12,16 @@ namespace bv
 {
 namespace dsp
 {
-namespace
-{
-std::shared_ptr<const SampleData> synthesiseKick()
-{
-    constexpr double fs = 48000.0;
-    constexpr int length = 33600; // 0.7 s
-    constexpr double twoPi = 6.283185307179586;
-
-    auto kick = std::make_shared<SampleData>();
-    kick->sampleRate = fs;
-    kick->samples.resize ((size_t) length);
-
-    double phase = 0.0, noise = 0.0;
-    uint32_t r = 305419896u;
-    for (int n = 0; n < length; ++n)
-    {
-        const double t = n / fs;
-        r ^= r << 13;
-        r ^= r >> 17;
-        r ^= r << 5;
-
-        phase += (50.0 + 230.0 * std::exp (-t / 0.03)) / fs;
-        noise += ((double) (int32_t) r * (1.0 / 2147483648.0) - noise) * 0.35;
-
-        const double body = std::exp (-t / 0.22) * std::sin (twoPi * phase);
-        const double click = std::exp (-t / 0.0025) * noise * 0.6;
-        kick->samples[(size_t) n] = (float) (0.9 * std::tanh (1.6 * (body + click)));
-    }
-    return kick;
-}
-} // namespace
-
 std::shared_ptr<const SampleData> makeBuiltInKick()
 {
     // Made once and shared: every kick slot of every deck that resets, and every
     // preset that names no kick sample, holds the same unchanging samples.
-    static const std::shared_ptr<const SampleData> kick = synthesiseKick();
+    static const std::shared_ptr<const SampleData> kick = [] {
+        auto k = std::make_shared<SampleData>();
+        k->sampleRate = builtInKickRate;
+        k->samples.assign (builtInKickSamples(), builtInKickSamples() + builtInKickLength);
+        return k;
+    }();
     return kick;
 }
 

@@ -1,10 +1,13 @@
 #include "SampleTestSupport.h"
 
+#include "engine/samples/BuiltInKick.h"
 #include "engine/samples/SampleSlots.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace samplestest;
 
@@ -193,6 +196,15 @@ TEST (BuiltInKick, FollowsItsFormula)
         late = std::max (late, std::abs (kick->samples[(size_t) n]));
     EXPECT_LT (late, 0.9 * 1.6 * std::exp (-0.68 / 0.22));
     EXPECT_GT (late, 0.5 * 0.9 * 1.6 * std::exp (-0.7 / 0.22));
+}
+
+TEST (BuiltInKick, CompiledInSamplesAreTheSynthesisBitForBit)
+{
+    std::vector<float> synthesised ((size_t) bv::dsp::builtInKickLength);
+    bv::dsp::synthesiseBuiltInKick (synthesised.data());
+    const auto kick = bv::dsp::makeBuiltInKick();
+    ASSERT_EQ (kick->getNumSamples(), bv::dsp::builtInKickLength);
+    EXPECT_EQ (std::memcmp (kick->samples.data(), synthesised.data(), synthesised.size() * sizeof (float)), 0);
 }
 
 TEST_F (SlotFixture, BlockThatLosesTheTryPlaysWithoutSamples)
