@@ -221,6 +221,10 @@ inline __m128d exp2Double (__m128d x) noexcept
     return _mm_mul_pd (p, _mm_castsi128_pd (scale));
 }
 
+/** Below this magnitude 2^x rounded to the nearest float is 1 exactly (exp2Nearest
+    gives 1 there, as a correctly rounded exp2f does). */
+constexpr float exp2IsOneBelow = 0x1p-26f;
+
 /** 2^x rounded to the nearest float, for x in [-126, 127] (four lanes): equal to a
     correctly rounded exp2f but for results within about 1e-15 of a rounding tie. */
 inline __m128 exp2Nearest (__m128 x) noexcept

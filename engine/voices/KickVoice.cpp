@@ -52,12 +52,22 @@ int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float swe
     const float fs = (float) sampleRate;
     const __m128 baseV = _mm_set1_ps (base), fsV = _mm_set1_ps (fs), sweepV = _mm_set1_ps (sweep),
                  twelve = _mm_set1_ps (12.0f), rampLenV = _mm_set1_ps (c.rampLen);
+    // Once the sweep has died away, 2^x rounds to exactly 1 (below 2^-26 it is within
+    // a third of half a unit of 1), so the step is base / fs as 2^x x base / fs gives it
+    // (a NaN takes the long way, as before).
+    const __m128 settledStep = _mm_div_ps (_mm_mul_ps (_mm_set1_ps (1.0f), baseV), fsV);
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     for (int i = 0; i < sounding; i += 4)
     {
         // The fade-in as rampGain.
         _mm_store_ps (gain + i, _mm_mul_ps (_mm_load_ps (gain + i), fadeInLanes (firstCount + i, rampLenV)));
 
         const __m128 x = _mm_div_ps (_mm_mul_ps (sweepV, _mm_load_ps (angle + i)), twelve);
+        if (_mm_movemask_ps (_mm_cmpnlt_ps (_mm_and_ps (x, magnitude), _mm_set1_ps (exp2IsOneBelow))) == 0)
+        {
+            _mm_store_ps (angle + i, settledStep);
+            continue;
+        }
         const __m128 outside =
             _mm_or_ps (_mm_cmpgt_ps (x, _mm_set1_ps (127.0f)), _mm_cmplt_ps (x, _mm_set1_ps (-126.0f)));
         if (_mm_movemask_ps (outside) == 0)
