@@ -104,7 +104,14 @@ struct SvfLanes
         k = _mm_set1_ps (f.k);
     }
 
-    inline void tick (__m128 x) noexcept
+    struct Outputs
+    {
+        __m128 low, band, high;
+    };
+
+    /** One step that moves the states on and gives the outputs back without keeping
+        them (`tick` keeps them as the last outputs). */
+    inline Outputs step (__m128 x) noexcept
     {
         const __m128 two = _mm_set1_ps (2.0f);
         const __m128 d = _mm_sub_ps (x, ic2eq);
@@ -112,9 +119,15 @@ struct SvfLanes
         const __m128 lp = _mm_add_ps (_mm_add_ps (ic2eq, _mm_mul_ps (a2, ic1eq)), _mm_mul_ps (a3, d));
         ic1eq = _mm_sub_ps (_mm_mul_ps (two, bp), ic1eq);
         ic2eq = _mm_sub_ps (_mm_mul_ps (two, lp), ic2eq);
-        low = lp;
-        band = bp;
-        high = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, bp)), lp);
+        return { lp, bp, _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, bp)), lp) };
+    }
+
+    inline void tick (__m128 x) noexcept
+    {
+        const Outputs o = step (x);
+        low = o.low;
+        band = o.band;
+        high = o.high;
     }
 
     /** Writes the states and the last outputs back, lane by lane (null: that lane is dropped). */

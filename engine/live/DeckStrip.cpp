@@ -112,28 +112,45 @@ inline __m128 mixBands (__m128 low, __m128 lowGain, __m128 mid, __m128 midGain, 
 }
 #endif
 
-template <typename Filter, typename Value>
+// One section's step and its outputs. A filter keeps them as its last outputs; filters
+// in lanes keep them only when asked (for the last sample of a block), as storing nine
+// sections' outputs at every sample costs more than the filtering.
+template <bool keep>
+inline Svf& stepSection (Svf& s, float x) noexcept
+{
+    s.tick (x);
+    return s;
+}
+
+#if BV_STEREO_SSE
+template <bool keep>
+inline SvfLanes::Outputs stepSection (SvfLanes& s, __m128 x) noexcept
+{
+    if constexpr (keep)
+    {
+        s.tick (x);
+        return { s.low, s.band, s.high };
+    }
+    else
+    {
+        return s.step (x);
+    }
+}
+#endif
+
+template <bool keep = true, typename Filter, typename Value>
 inline Value isolate (Filter* s, Value x, Value lowGain, Value midGain, Value highGain) noexcept
 {
-    s[0].tick (x);
-    s[1].tick (s[0].low);
-    const Value lowBand = s[1].low;
+    const Value lowBand = stepSection<keep> (s[1], stepSection<keep> (s[0], x).low).low;
 
-    s[2].tick (x);
-    s[3].tick (s[2].high);
-    const Value upper = s[3].high;
+    const Value upper = stepSection<keep> (s[3], stepSection<keep> (s[2], x).high).high;
 
-    s[4].tick (upper);
-    s[5].tick (s[4].low);
-    const Value mid = s[5].low;
+    const Value mid = stepSection<keep> (s[5], stepSection<keep> (s[4], upper).low).low;
 
-    s[6].tick (upper);
-    s[7].tick (s[6].high);
-    const Value high = s[7].high;
+    const Value high = stepSection<keep> (s[7], stepSection<keep> (s[6], upper).high).high;
 
     // The low band passes an all-pass at the upper crossover so its phase matches the split there.
-    s[8].tick (lowBand);
-    const Value allpassedLow = allpass (lowBand, s[8].k, s[8].band);
+    const Value allpassedLow = allpass (lowBand, s[8].k, stepSection<keep> (s[8], lowBand).band);
 
     return mixBands (allpassedLow, lowGain, mid, midGain, high, highGain);
 }
@@ -274,12 +291,21 @@ void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int n
             g[b] = _mm_setr_ps (gains[0][b], gains[0][b], gains[1][b], gains[1][b]);
             t[b] = _mm_setr_ps (targets[0][b], targets[0][b], targets[1][b], targets[1][b]);
         }
-        auto step = [&] (__m128 x) {
+        auto glide = [&] {
             for (int b = 0; b < 3; ++b)
                 g[b] = _mm_add_ps (t[b], _mm_mul_ps (coef, _mm_sub_ps (g[b], t[b])));
-            return isolate (lanes, x, g[0], g[1], g[2]);
         };
-        stepFourChannels ({ l0, r0, l1, r1 }, numSamples, 2 * count, step);
+        // The sections keep their outputs at the block's last sample only.
+        const int last = numSamples - 1;
+        stepFourChannels ({ l0, r0, l1, r1 }, last, 2 * count, [&] (__m128 x) {
+            glide();
+            return isolate<false> (lanes, x, g[0], g[1], g[2]);
+        });
+        if (last >= 0)
+            stepFourChannels ({ l0 + last, r0 + last, l1 + last, r1 + last }, 1, 2 * count, [&] (__m128 x) {
+                glide();
+                return isolate<true> (lanes, x, g[0], g[1], g[2]);
+            });
         alignas (16) float held[4];
         for (int b = 0; b < 3; ++b)
         {

@@ -83,6 +83,8 @@ public:
 
     float getFaderGain() const noexcept { return faderGain; }
     float getCueLevel() const noexcept { return cueLevel; }
+    /** The isolator of the left (0) or right (1) channel. */
+    const Isolator& getIsolator (int channel) const noexcept { return isolators[channel != 0 ? 1 : 0]; }
 
 private:
     void beginBands (const DeckStripSettings& s, float* targets) noexcept;

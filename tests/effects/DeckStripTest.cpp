@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using namespace fxtest;
 
@@ -301,4 +302,60 @@ TEST (DeckStrip, IsolatorsAreTheSameTogetherAloneAndWhateverTheBlocks)
             EXPECT_EQ (io[3], input[3]);
         }
     }
+}
+
+// With settings that hold still, both decks' isolators run in blocks give what a lone
+// isolator gives sample by sample, and every section ends with that isolator's states
+// and last outputs (kept at a block's last sample only).
+TEST (DeckStrip, IsolatorSectionsEndAsALoneIsolatorSampleBySample)
+{
+    const double fs = 44100.0;
+    const int n = 2000;
+    bv::dsp::DeckStripSettings settings[2];
+    settings[0].low = -40.0f;
+    settings[0].mid = 6.0f;
+    settings[1].high = -12.0f;
+    settings[1].killLow = true;
+    const std::vector<float> input[4] = { noise (n, 0.5f, 5), noise (n, 0.5f, 6), noise (n, 0.5f, 7),
+                                          noise (n, 0.5f, 8) };
+
+    bv::dsp::DeckStrip strip[2];
+    strip[0].prepare (fs);
+    strip[1].prepare (fs);
+    bv::dsp::DeckStrip* strips[2] = { &strip[0], &strip[1] };
+    const bv::dsp::DeckStripSettings* both[2] = { &settings[0], &settings[1] };
+    std::vector<float> io[4] = { input[0], input[1], input[2], input[3] };
+    const int blocks[] = { 7, 1, 64, 3, 513, 4, 2 };
+    for (int start = 0, b = 0; start < n; ++b)
+    {
+        const int m = std::min (blocks[b % 7], n - start);
+        bv::dsp::DeckStrip::isolateBands (
+            strips, { io[0].data() + start, io[1].data() + start, io[2].data() + start, io[3].data() + start }, m,
+            both);
+        start += m;
+    }
+
+    for (int d = 0; d < 2; ++d)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            SCOPED_TRACE ("deck " + std::to_string (d) + " channel " + std::to_string (ch));
+            const auto& s = settings[d];
+            bv::dsp::Isolator lone;
+            lone.setup (fs);
+            std::vector<float> expected = input[2 * d + ch];
+            for (auto& x : expected)
+                x = lone.processSample (x, bv::dsp::killableGain (s.low, s.killLow),
+                                        bv::dsp::killableGain (s.mid, s.killMid),
+                                        bv::dsp::killableGain (s.high, s.killHigh));
+            EXPECT_EQ (io[2 * d + ch], expected);
+            for (int k = 0; k < bv::dsp::Isolator::numSections; ++k)
+            {
+                const auto& got = strip[d].getIsolator (ch).sections[k];
+                const auto& want = lone.sections[k];
+                const float gotState[] = { got.ic1eq, got.ic2eq, got.low, got.band, got.high };
+                const float wantState[] = { want.ic1eq, want.ic2eq, want.low, want.band, want.high };
+                for (int v = 0; v < 5; ++v)
+                    EXPECT_EQ (gotState[v], wantState[v]) << "section " << k << " value " << v;
+            }
+        }
 }
