@@ -147,6 +147,11 @@ void KickLayer::renderOscillator (float* __restrict w, int n, const KickLayerSet
 
     alignas (16) float sine[runLength], gain[runLength];
     const __m128 kdV = _mm_set1_ps (kd), normV = _mm_set1_ps (norm);
+    // The filters, the click and the output in locals for the block.
+    Svf tone = toneFilter, click = clickFilter;
+    float clickAt = clickPhase, clickLevel = clickEnv;
+    uint32_t noise = noiseState;
+    Output out = takeOutput();
     for (int i = 0; i < n; ++i)
     {
         const int r = i % runLength;
@@ -158,20 +163,26 @@ void KickLayer::renderOscillator (float* __restrict w, int n, const KickLayerSet
         }
         const float body = r < sounding ? sine[r] * gain[r] : 0.0f;
 
-        toneFilter.tick (body);
-        float y = toneFilter.low;
+        tone.tick (body);
+        float y = tone.low;
 
-        if (clickOn && clickEnv > 0.0001f)
+        if (clickOn && clickLevel > 0.0001f)
         {
-            clickFilter.tick (nextNoise (noiseState));
-            const float bp = clickFilter.band;
-            clickPhase = wrapPhase (clickPhase + clickIncrement);
-            y += (fastSin (twoPi * clickPhase) * clickEnv * clickEnv * 0.7f + 1.6f * bp) * clickEnv * clickGain;
-            clickEnv *= clickCoef;
+            click.tick (nextNoise (noise));
+            const float bp = click.band;
+            clickAt = wrapPhase (clickAt + clickIncrement);
+            y += (fastSin (twoPi * clickAt) * clickLevel * clickLevel * 0.7f + 1.6f * bp) * clickLevel * clickGain;
+            clickLevel *= clickCoef;
         }
 
-        emit (w, i, y, p.level, c.declickCoef);
+        out.emit (w, i, y, p.level, c.declickCoef);
     }
+    toneFilter = tone;
+    clickFilter = click;
+    clickPhase = clickAt;
+    clickEnv = clickLevel;
+    noiseState = noise;
+    keepOutput (out);
 }
 
 void KickLayer::renderRumble (float* __restrict w, int n, const KickLayerSettings& p, const Common& c) noexcept
@@ -183,13 +194,15 @@ void KickLayer::renderRumble (float* __restrict w, int n, const KickLayerSetting
 
     alignas (16) float sine[runLength], gain[runLength];
     int sounding = 0;
+    Output out = takeOutput();
     for (int i = 0; i < n; ++i)
     {
         const int r = i % runLength;
         if (r == 0)
             sounding = sweepRun (sine, gain, std::min (runLength, n - i), base, sweep, hold, c);
-        emit (w, i, r < sounding ? sine[r] * gain[r] : 0.0f, p.level * 0.9f, c.declickCoef);
+        out.emit (w, i, r < sounding ? sine[r] * gain[r] : 0.0f, p.level * 0.9f, c.declickCoef);
     }
+    keepOutput (out);
 }
 
 void KickLayer::renderNoise (float* __restrict w, int n, const KickLayerSettings& p, const Common& c) noexcept
@@ -197,6 +210,7 @@ void KickLayer::renderNoise (float* __restrict w, int n, const KickLayerSettings
     const float centre = 80.0f * std::exp2 (7.0f * p.tone) * semitoneRatio (p.tune);
     const float sweep = p.pitch * sweepGain;
 
+    Output out = takeOutput();
     for (int i = 0; i < n; ++i)
     {
         float s = 0.0f;
@@ -212,17 +226,20 @@ void KickLayer::renderNoise (float* __restrict w, int n, const KickLayerSettings
             if (ampEnv < 0.0001f)
                 active = false;
         }
-        emit (w, i, s, p.level, c.declickCoef);
+        out.emit (w, i, s, p.level, c.declickCoef);
     }
+    keepOutput (out);
 }
 
 void KickLayer::renderSample (float* __restrict w, int n, const KickLayerSettings& p, KickSampleView sample,
                               const Common& c) noexcept
 {
+    Output out = takeOutput();
     if (sample.isEmpty())
     {
         for (int i = 0; i < n; ++i)
-            emit (w, i, 0.0f, p.level, c.declickCoef);
+            out.emit (w, i, 0.0f, p.level, c.declickCoef);
+        keepOutput (out);
         return;
     }
 
@@ -265,8 +282,9 @@ void KickLayer::renderSample (float* __restrict w, int n, const KickLayerSetting
                 ++sampleCount;
             }
         }
-        emit (w, i, s, p.level, c.declickCoef);
+        out.emit (w, i, s, p.level, c.declickCoef);
     }
+    keepOutput (out);
 }
 
 //==============================================================================

@@ -59,13 +59,27 @@ private:
         samples sounded; the layer is silent from there on. */
     int sweepRun (float* angle, float* gain, int n, float base, float sweep, float hold, const Common& c) noexcept;
 
-    /** The common ending of every type: gain, de-click, accumulate. */
-    inline void emit (float* __restrict work, int i, float signal, float level, float declickCoef) noexcept
+    /** The common ending of every type: gain, de-click, accumulate. A render works on a
+        copy of the layer's output state (takeOutput, keepOutput), which then stays in
+        registers instead of going through the layer at every sample. */
+    struct Output
     {
-        const float y = signal * velocityGain * level + declick;
-        declick *= declickCoef;
-        work[i] += y;
-        lastOut = y;
+        float velocityGain, declick, lastOut;
+
+        inline void emit (float* __restrict work, int i, float signal, float level, float declickCoef) noexcept
+        {
+            const float y = signal * velocityGain * level + declick;
+            declick *= declickCoef;
+            work[i] += y;
+            lastOut = y;
+        }
+    };
+
+    Output takeOutput() const noexcept { return { velocityGain, declick, lastOut }; }
+    void keepOutput (const Output& o) noexcept
+    {
+        declick = o.declick;
+        lastOut = o.lastOut;
     }
 };
 
