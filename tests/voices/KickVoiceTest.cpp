@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 using namespace voicetest;
 using bv::dsp::KickLayerSettings;
 using bv::dsp::KickSampleView;
@@ -314,6 +318,53 @@ TEST (KickVoice, LongBlocksRenderInPiecesLikeShortOnes)
     for (size_t i = 5048; i < a.size(); ++i)
         EXPECT_EQ (a[i], 7.0f);
     EXPECT_EQ (big.getWorkSize(), 512);
+}
+
+TEST (KickVoice, EveryLayerTypeIsTheSameWhateverTheBlocks)
+{
+    // Each type in layer A with its click, drive and resonant filter on, over a rumble in
+    // layer B, and a retrigger while it rings: any split into blocks gives the samples of
+    // one call, so every state a layer carries from one block to the next is kept.
+    static const float sampleData[] = { 0.0f, 0.5f, 1.0f, 0.25f, -0.75f, -0.5f, 0.125f, 0.0f };
+    std::vector<float> samples;
+    for (int k = 0; k < 400; ++k)
+        samples.insert (samples.end(), std::begin (sampleData), std::end (sampleData));
+    const KickSampleView sample { samples.data(), (int) samples.size(), 44100.0 };
+
+    for (const int type :
+         { bv::dsp::kickLayerSample, bv::dsp::kickLayerOscillator, bv::dsp::kickLayerRumble, bv::dsp::kickLayerNoise })
+    {
+        KickSettings s;
+        s.mix = 0.4f;
+        auto& a = s.layers[0];
+        a.type = type;
+        a.click = 0.8f;
+        a.drive = 0.5f;
+        a.cutoff = 3000.0f;
+        a.resonance = 0.4f;
+        s.layers[1].type = bv::dsp::kickLayerRumble;
+
+        const int n = at (0.3), retrigger = at (0.05);
+        auto render = [&] (int blockSize) {
+            KickVoice v;
+            v.prepare (fs, 512);
+            v.trigger (0.9f, false, s);
+            Signal out ((size_t) n);
+            for (int start = 0; start < n;)
+            {
+                if (start == retrigger)
+                    v.trigger (0.7f, true, s);
+                const int m = std::min ({ blockSize, n - start, start < retrigger ? retrigger - start : n });
+                v.render (out.data() + start, m, s, sample);
+                start += m;
+            }
+            return out;
+        };
+        const Signal whole = render (n);
+        ASSERT_GT (peak (whole), 0.05f) << type;
+        for (const int blockSize : { 1, 3, 64, 500 })
+            EXPECT_EQ (render (blockSize), whole) << "type " << type << " in blocks of " << blockSize;
+    }
 }
 
 TEST (KickVoice, ParameterCornersStayFinite)
