@@ -141,16 +141,17 @@ inline SvfLanes::Outputs stepSection (SvfLanes& s, __m128 x) noexcept
 template <bool keep = true, typename Filter, typename Value>
 inline Value isolate (Filter* s, Value x, Value lowGain, Value midGain, Value highGain) noexcept
 {
-    const Value lowBand = stepSection<keep> (s[1], stepSection<keep> (s[0], x).low).low;
-
-    const Value upper = stepSection<keep> (s[3], stepSection<keep> (s[2], x).high).high;
-
-    const Value mid = stepSection<keep> (s[5], stepSection<keep> (s[4], upper).low).low;
-
-    const Value high = stepSection<keep> (s[7], stepSection<keep> (s[6], upper).high).high;
-
+    // The longest chain (the upper split, then the high band) first, the others between.
+    const Value upperFirst = stepSection<keep> (s[2], x).high;
+    const Value lowFirst = stepSection<keep> (s[0], x).low;
+    const Value upper = stepSection<keep> (s[3], upperFirst).high;
+    const Value lowBand = stepSection<keep> (s[1], lowFirst).low;
+    const Value highFirst = stepSection<keep> (s[6], upper).high;
     // The low band passes an all-pass at the upper crossover so its phase matches the split there.
     const Value allpassedLow = allpass (lowBand, s[8].k, stepSection<keep> (s[8], lowBand).band);
+    const Value midFirst = stepSection<keep> (s[4], upper).low;
+    const Value high = stepSection<keep> (s[7], highFirst).high;
+    const Value mid = stepSection<keep> (s[5], midFirst).low;
 
     return mixBands (allpassedLow, lowGain, mid, midGain, high, highGain);
 }
