@@ -1,5 +1,6 @@
 #include "engine/dsp/HalfBandOversampler.h"
 
+#include "engine/dsp/DspPrimitives.h"
 #include "engine/dsp/FastMath.h"
 
 #include <algorithm>
@@ -212,7 +213,6 @@ void HalfBandOversampler::down (float* left, float* right, int n) noexcept
             return _mm_unpacklo_ps (l, r);
         },
         writer);
-    delayL = _mm_cvtss_f32 (writer.carry);
-    delayR = _mm_cvtss_f32 (_mm_shuffle_ps (writer.carry, writer.carry, _MM_SHUFFLE (1, 1, 1, 1)));
+    storePair (writer.carry, &delayL, &delayR);
 }
 } // namespace bv::dsp

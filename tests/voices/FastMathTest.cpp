@@ -222,21 +222,19 @@ TEST (FastMath, Exp2NearestRoundsToTheNearestFloatOverEveryFloatFromMinus126To12
 TEST (FastMath, Exp2NearestIsOneBelowItsSettledBound)
 {
     // The kick's sweep takes 2^x as 1 below this bound without working it out.
+    const auto nearest = [] (float x) { return _mm_cvtss_f32 (bv::dsp::exp2Nearest (_mm_set1_ps (x))); };
     uint32_t notOne = 0;
     for (uint32_t bits = 0; bits < toBits (bv::dsp::exp2IsOneBelow); bits += 251)
         for (const uint32_t sign : { 0u, 0x80000000u })
-        {
-            const float x = fromBits (bits | sign);
-            if (_mm_cvtss_f32 (bv::dsp::exp2Nearest (_mm_set1_ps (x))) != 1.0f)
+            if (nearest (fromBits (bits | sign)) != 1.0f)
                 ++notOne;
-        }
     EXPECT_EQ (notOne, 0u);
     const float below = std::nextafter (bv::dsp::exp2IsOneBelow, 0.0f);
-    EXPECT_EQ (_mm_cvtss_f32 (bv::dsp::exp2Nearest (_mm_set1_ps (below))), 1.0f);
-    EXPECT_EQ (_mm_cvtss_f32 (bv::dsp::exp2Nearest (_mm_set1_ps (-below))), 1.0f);
+    EXPECT_EQ (nearest (below), 1.0f);
+    EXPECT_EQ (nearest (-below), 1.0f);
     // Well above it, 2^x is no longer 1.
-    EXPECT_NE (_mm_cvtss_f32 (bv::dsp::exp2Nearest (_mm_set1_ps (0x1p-22f))), 1.0f);
-    EXPECT_NE (_mm_cvtss_f32 (bv::dsp::exp2Nearest (_mm_set1_ps (-0x1p-23f))), 1.0f);
+    EXPECT_NE (nearest (0x1p-22f), 1.0f);
+    EXPECT_NE (nearest (-0x1p-23f), 1.0f);
 }
 
 TEST (FastMath, FloorInLanesIsStdFloorBitForBit)
