@@ -351,10 +351,12 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
     // each sounding sample needs (the saws' mix then comes four samples at a time); then
     // the filters sample by sample; then the sub's sine, the mix and the drive four
     // samples at a time; then the DC blockers and the output, sample by sample again.
+    // The DC blockers of a run step in the same loop as the filters of the next, so the
+    // two chains of dependent operations overlap; the last run's follow the loop.
     constexpr int run = 64;
-    alignas (16) float lowL[run], lowR[run], angle[run], gain[run], cutoff[run];
+    alignas (16) float lowPair[2][2][run], angle[run], gain[run], cutoff[run];
     alignas (16) float waves[run][8];
-    int at[run];
+    int atPair[2][run], countPair[2] = { 0, 0 };
     bool retune[run];
     const bool sawsOn = s.sawLevel > 0.0001f;
     const __m128 subLevel = _mm_set1_ps (s.subLevel), subScale = _mm_set1_ps (0.8f),
@@ -371,9 +373,23 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
         sawIncrements (f, sawSteps);
     const __m128 outGain = _mm_set1_ps (s.gain);
 
-    for (int start = 0; start < numSamples; start += run)
+    // The DC blockers and the output of the run before, sample c.
+    auto blockDc = [&] (int before, int c) {
+        dcBlocks.tick (pairOf (lowPair[before][0][c], lowPair[before][1][c]));
+        const __m128 out = _mm_mul_ps (dcBlocks.high, outGain);
+        const int i = atPair[before][c];
+        left[i] += _mm_cvtss_f32 (out);
+        right[i] += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+    };
+
+    int current = 0;
+    for (int start = 0; start < numSamples; start += run, current ^= 1)
     {
         const int end = std::min (numSamples, start + run);
+        const int before = current ^ 1;
+        float* const lowL = lowPair[current][0];
+        float* const lowR = lowPair[current][1];
+        int* const at = atPair[current];
         int count = 0;
         for (int i = start; i < end; ++i)
         {
@@ -444,16 +460,23 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
             }
         }
 
-        for (int c = 0; c < count; ++c)
+        const int pending = countPair[before];
+        for (int c = 0; c < std::max (count, pending); ++c)
         {
-            if (retune[c])
+            if (c < count)
             {
-                filterL.setCoefficients (cutoff[c], damping, fs);
-                filters.setCoefficients (filterL);
+                if (retune[c])
+                {
+                    filterL.setCoefficients (cutoff[c], damping, fs);
+                    filters.setCoefficients (filterL);
+                }
+                filters.tick (pairOf (lowL[c], lowR[c]));
+                storePair (filters.low, lowL + c, lowR + c);
             }
-            filters.tick (pairOf (lowL[c], lowR[c]));
-            storePair (filters.low, lowL + c, lowR + c);
+            if (c < pending)
+                blockDc (before, c);
         }
+        countPair[current] = count;
 
         zeroLaneTail (count, angle, lowL, lowR, gain);
         for (int c = 0; c < count; c += 4)
@@ -470,15 +493,9 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
             _mm_store_ps (lowL + c, l);
             _mm_store_ps (lowR + c, r);
         }
-
-        for (int c = 0; c < count; ++c)
-        {
-            dcBlocks.tick (pairOf (lowL[c], lowR[c]));
-            const __m128 out = _mm_mul_ps (dcBlocks.high, outGain);
-            left[at[c]] += _mm_cvtss_f32 (out);
-            right[at[c]] += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
-        }
     }
+    for (int c = 0; c < countPair[current ^ 1]; ++c)
+        blockDc (current ^ 1, c);
     filters.store (&filterL, &filterR);
     dcBlocks.store (&dcBlockL, &dcBlockR);
     if constexpr (model == 0)
