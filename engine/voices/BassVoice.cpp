@@ -479,20 +479,21 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
         countPair[current] = count;
 
         zeroLaneTail (count, angle, lowL, lowR, gain);
+        // The sine, the mix and the drive each in a loop of its own: with short bodies the
+        // processor overlaps more iterations of the sine's and the tanh's long chains.
+        for (int c = 0; c < count; c += 4)
+            _mm_store_ps (angle + c, _mm_mul_ps (_mm_mul_ps (fastSin (_mm_load_ps (angle + c)), subLevel), subScale));
         for (int c = 0; c < count; c += 4)
         {
-            const __m128 sub = _mm_mul_ps (_mm_mul_ps (fastSin (_mm_load_ps (angle + c)), subLevel), subScale);
+            const __m128 sub = _mm_load_ps (angle + c);
             const __m128 a = _mm_load_ps (gain + c);
-            __m128 l = _mm_mul_ps (_mm_add_ps (sub, _mm_mul_ps (sawLevel, _mm_load_ps (lowL + c))), a);
-            __m128 r = _mm_mul_ps (_mm_add_ps (sub, _mm_mul_ps (sawLevel, _mm_load_ps (lowR + c))), a);
-            if (driven)
-            {
-                l = _mm_mul_ps (fastTanh (_mm_mul_ps (kdV, l)), driveNormV);
-                r = _mm_mul_ps (fastTanh (_mm_mul_ps (kdV, r)), driveNormV);
-            }
-            _mm_store_ps (lowL + c, l);
-            _mm_store_ps (lowR + c, r);
+            _mm_store_ps (lowL + c, _mm_mul_ps (_mm_add_ps (sub, _mm_mul_ps (sawLevel, _mm_load_ps (lowL + c))), a));
+            _mm_store_ps (lowR + c, _mm_mul_ps (_mm_add_ps (sub, _mm_mul_ps (sawLevel, _mm_load_ps (lowR + c))), a));
         }
+        if (driven)
+            for (float* x : { lowL, lowR })
+                for (int c = 0; c < count; c += 4)
+                    _mm_store_ps (x + c, _mm_mul_ps (fastTanh (_mm_mul_ps (kdV, _mm_load_ps (x + c))), driveNormV));
     }
     for (int c = 0; c < countPair[current ^ 1]; ++c)
         blockDc (current ^ 1, c);
