@@ -272,8 +272,10 @@ void XYEffectPad::processFlanger (float* l, float* r, int n, bool active, float 
                      two = _mm_set1_ps (2.0f), feedbackV = _mm_set1_ps (feedback), wetGainV = _mm_set1_ps (wetGain);
         const __m128d beatV = _mm_set1_pd (beat), stepV = _mm_set1_pd (beatsPerSample), periodV = _mm_set1_pd (period);
         const __m128i maskV = _mm_set1_epi32 (flangerMask), oneV = _mm_set1_epi32 (1);
-        alignas (16) float mixes[4], depths[4], taps[2][4];
+        // Values go into a register from scalars, not through four stores and one wide
+        // load: that load would wait for the stores to leave the store queue.
         alignas (16) int at[2][4];
+        float mixes[4], depths[4];
         for (; i + 4 <= n; i += 4)
         {
             for (int k = 0; k < 4; ++k)
@@ -290,7 +292,8 @@ void XYEffectPad::processFlanger (float* l, float* r, int n, bool active, float 
             const __m128i writes =
                 _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (write), _mm_setr_epi32 (0, 1, 2, 3)), maskV);
             const __m128 writePos = _mm_cvtepi32_ps (writes);
-            const __m128 depthV = _mm_load_ps (depths), mixV = _mm_load_ps (mixes);
+            const __m128 depthV = _mm_setr_ps (depths[0], depths[1], depths[2], depths[3]),
+                         mixV = _mm_setr_ps (mixes[0], mixes[1], mixes[2], mixes[3]);
             for (int ch = 0; ch < 2; ++ch)
             {
                 const __m128d offset = _mm_set1_pd (ch == 0 ? 0.0 : 0.25);
@@ -306,14 +309,9 @@ void XYEffectPad::processFlanger (float* l, float* r, int n, bool active, float 
                 _mm_store_si128 ((__m128i*) at[0], i0);
                 _mm_store_si128 ((__m128i*) at[1], _mm_and_si128 (_mm_add_epi32 (i0, oneV), maskV));
                 const float* line = buffers[ch];
-                for (int k = 0; k < 4; ++k)
-                {
-                    taps[0][k] = line[at[0][k]];
-                    taps[1][k] = line[at[1][k]];
-                }
-                const __m128 t0 = _mm_load_ps (taps[0]);
-                const __m128 value = _mm_add_ps (
-                    t0, _mm_mul_ps (_mm_sub_ps (readPos, floorPos), _mm_sub_ps (_mm_load_ps (taps[1]), t0)));
+                const __m128 t0 = _mm_setr_ps (line[at[0][0]], line[at[0][1]], line[at[0][2]], line[at[0][3]]);
+                const __m128 t1 = _mm_setr_ps (line[at[1][0]], line[at[1][1]], line[at[1][2]], line[at[1][3]]);
+                const __m128 value = _mm_add_ps (t0, _mm_mul_ps (_mm_sub_ps (readPos, floorPos), _mm_sub_ps (t1, t0)));
                 const __m128 input = _mm_loadu_ps (io[ch] + i);
                 alignas (16) float written[4];
                 _mm_store_ps (written, _mm_add_ps (_mm_mul_ps (value, feedbackV), input));
