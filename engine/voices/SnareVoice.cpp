@@ -186,18 +186,25 @@ void SnareVoice::render (float* __restrict out, int numSamples, const SnareSetti
             angle2[c] = twoPi * phase2;
         }
         zeroLaneTail (n, angle1, angle2);
+        // The sines, the mix and the drive, each in a loop of its own: with short bodies
+        // the processor overlaps more iterations of the sine's and the tanh's chains.
+        for (int c = 0; c < n; c += 4)
+            _mm_store_ps (angle1 + c,
+                          _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.35f), fastSin (_mm_load_ps (angle2 + c))),
+                                      _mm_mul_ps (_mm_set1_ps (0.65f), fastSin (_mm_load_ps (angle1 + c)))));
         for (int c = 0; c < n; c += 4)
         {
-            const __m128 body = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.35f), fastSin (_mm_load_ps (angle2 + c))),
-                                            _mm_mul_ps (_mm_set1_ps (0.65f), fastSin (_mm_load_ps (angle1 + c))));
+            const __m128 body = _mm_load_ps (angle1 + c);
             __m128 signal = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (body, _mm_load_ps (bodyGain + c)), bodyLevelV),
                                         _mm_load_ps (noisePart + c));
             signal = _mm_mul_ps (_mm_mul_ps (signal, _mm_load_ps (rampGain + c)), snareGainV);
             // The clap adds only where it sounds, so a zero keeps its sign as it does alone.
             const __m128 clap = _mm_cmpneq_ps (_mm_load_ps (clapOn + c), _mm_setzero_ps());
             signal = selectLanes (clap, _mm_add_ps (signal, _mm_load_ps (clapPart + c)), signal);
-            _mm_store_ps (y + c, _mm_mul_ps (fastTanh (_mm_mul_ps (_mm_mul_ps (signal, velocityV), kdV)), outGainV));
+            _mm_store_ps (y + c, _mm_mul_ps (_mm_mul_ps (signal, velocityV), kdV));
         }
+        for (int c = 0; c < n; c += 4)
+            _mm_store_ps (y + c, _mm_mul_ps (fastTanh (_mm_load_ps (y + c)), outGainV));
 
         for (int c = 0; c < n; ++c)
             tail.write (out[start + c], y[c]);
