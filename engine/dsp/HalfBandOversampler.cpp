@@ -82,7 +82,12 @@ void HalfBandOversampler::pass (Path& p, int n, In in, Out&& out) noexcept
 {
     // The same operations as run(), with the stage count known: the states stay in registers
     // for the whole block, and only a stage the delayed branch lacks keeps its lanes apart.
-    // The samples come out in pairs, so the caller can write them two at a time.
+    //
+    // The stages work on a diagonal: at step j stage k takes sample j - k, which stage
+    // k - 1 gave at step j - 1. Every stage still takes the samples in order, so each
+    // gives what it gives in series, but the stages of one step do not wait on each
+    // other and their chains of dependent operations overlap. The samples come out in
+    // pairs, so the caller can write them two at a time.
     constexpr int direct = Stages - Stages / 2, delayed = Stages / 2;
     __m128 s[(size_t) direct], alpha[(size_t) direct];
     for (int k = 0; k < direct; ++k)
@@ -91,32 +96,51 @@ void HalfBandOversampler::pass (Path& p, int n, In in, Out&& out) noexcept
         alpha[k] = p.alpha[k];
     }
     const __m128 keep = p.delayedLanes[direct - 1];
-    auto step = [&] (__m128 x) {
-        for (int k = 0; k < direct; ++k)
+    auto stage = [&] (int k, __m128 x) {
+        const __m128 y = _mm_add_ps (_mm_mul_ps (alpha[k], x), s[k]);
+        const __m128 next = _mm_sub_ps (x, _mm_mul_ps (alpha[k], y));
+        if (k < delayed)
         {
-            const __m128 y = _mm_add_ps (_mm_mul_ps (alpha[k], x), s[k]);
-            const __m128 next = _mm_sub_ps (x, _mm_mul_ps (alpha[k], y));
-            if (k < delayed)
-            {
-                s[k] = next;
-                x = y;
-            }
-            else
-            {
-                s[k] = selectLanes (keep, next, s[k]);
-                x = selectLanes (keep, y, x);
-            }
+            s[k] = next;
+            return y;
         }
-        return x;
+        s[k] = selectLanes (keep, next, s[k]);
+        return selectLanes (keep, y, x);
     };
-    int i = 0;
-    for (; i + 2 <= n; i += 2)
-    {
-        const __m128 first = step (in (i));
-        out.pair (i, first, step (in (i + 1)));
-    }
-    if (i < n)
-        out.single (i, step (in (i)));
+
+    // waiting[k]: stage k - 1's last output, stage k's next input.
+    __m128 waiting[(size_t) direct];
+    __m128 first = _mm_setzero_ps();
+    auto emit = [&] (int m, __m128 y) {
+        if ((m & 1) == 0)
+            first = y;
+        else
+            out.pair (m - 1, first, y);
+    };
+    // One step of the diagonal, the last stage first so each takes the value of the step before.
+    auto step = [&] (int j, bool whole) {
+        for (int k = direct - 1; k >= 0; --k)
+        {
+            const int m = j - k;
+            if (! whole && (m < 0 || m >= n))
+                continue;
+            const __m128 y = stage (k, k == 0 ? in (m) : waiting[k]);
+            if (k == direct - 1)
+                emit (m, y);
+            else
+                waiting[k + 1] = y;
+        }
+    };
+    const int steps = n + direct - 1;
+    int j = 0;
+    for (; j < std::min (direct - 1, steps); ++j)
+        step (j, false);
+    for (; j < n; ++j)
+        step (j, true);
+    for (; j < steps; ++j)
+        step (j, false);
+    if ((n & 1) != 0)
+        out.single (n - 1, first);
     for (int k = 0; k < direct; ++k)
         p.state[k] = s[k];
 }
