@@ -391,6 +391,18 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
         float* const lowR = lowPair[current][1];
         int* const at = atPair[current];
         int count = 0;
+        // The saws of the sounding samples from sawsDone up to `upTo`, on the steps of
+        // the pitch they sound at: a loop of their own, after the envelopes (and before
+        // the steps change where the pitch moves).
+        int sawsDone = 0;
+        auto makeSaws = [&] (int upTo) {
+            if constexpr (model == 0)
+                for (; sawsDone < upTo; ++sawsDone)
+                {
+                    _mm_store_ps (waves[sawsDone], polyBlepSaws (sawPhases[0], sawSteps[0]));
+                    _mm_store_ps (waves[sawsDone] + 4, polyBlepSaws (sawPhases[1], sawSteps[1]));
+                }
+        };
         for (int i = start; i < end; ++i)
         {
             currentNote = glideNote (currentNote, targetNote, slide, glide);
@@ -413,19 +425,16 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
                 f = noteToHz (currentNote);
                 subIncrement = f / subDivisor / fsf;
                 if constexpr (model == 0)
+                {
+                    if (sawsOn)
+                        makeSaws (count);
                     sawIncrements (f, sawSteps);
+                }
             }
             float oscL = 0.0f, oscR = 0.0f;
-            if (sawsOn)
-            {
-                if constexpr (model == 0)
-                {
-                    _mm_store_ps (waves[count], polyBlepSaws (sawPhases[0], sawSteps[0]));
-                    _mm_store_ps (waves[count] + 4, polyBlepSaws (sawPhases[1], sawSteps[1]));
-                }
-                else
+            if constexpr (model != 0)
+                if (sawsOn)
                     oscillator<model> (f, s, oscL, oscR);
-            }
 
             float wob = 0.0f;
             if constexpr (model == 4)
@@ -454,6 +463,7 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
         {
             if (sawsOn)
             {
+                makeSaws (count);
                 for (int c = count; c < ((count + 3) & ~3); ++c)
                     std::fill (waves[c], waves[c] + 8, 0.0f);
                 mixSaws (waves, count, lowL, lowR);
