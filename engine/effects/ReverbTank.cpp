@@ -10,82 +10,89 @@ namespace bv::dsp
 {
 namespace
 {
-/** The eight combs of one channel over a run of samples in which no index wraps;
-    their outputs are summed in order. Four samples at a time: each comb's next four
-    outputs are read (every one was written a whole comb length ago), summed across
-    the combs as the samples come, then turned to lanes by comb, so that four combs'
-    feedback steps go together, sample after sample, and turned back to be written. */
+/** The eight combs of each channel over a run of samples in which no index wraps;
+    each channel's outputs are summed in order. Four samples at a time: each comb's next
+    four outputs are read (every one was written a whole comb length ago), summed across
+    the channel's combs as the samples come, then turned to lanes by comb, so that four
+    combs' feedback steps go together, sample after sample, and turned back to be
+    written. Both channels' combs step in one loop, so their chains overlap. */
+template <int channels>
 void combRun (float* const* buffers, float* last, const float* input, const float* damp, const float* feedbackLevel,
-              float* out, int n) noexcept
+              float* const* out, int n) noexcept
 {
-    constexpr int count = 8;
-    float* p[count];
-    alignas (16) float l[count];
+    constexpr int perChannel = 8, count = perChannel * channels;
+    float* p[(size_t) count];
+    alignas (16) float l[(size_t) count];
     for (int j = 0; j < count; ++j)
     {
         p[j] = buffers[j];
         l[j] = last[j];
     }
-
     const __m128 tenth = _mm_set1_ps (0.1f);
-    __m128 lanes[2] = { _mm_load_ps (l), _mm_load_ps (l + 4) };
+    __m128 lanes[(size_t) (count / 4)];
+    for (int q = 0; q < count / 4; ++q)
+        lanes[q] = _mm_load_ps (l + 4 * q);
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        __m128 o[count];
-        __m128 sum = _mm_setzero_ps();
-        for (int j = 0; j < count; ++j)
+        __m128 o[(size_t) count];
+        for (int ch = 0; ch < channels; ++ch)
         {
-            o[j] = _mm_loadu_ps (p[j] + i);
-            sum = _mm_add_ps (sum, o[j]);
+            __m128 sum = _mm_setzero_ps();
+            for (int j = perChannel * ch; j < perChannel * (ch + 1); ++j)
+            {
+                o[j] = _mm_loadu_ps (p[j] + i);
+                sum = _mm_add_ps (sum, o[j]);
+            }
+            _mm_storeu_ps (out[ch] + i, sum);
         }
-        _mm_storeu_ps (out + i, sum);
-
-        _MM_TRANSPOSE4_PS (o[0], o[1], o[2], o[3]);
-        _MM_TRANSPOSE4_PS (o[4], o[5], o[6], o[7]);
+        for (int q = 0; q < count / 4; ++q)
+            _MM_TRANSPOSE4_PS (o[4 * q], o[4 * q + 1], o[4 * q + 2], o[4 * q + 3]);
         for (int k = 0; k < 4; ++k)
         {
             const float d = damp[i + k];
             const __m128 dV = _mm_set1_ps (d), keep = _mm_set1_ps (1.0f - d), f = _mm_set1_ps (feedbackLevel[i + k]),
                          in = _mm_set1_ps (input[i + k]);
-            for (int half = 0; half < 2; ++half)
+            for (int q = 0; q < count / 4; ++q)
             {
-                __m128& v = o[4 * half + k];
-                __m128 st = _mm_add_ps (_mm_mul_ps (v, keep), _mm_mul_ps (lanes[half], dV));
+                __m128& v = o[4 * q + k];
+                __m128 st = _mm_add_ps (_mm_mul_ps (v, keep), _mm_mul_ps (lanes[q], dV));
                 st = _mm_sub_ps (_mm_add_ps (st, tenth), tenth);
-                lanes[half] = st;
+                lanes[q] = st;
                 const __m128 temp = _mm_add_ps (in, _mm_mul_ps (st, f));
                 v = _mm_sub_ps (_mm_add_ps (temp, tenth), tenth);
             }
         }
-        _MM_TRANSPOSE4_PS (o[0], o[1], o[2], o[3]);
-        _MM_TRANSPOSE4_PS (o[4], o[5], o[6], o[7]);
+        for (int q = 0; q < count / 4; ++q)
+            _MM_TRANSPOSE4_PS (o[4 * q], o[4 * q + 1], o[4 * q + 2], o[4 * q + 3]);
         for (int j = 0; j < count; ++j)
             _mm_storeu_ps (p[j] + i, o[j]);
     }
-    _mm_store_ps (l, lanes[0]);
-    _mm_store_ps (l + 4, lanes[1]);
-
+    for (int q = 0; q < count / 4; ++q)
+        _mm_store_ps (l + 4 * q, lanes[q]);
     for (; i < n; ++i)
     {
         const float in = input[i], d = damp[i], f = feedbackLevel[i];
         const float keep = 1.0f - d;
-        float sum = 0.0f;
-        for (int j = 0; j < count; ++j)
+        for (int ch = 0; ch < channels; ++ch)
         {
-            const float output = p[j][i];
-            float st = (output * keep) + (l[j] * d);
-            // Out of the denormal range as JUCE's reverb does on x86.
-            st += 0.1f;
-            st -= 0.1f;
-            l[j] = st;
-            float temp = in + (st * f);
-            temp += 0.1f;
-            temp -= 0.1f;
-            p[j][i] = temp;
-            sum += output;
+            float sum = 0.0f;
+            for (int j = perChannel * ch; j < perChannel * (ch + 1); ++j)
+            {
+                const float output = p[j][i];
+                float st = (output * keep) + (l[j] * d);
+                // Out of the denormal range as JUCE's reverb does on x86.
+                st += 0.1f;
+                st -= 0.1f;
+                l[j] = st;
+                float temp = in + (st * f);
+                temp += 0.1f;
+                temp -= 0.1f;
+                p[j][i] = temp;
+                sum += output;
+            }
+            out[ch][i] = sum;
         }
-        out[i] = sum;
     }
     for (int j = 0; j < count; ++j)
         last[j] = l[j];
@@ -251,34 +258,38 @@ void ReverbTank::processChunk (float* left, float* right, int n) noexcept
     fill (damping, damp, n);
     fill (feedback, fb, n);
 
-    for (int ch = 0; ch < 2; ++ch)
+    // The combs of both channels in parallel, in runs up to the next wrap of any comb's index.
+    for (int done = 0; done < n;)
     {
-        float* o = out[ch];
-
-        // The combs in parallel, in runs up to the next wrap of any comb's index.
-        for (int done = 0; done < n;)
-        {
-            int run = n - done;
+        int run = n - done;
+        for (int ch = 0; ch < 2; ++ch)
             for (auto& c : comb[ch])
                 run = std::min (run, (int) c.buffer.size() - c.index);
-            float* buffers[numCombs];
-            float last[numCombs];
+        float* buffers[2 * numCombs];
+        float last[2 * numCombs];
+        for (int ch = 0; ch < 2; ++ch)
             for (int j = 0; j < numCombs; ++j)
             {
-                buffers[j] = comb[ch][j].buffer.data() + comb[ch][j].index;
-                last[j] = comb[ch][j].last;
+                buffers[ch * numCombs + j] = comb[ch][j].buffer.data() + comb[ch][j].index;
+                last[ch * numCombs + j] = comb[ch][j].last;
             }
-            combRun (buffers, last, input + done, damp + done, fb + done, o + done, run);
+        float* const outs[2] = { out[0] + done, out[1] + done };
+        combRun<2> (buffers, last, input + done, damp + done, fb + done, outs, run);
+        for (int ch = 0; ch < 2; ++ch)
             for (int j = 0; j < numCombs; ++j)
             {
                 auto& c = comb[ch][j];
-                c.last = last[j];
+                c.last = last[ch * numCombs + j];
                 c.index += run;
                 if (c.index >= (int) c.buffer.size())
                     c.index = 0;
             }
-            done += run;
-        }
+        done += run;
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* o = out[ch];
 
         // Then the all-passes in series.
         for (auto& a : allPass[ch])
