@@ -110,8 +110,21 @@ void HatVoice::render (float* __restrict out, int numSamples, const HatSettings&
         ampEnv *= choked ? chokeCoef : decay;
     };
 
-    // The band-pass feeds the high-pass.
-    tickInSeries<SvfOutput::band, SvfOutput::high> (bandPass, highPass, numSamples, source, emit);
+    // The sources of a stretch first, in a loop of their own, then the band-pass feeding
+    // the high-pass: the filters' chain of dependent operations then does not wait
+    // behind the oscillators' work.
+    constexpr int stretch = 128;
+    float sources[stretch];
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const int n = std::min (stretch, numSamples - start);
+        for (int i = 0; i < n; ++i)
+            sources[i] = source();
+        int next = 0;
+        tickInSeries<SvfOutput::band, SvfOutput::high> (
+            bandPass, highPass, n, [&] { return sources[next++]; },
+            [&] (int i, float high) { emit (start + i, high); });
+    }
     _mm_store_ps (phases.data(), phaseLo);
     _mm_store_ps (phases.data() + 4, phaseHi);
 }
