@@ -56,50 +56,68 @@ void Limiter::process (float* left, float* right, int numSamples, const LimiterS
     uint32_t time = sampleTime;
     float env = envelope;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Each stretch's gains first, in a loop of their own (their divisions out of the way
+    // of the minima and the envelope), then the minima, the envelope and the output.
+    constexpr int stretch = 128;
+    float gains[stretch];
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        float l = left[i], r = right[i];
-        if (on)
+        const int n = std::min (stretch, numSamples - start);
+        for (int k = 0; k < n; ++k)
         {
-            l *= inGain;
-            r *= inGain;
+            float l = left[start + k], r = right[start + k];
+            if (on)
+            {
+                l *= inGain;
+                r *= inGain;
+            }
+            const float peak = std::max (std::fabs (l), std::fabs (r));
+            gains[k] = peak > ceiling ? ceiling / peak : 1.0f;
         }
-        bufL[write] = l;
-        bufR[write] = r;
-
-        const float peak = std::max (std::fabs (l), std::fabs (r));
-        const float gain = peak > ceiling ? ceiling / peak : 1.0f;
-
-        // The smallest gain of the last lookahead + 1 samples (1 at most).
-        while (count > 0 && minGain[(front + count - 1) & mask] >= gain)
-            --count;
-        const int back = (front + count) & mask;
-        minGain[back] = gain;
-        minTime[back] = time;
-        ++count;
-        if (time - minTime[front] >= window)
+        for (int i = start; i < start + n; ++i)
         {
-            front = (front + 1) & mask;
-            --count;
+            float l = left[i], r = right[i];
+            if (on)
+            {
+                l *= inGain;
+                r *= inGain;
+            }
+            bufL[write] = l;
+            bufR[write] = r;
+
+            const float gain = gains[i - start];
+
+            // The smallest gain of the last lookahead + 1 samples (1 at most).
+            while (count > 0 && minGain[(front + count - 1) & mask] >= gain)
+                --count;
+            const int back = (front + count) & mask;
+            minGain[back] = gain;
+            minTime[back] = time;
+            ++count;
+            if (time - minTime[front] >= window)
+            {
+                front = (front + 1) & mask;
+                --count;
+            }
+            ++time;
+            const float need = std::min (1.0f, minGain[front]);
+
+            env = (env - need) * (need < env ? attackCoef : releaseCoef) + need;
+
+            const int readIndex = (write - delay) & mask;
+            float outL = bufL[readIndex];
+            float outR = bufR[readIndex];
+            if (on)
+            {
+                outL = std::clamp (outL * env, -ceiling, ceiling);
+                outR = std::clamp (outR * env, -ceiling, ceiling);
+                smallestEnvelope = std::min (smallestEnvelope, env);
+            }
+            left[i] = outL;
+            right[i] = outR;
+
+            write = (write + 1) & mask;
         }
-        ++time;
-        const float need = std::min (1.0f, minGain[front]);
-
-        env = (env - need) * (need < env ? attackCoef : releaseCoef) + need;
-
-        const int readIndex = (write - delay) & mask;
-        float outL = bufL[readIndex];
-        float outR = bufR[readIndex];
-        if (on)
-        {
-            outL = std::clamp (outL * env, -ceiling, ceiling);
-            outR = std::clamp (outR * env, -ceiling, ceiling);
-            smallestEnvelope = std::min (smallestEnvelope, env);
-        }
-        left[i] = outL;
-        right[i] = outR;
-
-        write = (write + 1) & mask;
     }
     minimaFront = front;
     minimaCount = count;
