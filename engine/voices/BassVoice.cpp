@@ -391,17 +391,23 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
         float* const lowR = lowPair[current][1];
         int* const at = atPair[current];
         int count = 0;
-        // The saws of the sounding samples from sawsDone up to `upTo`, on the steps of
-        // the pitch they sound at: a loop of their own, after the envelopes (and before
-        // the steps change where the pitch moves).
-        int sawsDone = 0;
-        auto makeSaws = [&] (int upTo) {
-            if constexpr (model == 0)
-                for (; sawsDone < upTo; ++sawsDone)
+        // The oscillator of the sounding samples from oscillatorDone up to `upTo`, at the
+        // pitch they sound at: a loop of its own, after the envelopes (and before the
+        // pitch moves on where it moves).
+        int oscillatorDone = 0;
+        auto makeOscillator = [&] (int upTo) {
+            if (! sawsOn)
+                return;
+            for (; oscillatorDone < upTo; ++oscillatorDone)
+            {
+                if constexpr (model == 0)
                 {
-                    _mm_store_ps (waves[sawsDone], polyBlepSaws (sawPhases[0], sawSteps[0]));
-                    _mm_store_ps (waves[sawsDone] + 4, polyBlepSaws (sawPhases[1], sawSteps[1]));
+                    _mm_store_ps (waves[oscillatorDone], polyBlepSaws (sawPhases[0], sawSteps[0]));
+                    _mm_store_ps (waves[oscillatorDone] + 4, polyBlepSaws (sawPhases[1], sawSteps[1]));
                 }
+                else
+                    oscillator<model> (f, s, lowL[oscillatorDone], lowR[oscillatorDone]);
+            }
         };
         for (int i = start; i < end; ++i)
         {
@@ -421,20 +427,13 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
             // worked out when it moves.
             if (currentNote != note)
             {
+                makeOscillator (count);
                 note = currentNote;
                 f = noteToHz (currentNote);
                 subIncrement = f / subDivisor / fsf;
                 if constexpr (model == 0)
-                {
-                    if (sawsOn)
-                        makeSaws (count);
                     sawIncrements (f, sawSteps);
-                }
             }
-            float oscL = 0.0f, oscR = 0.0f;
-            if constexpr (model != 0)
-                if (sawsOn)
-                    oscillator<model> (f, s, oscL, oscR);
 
             float wob = 0.0f;
             if constexpr (model == 4)
@@ -452,18 +451,18 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
 
             subPhase = wrapPhase (subPhase + subIncrement);
             angle[count] = twoPi * subPhase;
-            lowL[count] = oscL;
-            lowR[count] = oscR;
+            lowL[count] = 0.0f;
+            lowR[count] = 0.0f;
             gain[count] = amp.level * velocityGain * duckGain;
             at[count] = i;
             ++count;
         }
 
+        makeOscillator (count);
         if constexpr (model == 0)
         {
             if (sawsOn)
             {
-                makeSaws (count);
                 for (int c = count; c < ((count + 3) & ~3); ++c)
                     std::fill (waves[c], waves[c] + 8, 0.0f);
                 mixSaws (waves, count, lowL, lowR);
