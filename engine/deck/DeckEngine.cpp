@@ -5,6 +5,8 @@
 
 #include "engine/ParameterIds.h"
 
+#include <emmintrin.h>
+
 namespace bv
 {
 namespace ids = bv::params::ids;
@@ -377,6 +379,30 @@ void DeckEngine::renderVoices (int start, int end) noexcept
                               len, blockSamples.slice);
 }
 
+namespace
+{
+/** out[i] + sources[0][i] + sources[1][i] + ..., added in that order, for every i: the
+    same sums as adding each source into out in turn, in one pass over out. */
+void sumInto (float* out, const float* const* sources, int count, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 sum = _mm_loadu_ps (out + i);
+        for (int k = 0; k < count; ++k)
+            sum = _mm_add_ps (sum, _mm_loadu_ps (sources[k] + i));
+        _mm_storeu_ps (out + i, sum);
+    }
+    for (; i < n; ++i)
+    {
+        float sum = out[i];
+        for (int k = 0; k < count; ++k)
+            sum += sources[k][i];
+        out[i] = sum;
+    }
+}
+} // namespace
+
 void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexcept
 {
     sendBuses.clear (0, n);
@@ -411,12 +437,23 @@ void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexce
         channelEqs[waiting].filter (trackBuses.getWritePointer (2 * waiting),
                                     trackBuses.getWritePointer (2 * waiting + 1), n);
 
+    // The tracks and the slice preview into the mix in one pass, each sample summed in
+    // the order of the tracks.
+    {
+        const float* sources[2][numTracks + 1];
+        for (int t = 0; t < numTracks; ++t)
+            for (int ch = 0; ch < 2; ++ch)
+                sources[ch][t] = trackBuses.getReadPointer (2 * t + ch);
+        for (int ch = 0; ch < 2; ++ch)
+            sources[ch][numTracks] = slicePreviewBus.getReadPointer (ch);
+        sumInto (left, sources[0], numTracks + 1, n);
+        sumInto (right, sources[1], numTracks + 1, n);
+    }
+
     for (int t = 0; t < numTracks; ++t)
     {
         float* l = trackBuses.getWritePointer (2 * t);
         float* r = trackBuses.getWritePointer (2 * t + 1);
-        juce::FloatVectorOperations::add (left, l, n);
-        juce::FloatVectorOperations::add (right, r, n);
 
         const float rs = params (bv::params::trackParamIds[bv::params::rvbSend][t]);
         if (rs > 0.0001f)
@@ -432,16 +469,13 @@ void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexce
         }
     }
 
-    juce::FloatVectorOperations::add (left, slicePreviewBus.getReadPointer (0), n);
-    juce::FloatVectorOperations::add (right, slicePreviewBus.getReadPointer (1), n);
-
     reverbSend.process (rvbL, rvbR, n, reverbSettings);
     delaySettings.bpm = (float) bpm;
     delaySend.process (dlyL, dlyR, n, delaySettings);
 
-    juce::FloatVectorOperations::add (left, rvbL, n);
-    juce::FloatVectorOperations::add (right, rvbR, n);
-    juce::FloatVectorOperations::add (left, dlyL, n);
-    juce::FloatVectorOperations::add (right, dlyR, n);
+    const float* returnsL[] = { rvbL, dlyL };
+    const float* returnsR[] = { rvbR, dlyR };
+    sumInto (left, returnsL, 2, n);
+    sumInto (right, returnsR, 2, n);
 }
 } // namespace bv
