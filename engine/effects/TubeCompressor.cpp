@@ -143,7 +143,7 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     // the followers of the run before and the filters of the one before that, so
     // their chains of dependent operations overlap instead of following each other.
     constexpr int run = 64;
-    alignas (16) float pre[3][2][run], level[3][run], gain[3][run], lin[run], norm[run];
+    alignas (16) float pre[3][2][run], level[3][run], gain[3][run], lin[run], norm[run], detectorIn[run];
     float* io[2] = { l, r };
     const __m128 halfDrive = _mm_set1_ps (0.5f * dg), preA = _mm_set1_ps (preAsym), two = _mm_set1_ps (2.0f),
                  preNorm = _mm_set1_ps (ng), tubeA = _mm_set1_ps (tubeAsym);
@@ -170,18 +170,64 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
                 out[i] = (u + preAsym * u * u) * 2.0f * ng;
             }
         }
+        // The detector's input: the key's power, or the larger of the channels' (as
+        // std::max takes it: a NaN on the right gives the left).
+        const float* p0 = pre[k % 3][0];
+        const float* p1 = pre[k % 3][1];
+        const float* key = sideChain != nullptr ? sideChain + k * run / 2 : nullptr;
+        int i = 0;
+        if (key == nullptr)
+            for (; i < wide; i += 4)
+            {
+                const __m128 a = _mm_load_ps (p0 + i), b = _mm_load_ps (p1 + i);
+                _mm_store_ps (detectorIn + i, _mm_max_ps (_mm_mul_ps (b, b), _mm_mul_ps (a, a)));
+            }
+        for (; i < n; ++i)
+        {
+            if (key != nullptr)
+            {
+                const float kk = dg * key[i / 2] * ng;
+                detectorIn[i] = kk * kk;
+            }
+            else
+            {
+                detectorIn[i] = std::max (p0[i] * p0[i], p1[i] * p1[i]);
+            }
+        }
     };
 
-    // The detector's level in dB.
+    auto reduction = [&] (float level) {
+        const float over = level - s.threshold;
+        float gr = 0.0f;
+        if (over > 6.0f)
+            gr = over * slope;
+        else if (over > -6.0f)
+            gr = (over + 6.0f) * (over + 6.0f) * slope / 24.0f;
+        return gr;
+    };
+
+    // The detector's level in dB, then the gain computer's reduction for it (kept in
+    // place of the level): over the threshold by o, o x slope above the knee, a quadratic
+    // in it, nothing below.
     auto levelStage = [&] (int k) {
         const int n = lengthOf (k), wide = n & ~3;
         float* lv = level[k % 3];
+        const __m128 threshold = _mm_set1_ps (s.threshold), slopeV = _mm_set1_ps (slope), six = _mm_set1_ps (6.0f);
         int i = 0;
         for (; i < wide; i += 4)
-            _mm_store_ps (lv + i, _mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), fastLog2 (_mm_load_ps (lv + i))),
-                                              _mm_set1_ps (3.0f)));
+        {
+            const __m128 db = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), fastLog2 (_mm_load_ps (lv + i))),
+                                          _mm_set1_ps (3.0f));
+            const __m128 over = _mm_sub_ps (db, threshold);
+            const __m128 above = _mm_cmpgt_ps (over, six);
+            const __m128 knee = _mm_andnot_ps (above, _mm_cmpgt_ps (over, _mm_set1_ps (-6.0f)));
+            const __m128 t = _mm_add_ps (over, six);
+            const __m128 quadratic = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (t, t), slopeV), _mm_set1_ps (24.0f));
+            _mm_store_ps (lv + i,
+                          _mm_or_ps (_mm_and_ps (above, _mm_mul_ps (over, slopeV)), _mm_and_ps (knee, quadratic)));
+        }
         for (; i < n; ++i)
-            lv[i] = fastPowerToDb (lv[i]) + 3.0f;
+            lv[i] = reduction (fastPowerToDb (lv[i]) + 3.0f);
     };
 
     // lin = 10^(-g / 20) (0 at -96 dB and below); M (kept in gain) and 2 / sqrt(M); then the
@@ -253,14 +299,11 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         // Run k's detector, run k - 1's gain computer and followers, and run k - 2's
         // low-pass, DC blocker, make-up and dry/wet mix.
         const int nDetect = lengthOf (k), nFollow = lengthOf (k - 1), nFilter = lengthOf (k - 2);
-        const float* p0 = pre[k % 3][0];
-        const float* p1 = pre[k % 3][1];
         float* lv = level[k % 3];
-        const float* followLevel = level[(k + 2) % 3];
+        const float* followReduction = level[(k + 2) % 3]; // the level stage has made them reductions
         float* followGain = gain[(k + 2) % 3];
         const float* t0 = pre[(k + 1) % 3][0];
         const float* t1 = pre[(k + 1) % 3][1];
-        const float* key = sideChain != nullptr && nDetect > 0 ? sideChain + k * run / 2 : nullptr;
         float* out0 = nFilter > 0 ? io[0] + (k - 2) * run : nullptr;
         float* out1 = nFilter > 0 ? io[1] + (k - 2) * run : nullptr;
         const int longest = std::max (nDetect, std::max (nFollow, nFilter));
@@ -268,28 +311,13 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         {
             if (i < nDetect)
             {
-                float d;
-                if (key != nullptr)
-                {
-                    const float kk = dg * key[i / 2] * ng;
-                    d = kk * kk;
-                }
-                else
-                {
-                    d = std::max (p0[i] * p0[i], p1[i] * p1[i]);
-                }
+                const float d = detectorIn[i];
                 detected = (detected - d) * detectorCoef + d;
                 lv[i] = detected + 1.0e-12f;
             }
             if (i < nFollow)
             {
-                const float over = followLevel[i] - s.threshold;
-                float gr = 0.0f;
-                if (over > 6.0f)
-                    gr = over * slope;
-                else if (over > -6.0f)
-                    gr = (over + 6.0f) * (over + 6.0f) * slope / 24.0f;
-
+                const float gr = followReduction[i];
                 fast = gr + (fast - gr) * (gr > fast ? attackCoef : releaseCoef);
                 slow = gr + (slow - gr) * (gr > slow ? slowAttackCoef : slowReleaseCoef);
                 const float g = std::max (0.8f * slow, fast);
