@@ -5,6 +5,7 @@
 #include "engine/dsp/FastMath.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace bv::dsp
@@ -17,6 +18,11 @@ constexpr float tailLevel = 1.0e-5f;
 inline void smooth (float& v, float target, float coef) noexcept
 {
     v = target + coef * (v - target);
+}
+
+bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
 double fractionalPart (double v) noexcept
@@ -276,12 +282,21 @@ void XYEffectPad::processFlanger (float* l, float* r, int n, bool active, float 
         // load: that load would wait for the stores to leave the store queue.
         alignas (16) int at[2][4];
         float mixes[4], depths[4];
+        // Where a step of each smoother gives back the very value it took (it has settled),
+        // every step in this block does: the smoothers then stand still.
+        float mixNext = mix, depthNext = depth;
+        smooth (mixNext, mixTarget, coef5ms);
+        smooth (depthNext, depthTarget, coefFlangerDepth);
+        const bool settled = sameBits (mixNext, mix) && sameBits (depthNext, depth);
         for (; i + 4 <= n; i += 4)
         {
             for (int k = 0; k < 4; ++k)
             {
-                smooth (mix, mixTarget, coef5ms);
-                smooth (depth, depthTarget, coefFlangerDepth);
+                if (! settled)
+                {
+                    smooth (mix, mixTarget, coef5ms);
+                    smooth (depth, depthTarget, coefFlangerDepth);
+                }
                 mixes[k] = mix;
                 depths[k] = depth;
             }
