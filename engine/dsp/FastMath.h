@@ -259,6 +259,9 @@ inline __m128 floorLanes (__m128 x) noexcept
     most 1 (for a length of at least 1, as the scalar min of the quotient and 1). */
 inline __m128 fadeInLanes (int first, __m128 length) noexcept
 {
+    // From the length on every quotient is at least 1: the gain is 1 without dividing.
+    if ((float) first >= _mm_cvtss_f32 (length))
+        return _mm_set1_ps (1.0f);
     const __m128 steps = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (first), _mm_setr_epi32 (0, 1, 2, 3)));
     return _mm_min_ps (_mm_div_ps (steps, length), _mm_set1_ps (1.0f));
 }

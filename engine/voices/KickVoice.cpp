@@ -59,8 +59,9 @@ int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float swe
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     for (int i = 0; i < sounding; i += 4)
     {
-        // The fade-in as rampGain.
-        _mm_store_ps (gain + i, _mm_mul_ps (_mm_load_ps (gain + i), fadeInLanes (firstCount + i, rampLenV)));
+        // The fade-in as rampGain (past it, the gain is 1 and the envelope stays as it is).
+        if ((float) (firstCount + i) < c.rampLen)
+            _mm_store_ps (gain + i, _mm_mul_ps (_mm_load_ps (gain + i), fadeInLanes (firstCount + i, rampLenV)));
 
         const __m128 x = _mm_div_ps (_mm_mul_ps (sweepV, _mm_load_ps (angle + i)), twelve);
         if (_mm_movemask_ps (_mm_cmpnlt_ps (_mm_and_ps (x, magnitude), _mm_set1_ps (exp2IsOneBelow))) == 0)

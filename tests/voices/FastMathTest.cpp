@@ -298,3 +298,18 @@ TEST (FastMath, DecibelFormsWithinOneMillionthOverTheirRanges)
         EXPECT_EQ (w.laneMismatches, 0u);
     }
 }
+
+// The fade-in's gains are the step over the length, at most 1, lane by lane: before,
+// across and well past the end of the fade, for whole and fractional lengths.
+TEST (FastMath, FadeInLanesIsTheStepOverTheLengthAtMostOne)
+{
+    for (const float length : { 1.0f, 4.0f, 26.46f, 28.8f, 57.6f })
+        for (const int first : { 0, 1, 21, 24, 25, 26, 27, 28, 29, 30, 54, 56, 57, 58, 1000, (1 << 24) + 3 })
+        {
+            alignas (16) float lanes[4];
+            _mm_store_ps (lanes, bv::dsp::fadeInLanes (first, _mm_set1_ps (length)));
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ (toBits (lanes[k]), toBits (std::min ((float) (first + k) / length, 1.0f)))
+                    << "length " << length << ", step " << first + k;
+        }
+}
