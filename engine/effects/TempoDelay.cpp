@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace bv::dsp
 {
@@ -28,7 +29,7 @@ void TempoDelay::clear() noexcept
     smoothedDelay = -1.0;
 }
 
-template <bool sinceClear>
+template <bool sinceClear, bool settled>
 bool TempoDelay::echo (float* left, float* right, int numSamples, const DelaySettings& s, double target, double glide,
                        float toneMove, float fb) noexcept
 {
@@ -36,7 +37,8 @@ bool TempoDelay::echo (float* left, float* right, int numSamples, const DelaySet
     bool loud = false;
     for (int i = 0; i < numSamples; ++i)
     {
-        smoothedDelay = (smoothedDelay - target) * glide + target;
+        if constexpr (! settled)
+            smoothedDelay = (smoothedDelay - target) * glide + target;
 
         double r = (double) writeIndex - smoothedDelay;
         if (r < 0.0)
@@ -117,8 +119,17 @@ void TempoDelay::process (float* left, float* right, int numSamples, const Delay
         return;
     }
 
-    const bool loud = freshWrites >= length ? echo<false> (left, right, numSamples, s, target, glide, toneMove, fb)
-                                            : echo<true> (left, right, numSamples, s, target, glide, toneMove, fb);
+    // Where a step of the delay time's glide gives back the very time it took, it has
+    // settled: every step in this block would, and the loop leaves it as it is.
+    const double next = (smoothedDelay - target) * glide + target;
+    const bool settled = std::memcmp (&next, &smoothedDelay, sizeof (double)) == 0;
+    bool loud;
+    if (freshWrites >= length)
+        loud = settled ? echo<false, true> (left, right, numSamples, s, target, glide, toneMove, fb)
+                       : echo<false, false> (left, right, numSamples, s, target, glide, toneMove, fb);
+    else
+        loud = settled ? echo<true, true> (left, right, numSamples, s, target, glide, toneMove, fb)
+                       : echo<true, false> (left, right, numSamples, s, target, glide, toneMove, fb);
     quietWrites = loud ? 0 : std::min (quietWrites + numSamples, length);
 }
 } // namespace bv::dsp

@@ -26,8 +26,9 @@ public:
 
 private:
     /** The echo loop; true when it wrote anything but zeros. sinceClear: some
-        positions are not written since the last clear and read as zero. */
-    template <bool sinceClear>
+        positions are not written since the last clear and read as zero. settled: the
+        delay time's glide has reached a value it keeps. */
+    template <bool sinceClear, bool settled>
     bool echo (float* left, float* right, int numSamples, const DelaySettings& s, double target, double glide,
                float toneMove, float fb) noexcept;
 
