@@ -292,21 +292,36 @@ void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int n
             g[b] = _mm_setr_ps (gains[0][b], gains[0][b], gains[1][b], gains[1][b]);
             t[b] = _mm_setr_ps (targets[0][b], targets[0][b], targets[1][b], targets[1][b]);
         }
-        auto glide = [&] {
+        auto step = [&] (__m128 (&v)[3]) {
             for (int b = 0; b < 3; ++b)
-                g[b] = _mm_add_ps (t[b], _mm_mul_ps (coef, _mm_sub_ps (g[b], t[b])));
+                v[b] = _mm_add_ps (t[b], _mm_mul_ps (coef, _mm_sub_ps (v[b], t[b])));
         };
-        // The sections keep their outputs at the block's last sample only.
-        const int last = numSamples - 1;
-        stepFourChannels ({ l0, r0, l1, r1 }, last, 2 * count, [&] (__m128 x) {
-            glide();
-            return isolate<false> (lanes, x, g[0], g[1], g[2]);
-        });
-        if (last >= 0)
-            stepFourChannels ({ l0 + last, r0 + last, l1 + last, r1 + last }, 1, 2 * count, [&] (__m128 x) {
+        // Where a step of the glide gives back the very gains it took, they have settled
+        // and stand still for the block.
+        __m128 next[3] = { g[0], g[1], g[2] };
+        step (next);
+        bool settled = true;
+        for (int b = 0; b < 3; ++b)
+            settled =
+                settled
+                && _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (next[b]), _mm_castps_si128 (g[b]))) == 0xffff;
+        auto run = [&] (auto glide) {
+            // The sections keep their outputs at the block's last sample only.
+            const int last = numSamples - 1;
+            stepFourChannels ({ l0, r0, l1, r1 }, last, 2 * count, [&] (__m128 x) {
                 glide();
-                return isolate<true> (lanes, x, g[0], g[1], g[2]);
+                return isolate<false> (lanes, x, g[0], g[1], g[2]);
             });
+            if (last >= 0)
+                stepFourChannels ({ l0 + last, r0 + last, l1 + last, r1 + last }, 1, 2 * count, [&] (__m128 x) {
+                    glide();
+                    return isolate<true> (lanes, x, g[0], g[1], g[2]);
+                });
+        };
+        if (settled)
+            run ([] {});
+        else
+            run ([&] { step (g); });
         alignas (16) float held[4];
         for (int b = 0; b < 3; ++b)
         {
