@@ -314,6 +314,34 @@ TEST (Limiter, HotInputNeverExceedsTheCeiling)
     }
 }
 
+// The limiter works a block in stretches: how a render is cut into blocks must not
+// change a sample, on or off.
+TEST (Limiter, IsTheSameWhateverTheBlocks)
+{
+    for (const bool on : { true, false })
+    {
+        bv::dsp::LimiterSettings s;
+        s.on = on;
+        s.inputDb = 9.0f;
+        s.releaseMs = 40.0f;
+        const int n = 6000;
+        auto render = [&] (int blockSize) {
+            bv::dsp::Limiter lim;
+            lim.prepare (48000.0);
+            auto l = noise (n, 1.2f), r = sine (60.0, 48000.0, n, 1.0f);
+            inBlocks (l, r, blockSize, [&] (float* a, float* b, int m, int) { lim.process (a, b, m, s); });
+            return std::make_pair (l, r);
+        };
+        const auto whole = render (n);
+        for (const int blockSize : { 1, 100, 127, 128, 129, 512, 1000 })
+        {
+            const auto cut = render (blockSize);
+            EXPECT_EQ (cut.first, whole.first) << "blocks of " << blockSize << (on ? ", on" : ", off");
+            EXPECT_EQ (cut.second, whole.second) << "blocks of " << blockSize << (on ? ", on" : ", off");
+        }
+    }
+}
+
 TEST (Limiter, OffIsAPureDelayOfTheLookAhead)
 {
     bv::dsp::Limiter lim;
