@@ -242,6 +242,29 @@ TEST (DeckStrip, CueTapSitsBeforeTheFaderAndFadesInAndOut)
 // Both decks' isolators run side by side, four samples at a time where a block allows:
 // any split into blocks, and either deck with or without the other, gives the same
 // samples as one strip on its own, a sample at a time.
+// A band's gain glides to a new setting over about 10 ms: a turned-down low band is still
+// near its old level a millisecond later and at its new one a tenth of a second later.
+TEST (DeckStrip, BandGainGlidesToANewSetting)
+{
+    const double fs = 48000.0;
+    const int n = 4800;
+    bv::dsp::DeckStrip strip;
+    strip.prepare (fs);
+    bv::dsp::DeckStrip* strips[2] = { &strip, nullptr };
+    auto run = [&] (const bv::dsp::DeckStripSettings& s) {
+        auto l = sine (100.0, fs, n, 0.5f), r = l;
+        const bv::dsp::DeckStripSettings* settings[2] = { &s, nullptr };
+        bv::dsp::DeckStrip::isolateBands (strips, { l.data(), r.data(), nullptr, nullptr }, n, settings);
+        return l;
+    };
+    bv::dsp::DeckStripSettings flat, lowDown;
+    lowDown.low = -20.0f;
+    run (flat);
+    const auto before = run (flat), after = run (lowDown), settled = run (lowDown);
+    EXPECT_GT (peak (after, 0, 48), 0.8f * peak (before)) << "a millisecond after the change";
+    EXPECT_LT (rms (settled), 0.2 * rms (before)) << "a tenth of a second after the change";
+}
+
 TEST (DeckStrip, IsolatorsAreTheSameTogetherAloneAndWhateverTheBlocks)
 {
     const double fs = 48000.0;
