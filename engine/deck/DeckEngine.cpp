@@ -11,6 +11,15 @@ namespace bv
 {
 namespace ids = bv::params::ids;
 
+namespace
+{
+/** The drums render into their buses' left channels; the mix copies them to the right. */
+bool isMonoTrack (int t) noexcept
+{
+    return t == kick || t == snare || t == closedHat || t == openHat;
+}
+} // namespace
+
 void sizeBus (juce::AudioBuffer<float>& buffer, int channels, int samples)
 {
     if (buffer.getNumChannels() != channels || buffer.getNumSamples() != samples)
@@ -128,7 +137,16 @@ void DeckEngine::renderEngine (float* left, float* right, int n, juce::MidiBuffe
     juce::FloatVectorOperations::clear (left, n);
     juce::FloatVectorOperations::clear (right, n);
     ensureBusCapacity (n);
-    trackBuses.clear (0, n);
+    // The voices add into their tracks' buses, which start the block silent. The kick's
+    // bus is a copy of its side-chain key and the drums' right channels copies of their
+    // left ones, each written whole: those are not cleared.
+    for (int t = 0; t < numTracks; ++t)
+    {
+        if (t != kick)
+            trackBuses.clear (2 * t, 0, n);
+        if (! isMonoTrack (t))
+            trackBuses.clear (2 * t + 1, 0, n);
+    }
     slicePreviewBus.clear (0, n);
 
     const SampleBank::ScopedBlockSamples scopedSamples (samples);
@@ -417,7 +435,7 @@ void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexce
     {
         float* l = trackBuses.getWritePointer (2 * t);
         float* r = trackBuses.getWritePointer (2 * t + 1);
-        if (t == kick || t == snare || t == closedHat || t == openHat)
+        if (isMonoTrack (t))
             juce::FloatVectorOperations::copy (r, l, n);
 
         if (! channelEqs[t].beginBlock (params (bv::params::trackParamIds[bv::params::eqLow][t]),
