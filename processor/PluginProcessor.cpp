@@ -205,9 +205,8 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             right[i] *= g;
         }
     }
-    else
+    else if (const float g = masterGainRamp.getTargetValue(); g != 1.0f) // at unity the mix passes as it is
     {
-        const float g = masterGainRamp.getTargetValue();
         juce::FloatVectorOperations::multiply (left, g, n);
         juce::FloatVectorOperations::multiply (right, g, n);
     }
