@@ -206,9 +206,9 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         return gr;
     };
 
-    // The detector's level in dB, then the gain computer's reduction for it (kept in
-    // place of the level): over the threshold by o, o x slope above the knee, a quadratic
-    // in it, nothing below.
+    // The detector's level in dB, then the gain computer's reduction for it, kept in
+    // place of the level: for a level o dB over the threshold, o x slope above the knee
+    // (o > 6), (o + 6)^2 x slope / 24 within it (o > -6), nothing below.
     auto levelStage = [&] (int k) {
         const int n = lengthOf (k), wide = n & ~3;
         float* lv = level[k % 3];

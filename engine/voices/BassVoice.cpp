@@ -347,12 +347,13 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
     const float fsf = (float) fs;
     float note = hzNote, f = hz, subIncrement = f / subDivisor / fsf;
 
-    // In runs: the envelopes, the pitch and the oscillator sample by sample, keeping what
-    // each sounding sample needs (the saws' mix then comes four samples at a time); then
-    // the filters sample by sample; then the sub's sine, the mix and the drive four
-    // samples at a time; then the DC blockers and the output, sample by sample again.
-    // The DC blockers of a run step in the same loop as the filters of the next, so the
-    // two chains of dependent operations overlap; the last run's follow the loop.
+    // In runs: the envelopes and the pitch sample by sample, keeping what each sounding
+    // sample needs; then the oscillator sample by sample (the saws' mix then comes four
+    // samples at a time); then the filters sample by sample; then the sub's sine, the mix
+    // and the drive four samples at a time; then the DC blockers and the output, sample
+    // by sample again. The DC blockers of a run step in the same loop as the filters of
+    // the next, so the two chains of dependent operations overlap; the last run's follow
+    // the loop.
     constexpr int run = 64;
     alignas (16) float lowPair[2][2][run], angle[run], gain[run], cutoff[run];
     alignas (16) float waves[run][8];
