@@ -36,6 +36,14 @@ inline double clampDesignFrequency (double hz, double sampleRate) noexcept
     return hz;
 }
 
+/** The same bits: a smoother or glide whose step gives back the very value it took has
+    settled, and every further step with the same target does the same. */
+template <typename T>
+inline bool sameBits (T a, T b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (T)) == 0;
+}
+
 /** True when every sample is zero (of either sign). */
 inline bool isSilentBuffer (const float* x, int n) noexcept
 {

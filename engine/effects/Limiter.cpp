@@ -60,28 +60,25 @@ void Limiter::process (float* left, float* right, int numSamples, const LimiterS
     // of the minima and the envelope), then the minima, the envelope and the output.
     constexpr int stretch = 128;
     float gains[stretch];
+    // Sample i as it enters the limiter: with the input gain when on.
+    auto input = [&] (int i, float& l, float& r) {
+        l = on ? left[i] * inGain : left[i];
+        r = on ? right[i] * inGain : right[i];
+    };
     for (int start = 0; start < numSamples; start += stretch)
     {
         const int n = std::min (stretch, numSamples - start);
         for (int k = 0; k < n; ++k)
         {
-            float l = left[start + k], r = right[start + k];
-            if (on)
-            {
-                l *= inGain;
-                r *= inGain;
-            }
+            float l, r;
+            input (start + k, l, r);
             const float peak = std::max (std::fabs (l), std::fabs (r));
             gains[k] = peak > ceiling ? ceiling / peak : 1.0f;
         }
         for (int i = start; i < start + n; ++i)
         {
-            float l = left[i], r = right[i];
-            if (on)
-            {
-                l *= inGain;
-                r *= inGain;
-            }
+            float l, r;
+            input (i, l, r);
             bufL[write] = l;
             bufR[write] = r;
 

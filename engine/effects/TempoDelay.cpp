@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace bv::dsp
 {
@@ -122,7 +121,7 @@ void TempoDelay::process (float* left, float* right, int numSamples, const Delay
     // Where a step of the delay time's glide gives back the very time it took, it has
     // settled: every step in this block would, and the loop leaves it as it is.
     const double next = (smoothedDelay - target) * glide + target;
-    const bool settled = std::memcmp (&next, &smoothedDelay, sizeof (double)) == 0;
+    const bool settled = sameBits (next, smoothedDelay);
     bool loud;
     if (freshWrites >= length)
         loud = settled ? echo<false, true> (left, right, numSamples, s, target, glide, toneMove, fb)

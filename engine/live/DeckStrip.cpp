@@ -1,5 +1,7 @@
 #include "engine/live/DeckStrip.h"
 
+#include "engine/dsp/EffectMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -302,9 +304,7 @@ void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int n
         step (next);
         bool settled = true;
         for (int b = 0; b < 3; ++b)
-            settled =
-                settled
-                && _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (next[b]), _mm_castps_si128 (g[b]))) == 0xffff;
+            settled = settled && sameBits (next[b], g[b]);
         auto run = [&] (auto glide) {
             // The sections keep their outputs at the block's last sample only.
             const int last = numSamples - 1;

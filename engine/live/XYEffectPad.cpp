@@ -5,7 +5,6 @@
 #include "engine/dsp/FastMath.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
 
 namespace bv::dsp
@@ -18,11 +17,6 @@ constexpr float tailLevel = 1.0e-5f;
 inline void smooth (float& v, float target, float coef) noexcept
 {
     v = target + coef * (v - target);
-}
-
-bool sameBits (float a, float b) noexcept
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
 double fractionalPart (double v) noexcept
@@ -278,9 +272,9 @@ void XYEffectPad::processFlanger (float* l, float* r, int n, bool active, float 
                      two = _mm_set1_ps (2.0f), feedbackV = _mm_set1_ps (feedback), wetGainV = _mm_set1_ps (wetGain);
         const __m128d beatV = _mm_set1_pd (beat), stepV = _mm_set1_pd (beatsPerSample), periodV = _mm_set1_pd (period);
         const __m128i maskV = _mm_set1_epi32 (flangerMask), oneV = _mm_set1_epi32 (1);
+        alignas (16) int at[2][4];
         // Values go into a register from scalars, not through four stores and one wide
         // load: that load would wait for the stores to leave the store queue.
-        alignas (16) int at[2][4];
         float mixes[4], depths[4];
         // Where a step of each smoother gives back the very value it took (it has settled),
         // every step in this block does: the smoothers then stand still.
