@@ -35,21 +35,26 @@ void ReverbSend::prepare (double newSampleRate)
     reverb.setParameters (toReverbParameters (ReverbSettings {}));
     reverb.setSampleRate (sampleRate);
     length = powerOfTwoAbove (0.25 * sampleRate + 3.0);
-    lineL.assign ((size_t) length, 0.0f);
-    lineR.assign ((size_t) length, 0.0f);
+    lineL.allocate ((size_t) length);
+    lineR.allocate ((size_t) length);
 
     // Coefficients depend on the rate: a low cut designed before must be designed again.
     if (designedLowCut >= 0.0f)
         designHighPass (designedLowCut);
 
-    clear();
+    resetState(); // the new lines are zeros already
 }
 
 void ReverbSend::clear() noexcept
 {
+    std::fill (lineL.data(), lineL.data() + lineL.size(), 0.0f);
+    std::fill (lineR.data(), lineR.data() + lineR.size(), 0.0f);
+    resetState();
+}
+
+void ReverbSend::resetState() noexcept
+{
     reverb.reset();
-    std::fill (lineL.begin(), lineL.end(), 0.0f);
-    std::fill (lineR.begin(), lineR.end(), 0.0f);
     writeIndex = 0;
     quietSamples = length;
     s1[0] = s1[1] = s2[0] = s2[1] = 0.0f;

@@ -3,12 +3,11 @@
 // Stereo reverb of the reverb send: pre-delay, a second-order low cut and
 // JUCE's reverb, in place and wet only.
 
+#include "engine/dsp/ZeroedLine.h"
 #include "engine/effects/EffectSettings.h"
 #include "engine/effects/ReverbTank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-
-#include <vector>
 
 namespace bv::dsp
 {
@@ -40,10 +39,11 @@ public:
 
 private:
     void designHighPass (float cutoffHz) noexcept;
+    void resetState() noexcept;
 
     double sampleRate = 44100.0;
     ReverbTank reverb;
-    std::vector<float> lineL, lineR;
+    ZeroedLine lineL, lineR;
     int length = 0;
     int writeIndex = 0;
     int quietSamples = 0; // zeros written to the pre-delay in a row, up to its length

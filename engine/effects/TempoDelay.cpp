@@ -11,8 +11,8 @@ void TempoDelay::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     length = powerOfTwoAbove (4.0 * sampleRate + 3.0);
-    lineA.assign ((size_t) length, 0.0f);
-    lineB.assign ((size_t) length, 0.0f);
+    lineA.allocate ((size_t) length);
+    lineB.allocate ((size_t) length);
     clear();
 }
 

@@ -4,9 +4,8 @@
 // Time changes glide over 50 ms; the feedback passes a one-pole low-pass; the
 // ping-pong mode feeds a mono sum into the left line and cross-feeds the lines.
 
+#include "engine/dsp/ZeroedLine.h"
 #include "engine/effects/EffectSettings.h"
-
-#include <vector>
 
 namespace bv::dsp
 {
@@ -34,7 +33,7 @@ private:
 
     double sampleRate = 44100.0;
     int length = 0;
-    std::vector<float> lineA, lineB;
+    ZeroedLine lineA, lineB;
     int writeIndex = 0;
     int quietWrites = 0; // zeros written to both lines in a row, up to their length
     int freshWrites = 0; // positions written since the last clear, up to the length

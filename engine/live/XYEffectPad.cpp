@@ -71,8 +71,8 @@ void XYEffectPad::prepare (double newSampleRate, int maximumBlockSize)
     scratchR.assign (scratch, 0.0f);
 
     const int rollLength = powerOfTwoAbove (2.5 * sampleRate + 3.0);
-    rollL.assign ((size_t) rollLength, 0.0f);
-    rollR.assign ((size_t) rollLength, 0.0f);
+    rollL.allocate ((size_t) rollLength);
+    rollR.allocate ((size_t) rollLength);
     rollMask = rollLength - 1;
 
     const int flangerLength = powerOfTwoAbove (0.012 * sampleRate + 3.0);

@@ -86,7 +86,7 @@ private:
     // Samples for which a send still has audio in flight that has not come out yet.
     double echoInFlight = 0.0, reverbInFlight = 0.0;
 
-    std::vector<float> rollL, rollR;
+    ZeroedLine rollL, rollR;
     int rollMask = 0, rollWrite = 0, rollLoopStart = 0, rollCaptured = 0;
     long long rollPlay = 0;
     bool rolling = false, looping = false;

@@ -250,6 +250,54 @@ TEST (TempoDelay, AClearedDelayPlaysExactlyAsAFreshOne)
         }
 }
 
+TEST (Sends, APreparedAgainSendPlaysExactlyAsAFreshOne)
+{
+    // Preparing gives the lines back and takes new ones that must read as silence,
+    // whatever the old ones held: filled with noise first, then prepared at another
+    // rate and back, and at the same rate.
+    constexpr double fs = 48000.0;
+    const int n = (int) (3.0 * fs);
+    auto program = noise (n, 0.5f, 99);
+    std::fill (program.begin() + (int) (0.3 * fs), program.end(), 0.0f);
+    const auto delaySettings = delayFromParams (8, 0.7f, true);
+    const bv::dsp::ReverbSettings reverbSettings;
+
+    for (double between : { 44100.0, fs })
+    {
+        bv::dsp::TempoDelay usedDelay, freshDelay;
+        bv::dsp::ReverbSend usedSend, freshSend;
+        usedDelay.prepare (fs);
+        usedSend.prepare (fs);
+        auto l = noise (n, 0.8f, 5), r = noise (n, 0.8f, 6);
+        inBlocks (l, r, 512, [&] (float* a, float* b, int m, int) {
+            usedDelay.process (a, b, m, delaySettings);
+            usedSend.process (a, b, m, reverbSettings);
+        });
+        for (double rate : { between, fs })
+        {
+            usedDelay.prepare (rate);
+            usedSend.prepare (rate);
+        }
+        freshDelay.prepare (fs);
+        freshSend.prepare (fs);
+
+        auto l1 = program, r1 = program, l2 = program, r2 = program;
+        auto used = [&] (float* a, float* b, int m, int) {
+            usedDelay.process (a, b, m, delaySettings);
+            usedSend.process (a, b, m, reverbSettings);
+        };
+        auto fresh = [&] (float* a, float* b, int m, int) {
+            freshDelay.process (a, b, m, delaySettings);
+            freshSend.process (a, b, m, reverbSettings);
+        };
+        inBlocks (l1, r1, 300, used);
+        inBlocks (l2, r2, 300, fresh);
+        EXPECT_GT (peak (l2), 0.001f);
+        EXPECT_EQ (l1, l2) << "prepared at " << between << " between";
+        EXPECT_EQ (r1, r2) << "prepared at " << between << " between";
+    }
+}
+
 TEST (TempoDelay, PingPongStartsLeftEvenFromTheRightInput)
 {
     bv::dsp::TempoDelay d;
