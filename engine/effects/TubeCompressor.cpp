@@ -135,9 +135,9 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
 
     const float tubeAmount = 1.5f * s.tube;
 
-    // Worked in runs: the pre-stage, the level in dB, the gain and the tube stage are
-    // passes four samples wide; only the recursions (detector, followers, filters,
-    // smoothing) run sample by sample. Each lane does the scalar operations in the
+    // Worked in runs: the pre-stage, the level in dB, the gain, the tube stage and the
+    // dry/wet mix are passes four samples wide; only the recursions (detector,
+    // followers, filters, smoothing) run sample by sample. Each lane does the scalar operations in the
     // scalar order, so the result is the same as one sample at a time. The three
     // recursions are pipelined over the runs: one loop steps the detector of a run,
     // the followers of the run before and the filters of the one before that, so
@@ -279,9 +279,34 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         }
     };
 
+    // out = (makeup x filtered - x) x wet + x per channel, x the dry input, from the
+    // filters' records of (left, right, make-up, wet).
+    alignas (16) float filtered[run][4];
+    auto mixStage = [&] (float* out0, float* out1, int n) {
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            __m128 h0 = _mm_load_ps (filtered[i]), h1 = _mm_load_ps (filtered[i + 1]),
+                   makeup = _mm_load_ps (filtered[i + 2]), mix = _mm_load_ps (filtered[i + 3]);
+            _MM_TRANSPOSE4_PS (h0, h1, makeup, mix);
+            const __m128 x0 = _mm_loadu_ps (out0 + i), x1 = _mm_loadu_ps (out1 + i);
+            _mm_storeu_ps (out0 + i, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (makeup, h0), x0), mix), x0));
+            _mm_storeu_ps (out1 + i, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (makeup, h1), x1), mix), x1));
+        }
+        for (; i < n; ++i)
+        {
+            const float* f = filtered[i];
+            out0[i] = (f[2] * f[0] - out0[i]) * f[3] + out0[i];
+            out1[i] = (f[2] * f[1] - out1[i]) * f[3] + out1[i];
+        }
+    };
+
     // The recursions' state in locals while the outputs are written.
     float detected = power;
-    float fast = fastDb, slow = slowDb, most = blockReduction;
+    // The fast and the slow follower in lanes 0 and 1, each with its own coefficients.
+    __m128 followers = _mm_setr_ps (fastDb, slowDb, 0.0f, 0.0f), most = _mm_set_ss (blockReduction);
+    const __m128 attackCoefs = _mm_setr_ps (attackCoef, slowAttackCoef, 0.0f, 0.0f),
+                 releaseCoefs = _mm_setr_ps (releaseCoef, slowReleaseCoef, 0.0f, 0.0f);
     // Both channels' low-pass in lanes 0 and 1 and the make-up and mix smoothers in
     // lanes 2 and 3: all four are one-poles of the form y = (y - target) c + target.
     // The DC blocker runs both channels in lanes 0 and 1 (its lanes 2 and 3 filter
@@ -306,36 +331,55 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         const float* t1 = pre[(k + 1) % 3][1];
         float* out0 = nFilter > 0 ? io[0] + (k - 2) * run : nullptr;
         float* out1 = nFilter > 0 ? io[1] + (k - 2) * run : nullptr;
-        const int longest = std::max (nDetect, std::max (nFollow, nFilter));
-        for (int i = 0; i < longest; ++i)
+        auto detect = [&] (int i) {
+            const float d = detectorIn[i];
+            detected = (detected - d) * detectorCoef + d;
+            lv[i] = detected + 1.0e-12f;
+        };
+        auto follow = [&] (int i) {
+            const __m128 gr = _mm_load1_ps (followReduction + i);
+            const __m128 rising = _mm_cmpgt_ps (gr, followers);
+            const __m128 coef = _mm_or_ps (_mm_and_ps (rising, attackCoefs), _mm_andnot_ps (rising, releaseCoefs));
+            followers = _mm_add_ps (gr, _mm_mul_ps (_mm_sub_ps (followers, gr), coef));
+            // g = max (0.8 slow, fast) and the block's largest g, as std::max takes them.
+            const __m128 slow08 =
+                _mm_mul_ss (_mm_set_ss (0.8f), _mm_shuffle_ps (followers, followers, _MM_SHUFFLE (1, 1, 1, 1)));
+            const __m128 g = _mm_max_ss (followers, slow08);
+            most = _mm_max_ss (g, most);
+            _mm_store_ss (followGain + i, g);
+        };
+        // The filters keep both channels' DC blocker outputs with the make-up and the mix
+        // of the sample; the dry/wet mix follows, four samples at a time.
+        auto filter = [&] (int i) {
+            const __m128 t = _mm_movelh_ps (pairOf (t0[i], t1[i]), smootherTargets);
+            lp = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (lp, t), lpCoefV), t);
+            dc.tick (lp);
+            _mm_store_ps (filtered[i], _mm_shuffle_ps (dc.high, lp, _MM_SHUFFLE (3, 2, 1, 0)));
+        };
+        if (nDetect == run && nFollow == run && nFilter == run)
         {
-            if (i < nDetect)
+            for (int i = 0; i < run; ++i)
             {
-                const float d = detectorIn[i];
-                detected = (detected - d) * detectorCoef + d;
-                lv[i] = detected + 1.0e-12f;
-            }
-            if (i < nFollow)
-            {
-                const float gr = followReduction[i];
-                fast = gr + (fast - gr) * (gr > fast ? attackCoef : releaseCoef);
-                slow = gr + (slow - gr) * (gr > slow ? slowAttackCoef : slowReleaseCoef);
-                const float g = std::max (0.8f * slow, fast);
-                most = std::max (most, g);
-                followGain[i] = g;
-            }
-            if (i < nFilter)
-            {
-                const __m128 t = _mm_movelh_ps (pairOf (t0[i], t1[i]), smootherTargets);
-                lp = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (lp, t), lpCoefV), t);
-                dc.tick (lp);
-                const __m128 makeup = _mm_shuffle_ps (lp, lp, _MM_SHUFFLE (2, 2, 2, 2));
-                const __m128 mix = _mm_shuffle_ps (lp, lp, _MM_SHUFFLE (3, 3, 3, 3));
-                const __m128 x = pairOf (out0[i], out1[i]);
-                storePair (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (makeup, dc.high), x), mix), x), out0 + i,
-                           out1 + i);
+                detect (i);
+                follow (i);
+                filter (i);
             }
         }
+        else
+        {
+            const int longest = std::max (nDetect, std::max (nFollow, nFilter));
+            for (int i = 0; i < longest; ++i)
+            {
+                if (i < nDetect)
+                    detect (i);
+                if (i < nFollow)
+                    follow (i);
+                if (i < nFilter)
+                    filter (i);
+            }
+        }
+        if (nFilter > 0)
+            mixStage (out0, out1, nFilter);
 
         if (k < runs)
             levelStage (k);
@@ -344,9 +388,11 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     }
 
     power = detected;
-    fastDb = fast;
-    slowDb = slow;
-    blockReduction = most;
+    alignas (16) float followed[4];
+    _mm_store_ps (followed, followers);
+    fastDb = followed[0];
+    slowDb = followed[1];
+    blockReduction = _mm_cvtss_f32 (most);
     alignas (16) float smoothed[4];
     _mm_store_ps (smoothed, lp);
     lowPass[0] = smoothed[0];
