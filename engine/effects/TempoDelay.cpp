@@ -34,44 +34,68 @@ bool TempoDelay::echo (float* left, float* right, int numSamples, const DelaySet
 {
     const int mask = length - 1;
     bool loud = false;
-    for (int i = 0; i < numSamples; ++i)
+    // In runs: first every read of the run (the delay time's glide, the positions and
+    // the interpolation), then the tone filters, the writes and the outputs sample by
+    // sample. That is the order of one loop as long as no read of the run lands on a
+    // position the run writes before it: with the delay at least the run's length and
+    // two samples, every read lies behind the run's first write. Shorter delays go a
+    // sample at a time.
+    constexpr int longRun = 64;
+    const int run = std::min (smoothedDelay, target) >= (double) (longRun + 2) ? longRun : 1;
+    alignas (16) float readA[longRun], readB[longRun];
+    for (int start = 0; start < numSamples; start += run)
     {
-        if constexpr (! settled)
-            smoothedDelay = (smoothedDelay - target) * glide + target;
-
-        double r = (double) writeIndex - smoothedDelay;
-        if (r < 0.0)
-            r += (double) length;
-        const int i0 = (int) r & mask;
-        const int i1 = (i0 + 1) & mask;
-        const float frac = (float) (r - std::floor (r));
-        float a0 = lineA[(size_t) i0], a1 = lineA[(size_t) i1], b0 = lineB[(size_t) i0], b1 = lineB[(size_t) i1];
-        if constexpr (sinceClear)
+        const int n = std::min (run, numSamples - start);
+        double delay = smoothedDelay;
+        int at = writeIndex, fresh = freshWrites;
+        for (int k = 0; k < n; ++k)
         {
-            // A position's age counts back from the last one written (age 0); the
-            // writes since the clear cover ages 0 .. freshWrites - 1.
-            if (((writeIndex - 1 - i0) & mask) >= freshWrites)
-                a0 = b0 = 0.0f;
-            if (((writeIndex - 1 - i1) & mask) >= freshWrites)
-                a1 = b1 = 0.0f;
+            if constexpr (! settled)
+                delay = (delay - target) * glide + target;
+
+            double r = (double) at - delay;
+            if (r < 0.0)
+                r += (double) length;
+            const int i0 = (int) r & mask;
+            const int i1 = (i0 + 1) & mask;
+            const float frac = (float) (r - std::floor (r));
+            float a0 = lineA[(size_t) i0], a1 = lineA[(size_t) i1], b0 = lineB[(size_t) i0], b1 = lineB[(size_t) i1];
+            if constexpr (sinceClear)
+            {
+                // A position's age counts back from the last one written (age 0); the
+                // writes since the clear cover ages 0 .. fresh - 1.
+                if (((at - 1 - i0) & mask) >= fresh)
+                    a0 = b0 = 0.0f;
+                if (((at - 1 - i1) & mask) >= fresh)
+                    a1 = b1 = 0.0f;
+                fresh = std::min (fresh + 1, length);
+            }
+            readA[k] = a0 + frac * (a1 - a0);
+            readB[k] = b0 + frac * (b1 - b0);
+            at = (at + 1) & mask;
         }
-        const float ya = a0 + frac * (a1 - a0);
-        const float yb = b0 + frac * (b1 - b0);
+        smoothedDelay = delay;
 
-        toneA += (ya - toneA) * toneMove;
-        toneB += (yb - toneB) * toneMove;
+        float* const l = left + start;
+        float* const r = right + start;
+        for (int k = 0; k < n; ++k)
+        {
+            const float ya = readA[k], yb = readB[k];
+            toneA += (ya - toneA) * toneMove;
+            toneB += (yb - toneB) * toneMove;
 
-        const float wa = s.pingPong ? (left[i] + right[i]) * 0.5f + toneB * fb : toneA * fb + left[i];
-        const float wb = s.pingPong ? toneA * fb : toneB * fb + right[i];
-        lineA[(size_t) writeIndex] = wa;
-        lineB[(size_t) writeIndex] = wb;
-        loud |= (wa != 0.0f) | (wb != 0.0f);
+            const float wa = s.pingPong ? (l[k] + r[k]) * 0.5f + toneB * fb : toneA * fb + l[k];
+            const float wb = s.pingPong ? toneA * fb : toneB * fb + r[k];
+            lineA[(size_t) writeIndex] = wa;
+            lineB[(size_t) writeIndex] = wb;
+            loud |= (wa != 0.0f) | (wb != 0.0f);
 
-        writeIndex = (writeIndex + 1) & mask;
+            writeIndex = (writeIndex + 1) & mask;
+            l[k] = ya * s.returnGain;
+            r[k] = yb * s.returnGain;
+        }
         if constexpr (sinceClear)
-            freshWrites = std::min (freshWrites + 1, length);
-        left[i] = ya * s.returnGain;
-        right[i] = yb * s.returnGain;
+            freshWrites = fresh;
     }
     return loud;
 }

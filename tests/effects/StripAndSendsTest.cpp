@@ -298,6 +298,78 @@ TEST (Sends, APreparedAgainSendPlaysExactlyAsAFreshOne)
     }
 }
 
+TEST (TempoDelay, ShortAndLongDelaysMatchADelayLineSampleBySample)
+{
+    // A plain delay line, one sample at a time, against the delay while its time glides
+    // through a few dozen samples, where echoes land in the block that wrote them.
+    constexpr double fs = 48000.0;
+    struct Reference
+    {
+        std::vector<float> a, b;
+        int write = 0;
+        double delay = -1.0;
+        float toneA = 0.0f, toneB = 0.0f;
+
+        void process (float* left, float* right, int n, const bv::dsp::DelaySettings& s)
+        {
+            const int length = (int) a.size(), mask = length - 1;
+            const double target = std::clamp ((double) s.timeBeats * 60.0 / std::max ((double) s.bpm, 20.0) * fs, 1.0,
+                                              (double) (length - 4));
+            if (delay < 0.0)
+                delay = target;
+            const double glide = std::exp (-1.0 / (0.05 * fs));
+            const float move = 1.0f - (float) std::exp (-2.0 * 3.14159265358979323846 * (double) s.tone / fs);
+            const float fb = std::clamp (s.feedback, 0.0f, 0.95f);
+            for (int i = 0; i < n; ++i)
+            {
+                delay = (delay - target) * glide + target;
+                double r = (double) write - delay;
+                if (r < 0.0)
+                    r += (double) length;
+                const int i0 = (int) r & mask, i1 = (i0 + 1) & mask;
+                const float frac = (float) (r - std::floor (r));
+                const float ya = a[(size_t) i0] + frac * (a[(size_t) i1] - a[(size_t) i0]);
+                const float yb = b[(size_t) i0] + frac * (b[(size_t) i1] - b[(size_t) i0]);
+                toneA += (ya - toneA) * move;
+                toneB += (yb - toneB) * move;
+                const float wa = s.pingPong ? (left[i] + right[i]) * 0.5f + toneB * fb : toneA * fb + left[i];
+                const float wb = s.pingPong ? toneA * fb : toneB * fb + right[i];
+                a[(size_t) write] = wa;
+                b[(size_t) write] = wb;
+                write = (write + 1) & mask;
+                left[i] = ya * s.returnGain;
+                right[i] = yb * s.returnGain;
+            }
+        }
+    };
+
+    for (bool pingPong : { false, true })
+        for (int block : { 512, 100 })
+        {
+            auto s = delayFromParams (0, 0.8f, pingPong); // a sixth of a beat
+            bv::dsp::TempoDelay delay;
+            delay.prepare (fs);
+            Reference reference;
+            reference.a.assign (262144, 0.0f);
+            reference.b.assign (262144, 0.0f);
+            const int n = 48000;
+            auto l = noise (n, 0.5f, 3), r = noise (n, 0.5f, 4);
+            auto refL = l, refR = r;
+            for (int start = 0, k = 0; start < n; start += block, ++k)
+            {
+                // A sixth of a beat at these tempi is 24, 60, 96 and 480 samples.
+                const float tempi[] = { 20000.0f, 8000.0f, 5000.0f, 1000.0f };
+                s.bpm = tempi[(k / 6) % 4];
+                const int m = std::min (block, n - start);
+                delay.process (l.data() + start, r.data() + start, m, s);
+                reference.process (refL.data() + start, refR.data() + start, m, s);
+            }
+            EXPECT_GT (peak (l), 0.1f);
+            EXPECT_EQ (l, refL) << "ping-pong " << pingPong << " block " << block;
+            EXPECT_EQ (r, refR) << "ping-pong " << pingPong << " block " << block;
+        }
+}
+
 TEST (TempoDelay, PingPongStartsLeftEvenFromTheRightInput)
 {
     bv::dsp::TempoDelay d;
