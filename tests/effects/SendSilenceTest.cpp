@@ -192,3 +192,40 @@ TEST (SendSilence, ReverbSkipsOnlyWhatWouldBeZerosAfterAClear)
     EXPECT_EQ (peak (lr, clearAt, secondBurst), 0.0f);
     EXPECT_GT (peak (lr, secondBurst), 0.001f);
 }
+
+TEST (SendSilence, ShortAndLongDelaysMatchTheDelayLineSampleBySample)
+{
+    // The delay time glides through a few dozen samples, where echoes land in the block
+    // that wrote them.
+    for (bool pingPong : { false, true })
+        for (int blockSize : { 512, 100 })
+        {
+            bv::dsp::DelaySettings s;
+            s.timeBeats = 1.0f / 6.0f;
+            s.feedback = 0.8f;
+            s.tone = 3000.0f;
+            s.pingPong = pingPong;
+            s.returnGain = 1.0f;
+            bv::dsp::TempoDelay delay;
+            delay.prepare (fs);
+            ReferenceDelay reference;
+            reference.length = delay.getLength();
+            reference.a.assign ((size_t) reference.length, 0.0f);
+            reference.b.assign ((size_t) reference.length, 0.0f);
+            const int n = (int) (6.0 * fs);
+            auto l = noise (n, 0.5f, 3), r = noise (n, 0.5f, 4);
+            auto refL = l, refR = r;
+            for (int start = 0, k = 0; start < n; start += blockSize, ++k)
+            {
+                // A sixth of a beat at these tempi is 24, 60, 96 and 480 samples.
+                const float tempi[] = { 3333.3333f, 1333.3333f, 833.33333f, 166.66667f };
+                s.bpm = tempi[(k / 6) % 4];
+                const int m = std::min (blockSize, n - start);
+                delay.process (l.data() + start, r.data() + start, m, s);
+                reference.process (refL.data() + start, refR.data() + start, m, s);
+            }
+            EXPECT_GT (peak (l), 0.1f);
+            EXPECT_EQ (l, refL) << "ping-pong " << pingPong << " block " << blockSize;
+            EXPECT_EQ (r, refR) << "ping-pong " << pingPong << " block " << blockSize;
+        }
+}
