@@ -7,6 +7,7 @@
 // at a time gives the same bits as one worked sample by sample. No fused
 // multiply-add: the engine is built with contraction off.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -79,6 +80,42 @@ inline __m128 fastTanh (__m128 x) noexcept
     return _mm_div_ps (_mm_mul_ps (x, p), q);
 }
 
+/** fastTanh of N vectors, each operation done for all of them before the next: the
+    independent chains then sit side by side in the processor's queues and overlap. The
+    same operations in the same order per lane as the single form. */
+template <size_t N>
+inline void fastTanh (__m128 (&x)[N]) noexcept
+{
+    using namespace fastmath;
+    __m128 s[N], p[N], q[N];
+    for (size_t j = 0; j < N; ++j)
+        x[j] = _mm_max_ps (_mm_set1_ps (-tanhClamp), _mm_min_ps (_mm_set1_ps (tanhClamp), x[j]));
+    for (size_t j = 0; j < N; ++j)
+        s[j] = _mm_mul_ps (x[j], x[j]);
+    for (size_t j = 0; j < N; ++j)
+    {
+        p[j] = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tanhP4), s[j]), _mm_set1_ps (tanhP3));
+        q[j] = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tanhQ4), s[j]), _mm_set1_ps (tanhQ3));
+    }
+    for (size_t j = 0; j < N; ++j)
+    {
+        p[j] = _mm_add_ps (_mm_mul_ps (p[j], s[j]), _mm_set1_ps (tanhP2));
+        q[j] = _mm_add_ps (_mm_mul_ps (q[j], s[j]), _mm_set1_ps (tanhQ2));
+    }
+    for (size_t j = 0; j < N; ++j)
+    {
+        p[j] = _mm_add_ps (_mm_mul_ps (p[j], s[j]), _mm_set1_ps (tanhP1));
+        q[j] = _mm_add_ps (_mm_mul_ps (q[j], s[j]), _mm_set1_ps (tanhQ1));
+    }
+    for (size_t j = 0; j < N; ++j)
+    {
+        p[j] = _mm_add_ps (_mm_mul_ps (p[j], s[j]), _mm_set1_ps (1.0f));
+        q[j] = _mm_add_ps (_mm_mul_ps (q[j], s[j]), _mm_set1_ps (1.0f));
+    }
+    for (size_t j = 0; j < N; ++j)
+        x[j] = _mm_div_ps (_mm_mul_ps (x[j], p[j]), q[j]);
+}
+
 /** log2 of a positive normal float (the detector's power plus its 1e-12 floor);
     zero, negative and subnormal inputs are outside its range. */
 inline float fastLog2 (float x) noexcept
@@ -118,6 +155,37 @@ inline __m128 fastLog2 (__m128 x) noexcept
     return _mm_add_ps (e, _mm_mul_ps (t, c));
 }
 
+/** fastLog2 of N vectors, each operation done for all of them before the next (see the
+    N-vector fastTanh). */
+template <size_t N>
+inline void fastLog2 (__m128 (&x)[N]) noexcept
+{
+    using namespace fastmath;
+    __m128 e[N], t[N], t2[N], c[N];
+    const __m128 one = _mm_set1_ps (1.0f);
+    for (size_t j = 0; j < N; ++j)
+    {
+        const __m128i bits = _mm_castps_si128 (x[j]);
+        const __m128i biased = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
+        __m128 m = _mm_castsi128_ps (
+            _mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000)));
+        const __m128 upper = _mm_cmpgt_ps (m, _mm_set1_ps (1.41421354f));
+        m = selectLanes (upper, _mm_mul_ps (_mm_set1_ps (0.5f), m), m);
+        e[j] = _mm_cvtepi32_ps (_mm_sub_epi32 (biased, _mm_castps_si128 (upper))); // true is -1
+        t[j] = _mm_div_ps (_mm_sub_ps (m, one), _mm_add_ps (m, one));
+    }
+    for (size_t j = 0; j < N; ++j)
+        t2[j] = _mm_mul_ps (t[j], t[j]);
+    for (size_t j = 0; j < N; ++j)
+        c[j] = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (log2C3), t2[j]), _mm_set1_ps (log2C2));
+    for (size_t j = 0; j < N; ++j)
+        c[j] = _mm_add_ps (_mm_mul_ps (c[j], t2[j]), _mm_set1_ps (log2C1));
+    for (size_t j = 0; j < N; ++j)
+        c[j] = _mm_add_ps (_mm_mul_ps (c[j], t2[j]), _mm_set1_ps (log2C0));
+    for (size_t j = 0; j < N; ++j)
+        x[j] = _mm_add_ps (e[j], _mm_mul_ps (t[j], c[j]));
+}
+
 /** 2^x for x in [-126, 126] (a normal result). */
 inline float fastExp2 (float x) noexcept
 {
@@ -145,6 +213,30 @@ inline __m128 fastExp2 (__m128 x) noexcept
     p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.0f));
     const __m128i scale = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (r), _mm_set1_epi32 (127)), 23);
     return _mm_mul_ps (p, _mm_castsi128_ps (scale));
+}
+
+/** fastExp2 of N vectors, each operation done for all of them before the next (see the
+    N-vector fastTanh). */
+template <size_t N>
+inline void fastExp2 (__m128 (&x)[N]) noexcept
+{
+    using namespace fastmath;
+    const __m128 shift = _mm_set1_ps (roundingShift);
+    __m128 r[N], f[N], p[N];
+    for (size_t j = 0; j < N; ++j)
+    {
+        r[j] = _mm_sub_ps (_mm_add_ps (x[j], shift), shift);
+        f[j] = _mm_sub_ps (x[j], r[j]);
+        p[j] = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (exp2C6), f[j]), _mm_set1_ps (exp2C5));
+    }
+    for (const float c : { exp2C4, exp2C3, exp2C2, exp2C1, 1.0f })
+        for (size_t j = 0; j < N; ++j)
+            p[j] = _mm_add_ps (_mm_mul_ps (p[j], f[j]), _mm_set1_ps (c));
+    for (size_t j = 0; j < N; ++j)
+    {
+        const __m128i scale = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (r[j]), _mm_set1_epi32 (127)), 23);
+        x[j] = _mm_mul_ps (p[j], _mm_castsi128_ps (scale));
+    }
 }
 
 /** sin(x) for |x| <= 32 (every oscillator's 2 pi phase, plus a fold or a phase offset):

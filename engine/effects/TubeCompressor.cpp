@@ -153,11 +153,25 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     // Pre-stage per channel: u = tanh(0.5 dg x); p = (u + preAsym u^2) x 2 x ng.
     auto preStage = [&] (int k) {
         const int n = lengthOf (k), wide = n & ~3;
+        // Both channels, eight samples at a time, side by side.
+        const int paired = n & ~7;
+        for (int i = 0; i < paired; i += 8)
+        {
+            __m128 v[4];
+            for (int j = 0; j < 4; ++j)
+                v[j] = _mm_mul_ps (halfDrive, _mm_loadu_ps (io[j / 2] + k * run + i + 4 * (j % 2)));
+            fastTanh (v);
+            for (int j = 0; j < 4; ++j)
+            {
+                const __m128 shaped = _mm_add_ps (v[j], _mm_mul_ps (_mm_mul_ps (preA, v[j]), v[j]));
+                _mm_store_ps (pre[k % 3][j / 2] + i + 4 * (j % 2), _mm_mul_ps (_mm_mul_ps (shaped, two), preNorm));
+            }
+        }
         for (int ch = 0; ch < 2; ++ch)
         {
             const float* x = io[ch] + k * run;
             float* out = pre[k % 3][ch];
-            int i = 0;
+            int i = paired;
             for (; i < wide; i += 4)
             {
                 const __m128 u = fastTanh (_mm_mul_ps (halfDrive, _mm_loadu_ps (x + i)));
@@ -196,8 +210,8 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         }
     };
 
-    auto reduction = [&] (float level) {
-        const float over = level - s.threshold;
+    auto reduction = [&] (float levelDb) {
+        const float over = levelDb - s.threshold;
         float gr = 0.0f;
         if (over > 6.0f)
             gr = over * slope;
@@ -213,19 +227,43 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
         const int n = lengthOf (k), wide = n & ~3;
         float* lv = level[k % 3];
         const __m128 threshold = _mm_set1_ps (s.threshold), slopeV = _mm_set1_ps (slope), six = _mm_set1_ps (6.0f);
-        int i = 0;
-        for (; i < wide; i += 4)
-        {
-            const __m128 db = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), fastLog2 (_mm_load_ps (lv + i))),
-                                          _mm_set1_ps (3.0f));
+        auto reduce = [&] (__m128 log2Power) {
+            const __m128 db = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), log2Power), _mm_set1_ps (3.0f));
             const __m128 over = _mm_sub_ps (db, threshold);
             const __m128 above = _mm_cmpgt_ps (over, six);
             const __m128 knee = _mm_andnot_ps (above, _mm_cmpgt_ps (over, _mm_set1_ps (-6.0f)));
             const __m128 t = _mm_add_ps (over, six);
             const __m128 quadratic = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (t, t), slopeV), _mm_set1_ps (24.0f));
-            _mm_store_ps (lv + i,
-                          _mm_or_ps (_mm_and_ps (above, _mm_mul_ps (over, slopeV)), _mm_and_ps (knee, quadratic)));
+            return _mm_or_ps (_mm_and_ps (above, _mm_mul_ps (over, slopeV)), _mm_and_ps (knee, quadratic));
+        };
+        // Sixteen samples at a time, side by side.
+        const int grouped = n & ~15;
+        int i = 0;
+        for (; i < grouped; i += 16)
+        {
+            __m128 v[4];
+            for (int j = 0; j < 4; ++j)
+                v[j] = _mm_load_ps (lv + i + 4 * j);
+            fastLog2 (v);
+            __m128 over[4], t[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                over[j] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), v[j]), _mm_set1_ps (3.0f)),
+                                      threshold);
+                t[j] = _mm_add_ps (over[j], six);
+            }
+            for (int j = 0; j < 4; ++j)
+                t[j] = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (t[j], t[j]), slopeV), _mm_set1_ps (24.0f));
+            for (int j = 0; j < 4; ++j)
+            {
+                const __m128 above = _mm_cmpgt_ps (over[j], six);
+                const __m128 knee = _mm_andnot_ps (above, _mm_cmpgt_ps (over[j], _mm_set1_ps (-6.0f)));
+                _mm_store_ps (lv + i + 4 * j,
+                              _mm_or_ps (_mm_and_ps (above, _mm_mul_ps (over[j], slopeV)), _mm_and_ps (knee, t[j])));
+            }
         }
+        for (; i < wide; i += 4)
+            _mm_store_ps (lv + i, reduce (fastLog2 (_mm_load_ps (lv + i))));
         for (; i < n; ++i)
             lv[i] = reduction (fastPowerToDb (lv[i]) + 3.0f);
     };
@@ -235,7 +273,34 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     auto tubeStage = [&] (int k) {
         const int n = lengthOf (k), wide = n & ~3;
         float* g3 = gain[k % 3];
+        // Sixteen samples at a time, side by side.
+        const int grouped = n & ~15;
         int i = 0;
+        for (; i < grouped; i += 16)
+        {
+            __m128 g[4], e[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                g[j] = _mm_load_ps (g3 + i + 4 * j);
+                e[j] = _mm_mul_ps (_mm_set1_ps (0.166096404f), _mm_xor_ps (g[j], _mm_set1_ps (-0.0f)));
+            }
+            fastExp2 (e);
+            for (int j = 0; j < 4; ++j)
+            {
+                const __m128 silenced = _mm_cmple_ps (_mm_xor_ps (g[j], _mm_set1_ps (-0.0f)), _mm_set1_ps (-96.0f));
+                _mm_store_ps (lin + i + 4 * j, _mm_andnot_ps (silenced, e[j]));
+            }
+            __m128 m[4];
+            for (int j = 0; j < 4; ++j)
+                m[j] = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_div_ps (g[j], _mm_set1_ps (18.0f)), _mm_set1_ps (1.0f)),
+                                               _mm_set1_ps (tubeAmount)),
+                                   _mm_set1_ps (1.0f));
+            for (int j = 0; j < 4; ++j)
+            {
+                _mm_store_ps (g3 + i + 4 * j, m[j]);
+                _mm_store_ps (norm + i + 4 * j, _mm_div_ps (two, _mm_sqrt_ps (m[j])));
+            }
+        }
         for (; i < wide; i += 4)
         {
             const __m128 g = _mm_load_ps (g3 + i);
@@ -259,10 +324,31 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
             norm[i] = 2.0f / std::sqrt (M);
         }
 
+        // Both channels, eight samples at a time, side by side.
+        const int paired = n & ~7;
+        for (i = 0; i < paired; i += 8)
+        {
+            __m128 v[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                const int at = i + 4 * (j % 2);
+                v[j] =
+                    _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (lin + at), _mm_load_ps (pre[k % 3][j / 2] + at)),
+                                            _mm_load_ps (g3 + at)),
+                                _mm_set1_ps (0.5f));
+            }
+            fastTanh (v);
+            for (int j = 0; j < 4; ++j)
+            {
+                const int at = i + 4 * (j % 2);
+                const __m128 shaped = _mm_add_ps (v[j], _mm_mul_ps (_mm_mul_ps (tubeA, v[j]), v[j]));
+                _mm_store_ps (pre[k % 3][j / 2] + at, _mm_mul_ps (shaped, _mm_load_ps (norm + at)));
+            }
+        }
         for (int ch = 0; ch < 2; ++ch)
         {
             float* p = pre[k % 3][ch];
-            i = 0;
+            i = paired;
             for (; i < wide; i += 4)
             {
                 const __m128 v = fastTanh (_mm_mul_ps (

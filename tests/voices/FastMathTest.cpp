@@ -313,3 +313,57 @@ TEST (FastMath, FadeInLanesIsTheStepOverTheLengthAtMostOne)
                     << "length " << length << ", step " << first + k;
         }
 }
+
+// The forms that work several vectors side by side give each vector the bits the
+// single-vector form gives it: random floats of every exponent and the special values.
+TEST (FastMath, SideBySideFormsAreTheSingleFormsBitForBit)
+{
+    uint32_t state = 12345u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    const float specials[] = { 0.0f,
+                               -0.0f,
+                               1.0f,
+                               -1.0f,
+                               9.0f,
+                               -9.0f,
+                               126.0f,
+                               -126.0f,
+                               1.0e-30f,
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN() };
+    auto check = [&] (auto single, auto sideBySide, auto input, const char* name) {
+        for (int round = 0; round < 50000; ++round)
+        {
+            alignas (16) float in[16];
+            for (int k = 0; k < 16; ++k)
+                in[k] = round == 0 ? specials[(size_t) (k % 12)] : input (next());
+            __m128 v[4];
+            for (size_t j = 0; j < 4; ++j)
+                v[j] = _mm_load_ps (in + 4 * j);
+            sideBySide (v);
+            for (size_t j = 0; j < 4; ++j)
+            {
+                alignas (16) float got[4], want[4];
+                _mm_store_ps (got, v[j]);
+                _mm_store_ps (want, single (_mm_load_ps (in + 4 * j)));
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ (toBits (got[k]), toBits (want[k])) << name << " of " << in[4 * j + (size_t) k];
+            }
+        }
+    };
+    auto anyFloat = [] (uint32_t bits) { return fromBits (bits); };
+    auto positive = [] (uint32_t bits) { return fromBits (bits & 0x7fffffffu); };
+    auto exponent = [] (uint32_t bits) { return (float) ((int) (bits % 50001u) - 25000) * 0.00504f; };
+    check ([] (__m128 x) { return bv::dsp::fastTanh (x); }, [] (__m128 (&v)[4]) { bv::dsp::fastTanh (v); }, anyFloat,
+           "tanh");
+    check ([] (__m128 x) { return bv::dsp::fastLog2 (x); }, [] (__m128 (&v)[4]) { bv::dsp::fastLog2 (v); }, positive,
+           "log2");
+    check ([] (__m128 x) { return bv::dsp::fastExp2 (x); }, [] (__m128 (&v)[4]) { bv::dsp::fastExp2 (v); }, exponent,
+           "exp2");
+}
