@@ -63,26 +63,9 @@ inline float fastTanh (float x) noexcept
     return x * p / q;
 }
 
-inline __m128 fastTanh (__m128 x) noexcept
-{
-    using namespace fastmath;
-    x = _mm_min_ps (_mm_set1_ps (tanhClamp), x);
-    x = _mm_max_ps (_mm_set1_ps (-tanhClamp), x);
-    const __m128 s = _mm_mul_ps (x, x);
-    __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tanhP4), s), _mm_set1_ps (tanhP3));
-    p = _mm_add_ps (_mm_mul_ps (p, s), _mm_set1_ps (tanhP2));
-    p = _mm_add_ps (_mm_mul_ps (p, s), _mm_set1_ps (tanhP1));
-    p = _mm_add_ps (_mm_mul_ps (p, s), _mm_set1_ps (1.0f));
-    __m128 q = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tanhQ4), s), _mm_set1_ps (tanhQ3));
-    q = _mm_add_ps (_mm_mul_ps (q, s), _mm_set1_ps (tanhQ2));
-    q = _mm_add_ps (_mm_mul_ps (q, s), _mm_set1_ps (tanhQ1));
-    q = _mm_add_ps (_mm_mul_ps (q, s), _mm_set1_ps (1.0f));
-    return _mm_div_ps (_mm_mul_ps (x, p), q);
-}
-
-/** fastTanh of N vectors, each operation done for all of them before the next: the
-    independent chains then sit side by side in the processor's queues and overlap. The
-    same operations in the same order per lane as the single form. */
+/** fastTanh of N vectors in place, each operation done for all of them before the next:
+    their chains of dependent operations then sit side by side in the processor's queues
+    and overlap. Every lane does the scalar form's operations in its order. */
 template <size_t N>
 inline void fastTanh (__m128 (&x)[N]) noexcept
 {
@@ -116,6 +99,13 @@ inline void fastTanh (__m128 (&x)[N]) noexcept
         x[j] = _mm_div_ps (_mm_mul_ps (x[j], p[j]), q[j]);
 }
 
+inline __m128 fastTanh (__m128 x) noexcept
+{
+    __m128 v[1] = { x };
+    fastTanh (v);
+    return v[0];
+}
+
 /** log2 of a positive normal float (the detector's power plus its 1e-12 floor);
     zero, negative and subnormal inputs are outside its range. */
 inline float fastLog2 (float x) noexcept
@@ -136,27 +126,7 @@ inline float fastLog2 (float x) noexcept
     return e + t * c;
 }
 
-inline __m128 fastLog2 (__m128 x) noexcept
-{
-    using namespace fastmath;
-    const __m128i bits = _mm_castps_si128 (x);
-    const __m128i biased = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
-    __m128 m = _mm_castsi128_ps (
-        _mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000)));
-    const __m128 upper = _mm_cmpgt_ps (m, _mm_set1_ps (1.41421354f));
-    m = selectLanes (upper, _mm_mul_ps (_mm_set1_ps (0.5f), m), m);
-    const __m128 e = _mm_cvtepi32_ps (_mm_sub_epi32 (biased, _mm_castps_si128 (upper))); // true is -1
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128 t = _mm_div_ps (_mm_sub_ps (m, one), _mm_add_ps (m, one));
-    const __m128 t2 = _mm_mul_ps (t, t);
-    __m128 c = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (log2C3), t2), _mm_set1_ps (log2C2));
-    c = _mm_add_ps (_mm_mul_ps (c, t2), _mm_set1_ps (log2C1));
-    c = _mm_add_ps (_mm_mul_ps (c, t2), _mm_set1_ps (log2C0));
-    return _mm_add_ps (e, _mm_mul_ps (t, c));
-}
-
-/** fastLog2 of N vectors, each operation done for all of them before the next (see the
-    N-vector fastTanh). */
+/** fastLog2 of N vectors in place, side by side (as the N-vector fastTanh). */
 template <size_t N>
 inline void fastLog2 (__m128 (&x)[N]) noexcept
 {
@@ -186,6 +156,13 @@ inline void fastLog2 (__m128 (&x)[N]) noexcept
         x[j] = _mm_add_ps (e[j], _mm_mul_ps (t[j], c[j]));
 }
 
+inline __m128 fastLog2 (__m128 x) noexcept
+{
+    __m128 v[1] = { x };
+    fastLog2 (v);
+    return v[0];
+}
+
 /** 2^x for x in [-126, 126] (a normal result). */
 inline float fastExp2 (float x) noexcept
 {
@@ -199,24 +176,7 @@ inline float fastExp2 (float x) noexcept
     return p * scale;
 }
 
-inline __m128 fastExp2 (__m128 x) noexcept
-{
-    using namespace fastmath;
-    const __m128 shift = _mm_set1_ps (roundingShift);
-    const __m128 r = _mm_sub_ps (_mm_add_ps (x, shift), shift);
-    const __m128 f = _mm_sub_ps (x, r);
-    __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (exp2C6), f), _mm_set1_ps (exp2C5));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (exp2C4));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (exp2C3));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (exp2C2));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (exp2C1));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.0f));
-    const __m128i scale = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (r), _mm_set1_epi32 (127)), 23);
-    return _mm_mul_ps (p, _mm_castsi128_ps (scale));
-}
-
-/** fastExp2 of N vectors, each operation done for all of them before the next (see the
-    N-vector fastTanh). */
+/** fastExp2 of N vectors in place, side by side (as the N-vector fastTanh). */
 template <size_t N>
 inline void fastExp2 (__m128 (&x)[N]) noexcept
 {
@@ -237,6 +197,13 @@ inline void fastExp2 (__m128 (&x)[N]) noexcept
         const __m128i scale = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (r[j]), _mm_set1_epi32 (127)), 23);
         x[j] = _mm_mul_ps (p[j], _mm_castsi128_ps (scale));
     }
+}
+
+inline __m128 fastExp2 (__m128 x) noexcept
+{
+    __m128 v[1] = { x };
+    fastExp2 (v);
+    return v[0];
 }
 
 /** sin(x) for |x| <= 32 (every oscillator's 2 pi phase, plus a fold or a phase offset):
@@ -265,30 +232,80 @@ inline void zeroLaneTail (int count, Arrays*... arrays) noexcept
 }
 
 /** fastSin in four lanes: the same operations, so each lane equals the scalar form. */
-inline __m128 fastSin (__m128 x) noexcept
+/** Works count floats of x (16-byte aligned, count a multiple of four) in place with
+    step, which takes an array of vectors and may be called with N or with one: 4 N
+    floats at a time side by side, then four at a time. */
+template <size_t N = 4, typename Step>
+inline void inLaneGroups (float* x, int count, Step&& step) noexcept
+{
+    constexpr int group = 4 * (int) N;
+    int c = 0;
+    for (; c + group <= count; c += group)
+    {
+        __m128 v[N];
+        for (size_t j = 0; j < N; ++j)
+            v[j] = _mm_load_ps (x + c + 4 * (int) j);
+        step (v);
+        for (size_t j = 0; j < N; ++j)
+            _mm_store_ps (x + c + 4 * (int) j, v[j]);
+    }
+    for (; c < count; c += 4)
+    {
+        __m128 v[1] = { _mm_load_ps (x + c) };
+        step (v);
+        _mm_store_ps (x + c, v[0]);
+    }
+}
+
+/** fastSin of N vectors in place, side by side (as the N-vector fastTanh). */
+template <size_t N>
+inline void fastSin (__m128 (&x)[N]) noexcept
 {
     using namespace fastmath;
     const __m128 shift = _mm_set1_ps (roundingShift);
-    const __m128 k = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (x, _mm_set1_ps (twoOverPi)), shift), shift);
-    __m128 r = _mm_sub_ps (x, _mm_mul_ps (k, _mm_set1_ps (halfPi1)));
-    r = _mm_sub_ps (r, _mm_mul_ps (k, _mm_set1_ps (halfPi2)));
-    r = _mm_sub_ps (r, _mm_mul_ps (k, _mm_set1_ps (halfPi3)));
-    r = _mm_sub_ps (r, _mm_mul_ps (k, _mm_set1_ps (halfPi4)));
-    const __m128 z = _mm_mul_ps (r, r);
-    __m128 sinR = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (sinS3), z), _mm_set1_ps (sinS2));
-    sinR = _mm_add_ps (_mm_mul_ps (sinR, z), _mm_set1_ps (sinS1));
-    sinR = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (sinR, z), r), r);
-    __m128 cosR = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (cosC3), z), _mm_set1_ps (cosC2));
-    cosR = _mm_add_ps (_mm_mul_ps (cosR, z), _mm_set1_ps (cosC1));
-    cosR = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_mul_ps (cosR, z), z), _mm_mul_ps (_mm_set1_ps (0.5f), z)),
-                       _mm_set1_ps (1.0f));
-    const __m128i quadrant = _mm_cvttps_epi32 (k);
-    const __m128 odd =
-        _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (quadrant, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)));
-    const __m128 v = selectLanes (odd, cosR, sinR);
-    // Quadrants 2 and 3 negate: bit 1 of the quadrant moved to the sign bit.
-    const __m128 sign = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (quadrant, _mm_set1_epi32 (2)), 30));
-    return _mm_xor_ps (v, sign);
+    __m128 k[N], r[N], z[N], sinR[N], cosR[N];
+    for (size_t j = 0; j < N; ++j)
+        k[j] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (x[j], _mm_set1_ps (twoOverPi)), shift), shift);
+    for (size_t j = 0; j < N; ++j)
+        r[j] = _mm_sub_ps (x[j], _mm_mul_ps (k[j], _mm_set1_ps (halfPi1)));
+    for (const float part : { halfPi2, halfPi3, halfPi4 })
+        for (size_t j = 0; j < N; ++j)
+            r[j] = _mm_sub_ps (r[j], _mm_mul_ps (k[j], _mm_set1_ps (part)));
+    for (size_t j = 0; j < N; ++j)
+    {
+        z[j] = _mm_mul_ps (r[j], r[j]);
+        sinR[j] = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (sinS3), z[j]), _mm_set1_ps (sinS2));
+        cosR[j] = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (cosC3), z[j]), _mm_set1_ps (cosC2));
+    }
+    for (size_t j = 0; j < N; ++j)
+    {
+        sinR[j] = _mm_add_ps (_mm_mul_ps (sinR[j], z[j]), _mm_set1_ps (sinS1));
+        cosR[j] = _mm_add_ps (_mm_mul_ps (cosR[j], z[j]), _mm_set1_ps (cosC1));
+    }
+    for (size_t j = 0; j < N; ++j)
+    {
+        sinR[j] = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (sinR[j], z[j]), r[j]), r[j]);
+        cosR[j] = _mm_add_ps (
+            _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (cosR[j], z[j]), z[j]), _mm_mul_ps (_mm_set1_ps (0.5f), z[j])),
+            _mm_set1_ps (1.0f));
+    }
+    for (size_t j = 0; j < N; ++j)
+    {
+        const __m128i quadrant = _mm_cvttps_epi32 (k[j]);
+        const __m128 odd =
+            _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (quadrant, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)));
+        const __m128 v = selectLanes (odd, cosR[j], sinR[j]);
+        // Quadrants 2 and 3 negate: bit 1 of the quadrant moved to the sign bit.
+        const __m128 sign = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (quadrant, _mm_set1_epi32 (2)), 30));
+        x[j] = _mm_xor_ps (v, sign);
+    }
+}
+
+inline __m128 fastSin (__m128 x) noexcept
+{
+    __m128 v[1] = { x };
+    fastSin (v);
+    return v[0];
 }
 
 /** 2^x in double precision for |x| <= 1000 (two lanes): x = n + r with n the nearest

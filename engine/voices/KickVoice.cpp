@@ -89,8 +89,7 @@ int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float swe
         angle[i] = twoPi * p;
     }
     phase = p;
-    for (int i = 0; i < sounding; i += 4)
-        _mm_store_ps (angle + i, fastSin (_mm_load_ps (angle + i)));
+    inLaneGroups (angle, (sounding + 3) & ~3, [] (auto& v) { fastSin (v); });
     return sounding;
 }
 
@@ -159,8 +158,13 @@ void KickLayer::renderOscillator (float* __restrict w, int n, const KickLayerSet
         if (r == 0)
         {
             sounding = sweepRun (sine, gain, std::min (runLength, n - i), base, sweep, hold, c);
-            for (int k = 0; k < sounding; k += 4)
-                _mm_store_ps (sine + k, _mm_mul_ps (fastTanh (_mm_mul_ps (kdV, _mm_load_ps (sine + k))), normV));
+            inLaneGroups (sine, (sounding + 3) & ~3, [&] (auto& v) {
+                for (auto& x : v)
+                    x = _mm_mul_ps (kdV, x);
+                fastTanh (v);
+                for (auto& x : v)
+                    x = _mm_mul_ps (x, normV);
+            });
         }
         const float body = r < sounding ? sine[r] * gain[r] : 0.0f;
 

@@ -315,7 +315,8 @@ TEST (FastMath, FadeInLanesIsTheStepOverTheLengthAtMostOne)
 }
 
 // The forms that work several vectors side by side give each vector the bits the
-// single-vector form gives it: random floats of every exponent and the special values.
+// single-vector form gives it (whose lanes the walks above hold to the scalar form):
+// random inputs over each range and the special values.
 TEST (FastMath, SideBySideFormsAreTheSingleFormsBitForBit)
 {
     uint32_t state = 12345u;
@@ -366,4 +367,6 @@ TEST (FastMath, SideBySideFormsAreTheSingleFormsBitForBit)
            "log2");
     check ([] (__m128 x) { return bv::dsp::fastExp2 (x); }, [] (__m128 (&v)[4]) { bv::dsp::fastExp2 (v); }, exponent,
            "exp2");
+    auto angle = [] (uint32_t bits) { return (float) ((int) (bits % 64001u) - 32000) * 0.001f; };
+    check ([] (__m128 x) { return bv::dsp::fastSin (x); }, [] (__m128 (&v)[4]) { bv::dsp::fastSin (v); }, angle, "sin");
 }
