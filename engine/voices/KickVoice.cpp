@@ -305,6 +305,21 @@ void KickLayerShaper::process (Svf& filter, float* __restrict w, int n, const Ki
         // kept as it is.
         const __m128 kdLanes = _mm_set1_ps (kd), normLanes = _mm_set1_ps (norm);
         int i = 0;
+        for (; i + 16 <= n; i += 16)
+        {
+            __m128 x[4], shaped[4];
+            for (size_t j = 0; j < 4; ++j)
+            {
+                x[j] = _mm_loadu_ps (w + i + 4 * (int) j);
+                shaped[j] = _mm_mul_ps (kdLanes, x[j]);
+            }
+            fastTanh (shaped);
+            for (size_t j = 0; j < 4; ++j)
+            {
+                const __m128 zero = _mm_cmpeq_ps (x[j], _mm_setzero_ps());
+                _mm_storeu_ps (w + i + 4 * (int) j, selectLanes (zero, x[j], _mm_mul_ps (shaped[j], normLanes)));
+            }
+        }
         for (; i + 4 <= n; i += 4)
         {
             const __m128 x = _mm_loadu_ps (w + i);
