@@ -303,6 +303,9 @@ void XYEffectPad::processFlanger (float* l, float* r, int n, bool active, float 
             const __m128 writePos = _mm_cvtepi32_ps (writes);
             const __m128 depthV = _mm_setr_ps (depths[0], depths[1], depths[2], depths[3]),
                          mixV = _mm_setr_ps (mixes[0], mixes[1], mixes[2], mixes[3]);
+            // Both channels side by side, each step for both before the next, so their
+            // chains of dependent operations overlap.
+            __m128 readPos[2], floorPos[2], value[2];
             for (int ch = 0; ch < 2; ++ch)
             {
                 const __m128d offset = _mm_set1_pd (ch == 0 ? 0.0 : 0.25);
@@ -312,24 +315,32 @@ void XYEffectPad::processFlanger (float* l, float* r, int n, bool active, float 
                 const __m128 rising = _mm_mul_ps (two, phase);
                 const __m128 tri = selectLanes (_mm_cmplt_ps (phase, half), rising, _mm_sub_ps (two, rising));
                 const __m128 delaySamples = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (tri, depthV), sweepV), minDelayV);
-                const __m128 readPos = _mm_sub_ps (writePos, delaySamples);
-                const __m128 floorPos = floorLanes (readPos);
-                const __m128i i0 = _mm_and_si128 (_mm_cvttps_epi32 (floorPos), maskV);
+                readPos[ch] = _mm_sub_ps (writePos, delaySamples);
+            }
+            for (int ch = 0; ch < 2; ++ch)
+                floorPos[ch] = floorLanes (readPos[ch]);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const __m128i i0 = _mm_and_si128 (_mm_cvttps_epi32 (floorPos[ch]), maskV);
                 _mm_store_si128 ((__m128i*) at[0], i0);
                 _mm_store_si128 ((__m128i*) at[1], _mm_and_si128 (_mm_add_epi32 (i0, oneV), maskV));
                 const float* line = buffers[ch];
                 const __m128 t0 = _mm_setr_ps (line[at[0][0]], line[at[0][1]], line[at[0][2]], line[at[0][3]]);
                 const __m128 t1 = _mm_setr_ps (line[at[1][0]], line[at[1][1]], line[at[1][2]], line[at[1][3]]);
-                const __m128 value = _mm_add_ps (t0, _mm_mul_ps (_mm_sub_ps (readPos, floorPos), _mm_sub_ps (t1, t0)));
+                value[ch] = _mm_add_ps (t0, _mm_mul_ps (_mm_sub_ps (readPos[ch], floorPos[ch]), _mm_sub_ps (t1, t0)));
+            }
+            for (int ch = 0; ch < 2; ++ch)
+            {
                 const __m128 input = _mm_loadu_ps (io[ch] + i);
                 alignas (16) float written[4];
-                _mm_store_ps (written, _mm_add_ps (_mm_mul_ps (value, feedbackV), input));
+                _mm_store_ps (written, _mm_add_ps (_mm_mul_ps (value[ch], feedbackV), input));
                 for (int k = 0; k < 4; ++k)
                     buffers[ch][(write + k) & flangerMask] = written[k];
                 _mm_storeu_ps (
                     io[ch] + i,
-                    _mm_add_ps (input, _mm_mul_ps (mixV, _mm_sub_ps (_mm_mul_ps (_mm_add_ps (input, value), wetGainV),
-                                                                     input))));
+                    _mm_add_ps (
+                        input,
+                        _mm_mul_ps (mixV, _mm_sub_ps (_mm_mul_ps (_mm_add_ps (input, value[ch]), wetGainV), input))));
             }
             write = (write + 4) & flangerMask;
         }
