@@ -110,19 +110,29 @@ void HatVoice::render (float* __restrict out, int numSamples, const HatSettings&
         ampEnv *= choked ? chokeCoef : decay;
     };
 
-    // The sources of a stretch first, in a loop of their own, then the band-pass feeding
-    // the high-pass: the filters' chain of dependent operations then does not wait
-    // behind the oscillators' work.
+    // The sources of a stretch are worked out a stretch ahead, in the loop of the
+    // band-pass feeding the high-pass of the stretch before: the sources' chain of
+    // dependent operations (the phases and the noise) and the filters' then overlap
+    // instead of following each other. The sources still come one after another.
     constexpr int stretch = 128;
-    float sources[stretch];
-    for (int start = 0; start < numSamples; start += stretch)
+    float sources[2][stretch];
+    int current = 0;
+    for (int i = 0; i < std::min (stretch, numSamples); ++i)
+        sources[0][i] = source();
+    for (int start = 0; start < numSamples; start += stretch, current ^= 1)
     {
         const int n = std::min (stretch, numSamples - start);
-        for (int i = 0; i < n; ++i)
-            sources[i] = source();
+        const int ahead = std::min (stretch, std::max (0, numSamples - start - stretch));
+        float* const now = sources[current];
+        float* const later = sources[current ^ 1];
         int next = 0;
         tickInSeries<SvfOutput::band, SvfOutput::high> (
-            bandPass, highPass, n, [&] { return sources[next++]; },
+            bandPass, highPass, n,
+            [&] {
+                if (next < ahead)
+                    later[next] = source();
+                return now[next++];
+            },
             [&] (int i, float high) { emit (start + i, high); });
     }
     _mm_store_ps (phases.data(), phaseLo);
