@@ -232,22 +232,20 @@ inline void zeroLaneTail (int count, Arrays*... arrays) noexcept
         ((arrays[i] = 0.0f), ...);
 }
 
-/** fastSin in four lanes: the same operations, so each lane equals the scalar form. */
 /** Works count floats of x (16-byte aligned, count a multiple of four) in place with
-    step, which takes an array of vectors and may be called with N or with one: 4 N
+    step, which takes an array of vectors and is called with four or with one: sixteen
     floats at a time side by side, then four at a time. */
-template <size_t N = 4, typename Step>
+template <typename Step>
 inline void inLaneGroups (float* x, int count, Step&& step) noexcept
 {
-    constexpr int group = 4 * (int) N;
     int c = 0;
-    for (; c + group <= count; c += group)
+    for (; c + 16 <= count; c += 16)
     {
-        __m128 v[N];
-        for (size_t j = 0; j < N; ++j)
+        __m128 v[4];
+        for (size_t j = 0; j < 4; ++j)
             v[j] = _mm_load_ps (x + c + 4 * (int) j);
         step (v);
-        for (size_t j = 0; j < N; ++j)
+        for (size_t j = 0; j < 4; ++j)
             _mm_store_ps (x + c + 4 * (int) j, v[j]);
     }
     for (; c < count; c += 4)

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <type_traits>
+#include <utility>
 
 namespace bv::dsp
 {
@@ -136,8 +139,8 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     const float tubeAmount = 1.5f * s.tube;
 
     // Worked in runs: the pre-stage, the level in dB, the gain, the tube stage and the
-    // dry/wet mix are passes four samples wide; only the recursions (detector,
-    // followers, filters, smoothing) run sample by sample. Each lane does the scalar operations in the
+    // dry/wet mix are vector passes; only the recursions (detector, followers, filters,
+    // smoothing) run sample by sample. Each lane does the scalar operations in the
     // scalar order, so the result is the same as one sample at a time. The three
     // recursions are pipelined over the runs: one loop steps the detector of a run,
     // the followers of the run before and the filters of the one before that, so
@@ -150,34 +153,50 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     const int runs = (numSamples + run - 1) / run;
     auto lengthOf = [&] (int k) { return k >= 0 && k < runs ? std::min (run, numSamples - k * run) : 0; };
 
+    // Each stage's vector form works an array of vectors side by side (each operation
+    // for all of them before the next, so their chains overlap): four for the groups of
+    // a run, one for what is left. Vector j stands at sample at (j) of channel ch (j).
+    // Each lane does the scalar form's operations in its order.
+    const auto bothChannels = [] (int i) {
+        return std::make_pair ([] (size_t j) { return (int) j / 2; }, [i] (size_t j) { return i + 4 * ((int) j % 2); });
+    };
+    const auto oneChannel = [] (int channel, int i) {
+        return std::make_pair ([channel] (size_t) { return channel; }, [i] (size_t) { return i; });
+    };
+    const auto inARow = [] (int i) {
+        return std::make_pair ([] (size_t) { return 0; }, [i] (size_t j) { return i + 4 * (int) j; });
+    };
+
     // Pre-stage per channel: u = tanh(0.5 dg x); p = (u + preAsym u^2) x 2 x ng.
     auto preStage = [&] (int k) {
         const int n = lengthOf (k), wide = n & ~3;
-        // Both channels, eight samples at a time, side by side.
+        auto shape = [&] (auto& v, auto place) {
+            const auto [ch, at] = place;
+            for (size_t j = 0; j < std::size (v); ++j)
+                v[j] = _mm_mul_ps (halfDrive, _mm_loadu_ps (io[ch (j)] + k * run + at (j)));
+            fastTanh (v);
+            for (size_t j = 0; j < std::size (v); ++j)
+            {
+                const __m128 shaped = _mm_add_ps (v[j], _mm_mul_ps (_mm_mul_ps (preA, v[j]), v[j]));
+                _mm_store_ps (pre[k % 3][ch (j)] + at (j), _mm_mul_ps (_mm_mul_ps (shaped, two), preNorm));
+            }
+        };
         const int paired = n & ~7;
         for (int i = 0; i < paired; i += 8)
         {
             __m128 v[4];
-            for (int j = 0; j < 4; ++j)
-                v[j] = _mm_mul_ps (halfDrive, _mm_loadu_ps (io[j / 2] + k * run + i + 4 * (j % 2)));
-            fastTanh (v);
-            for (int j = 0; j < 4; ++j)
-            {
-                const __m128 shaped = _mm_add_ps (v[j], _mm_mul_ps (_mm_mul_ps (preA, v[j]), v[j]));
-                _mm_store_ps (pre[k % 3][j / 2] + i + 4 * (j % 2), _mm_mul_ps (_mm_mul_ps (shaped, two), preNorm));
-            }
+            shape (v, bothChannels (i));
         }
         for (int ch = 0; ch < 2; ++ch)
         {
-            const float* x = io[ch] + k * run;
-            float* out = pre[k % 3][ch];
             int i = paired;
             for (; i < wide; i += 4)
             {
-                const __m128 u = fastTanh (_mm_mul_ps (halfDrive, _mm_loadu_ps (x + i)));
-                const __m128 shaped = _mm_add_ps (u, _mm_mul_ps (_mm_mul_ps (preA, u), u));
-                _mm_store_ps (out + i, _mm_mul_ps (_mm_mul_ps (shaped, two), preNorm));
+                __m128 v[1];
+                shape (v, oneChannel (ch, i));
             }
+            const float* x = io[ch] + k * run;
+            float* out = pre[k % 3][ch];
             for (; i < n; ++i)
             {
                 const float u = fastTanh (0.5f * dg * x[i]);
@@ -224,46 +243,43 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     // place of the level: for a level o dB over the threshold, o x slope above the knee
     // (o > 6), (o + 6)^2 x slope / 24 within it (o > -6), nothing below.
     auto levelStage = [&] (int k) {
-        const int n = lengthOf (k), wide = n & ~3;
+        const int n = lengthOf (k), wide = n & ~3, grouped = n & ~15;
         float* lv = level[k % 3];
         const __m128 threshold = _mm_set1_ps (s.threshold), slopeV = _mm_set1_ps (slope), six = _mm_set1_ps (6.0f);
-        auto reduce = [&] (__m128 log2Power) {
-            const __m128 db = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), log2Power), _mm_set1_ps (3.0f));
-            const __m128 over = _mm_sub_ps (db, threshold);
-            const __m128 above = _mm_cmpgt_ps (over, six);
-            const __m128 knee = _mm_andnot_ps (above, _mm_cmpgt_ps (over, _mm_set1_ps (-6.0f)));
-            const __m128 t = _mm_add_ps (over, six);
-            const __m128 quadratic = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (t, t), slopeV), _mm_set1_ps (24.0f));
-            return _mm_or_ps (_mm_and_ps (above, _mm_mul_ps (over, slopeV)), _mm_and_ps (knee, quadratic));
-        };
-        // Sixteen samples at a time, side by side.
-        const int grouped = n & ~15;
-        int i = 0;
-        for (; i < grouped; i += 16)
-        {
-            __m128 v[4];
-            for (int j = 0; j < 4; ++j)
-                v[j] = _mm_load_ps (lv + i + 4 * j);
+        auto reduce = [&] (auto& v, auto place) {
+            const auto at = place.second;
+            constexpr size_t count = std::extent_v<std::remove_reference_t<decltype (v)>>;
+            for (size_t j = 0; j < count; ++j)
+                v[j] = _mm_load_ps (lv + at (j));
             fastLog2 (v);
-            __m128 over[4], t[4];
-            for (int j = 0; j < 4; ++j)
+            __m128 over[count], t[count];
+            for (size_t j = 0; j < count; ++j)
             {
                 over[j] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), v[j]), _mm_set1_ps (3.0f)),
                                       threshold);
                 t[j] = _mm_add_ps (over[j], six);
             }
-            for (int j = 0; j < 4; ++j)
+            for (size_t j = 0; j < count; ++j)
                 t[j] = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (t[j], t[j]), slopeV), _mm_set1_ps (24.0f));
-            for (int j = 0; j < 4; ++j)
+            for (size_t j = 0; j < count; ++j)
             {
                 const __m128 above = _mm_cmpgt_ps (over[j], six);
                 const __m128 knee = _mm_andnot_ps (above, _mm_cmpgt_ps (over[j], _mm_set1_ps (-6.0f)));
-                _mm_store_ps (lv + i + 4 * j,
+                _mm_store_ps (lv + at (j),
                               _mm_or_ps (_mm_and_ps (above, _mm_mul_ps (over[j], slopeV)), _mm_and_ps (knee, t[j])));
             }
+        };
+        int i = 0;
+        for (; i < grouped; i += 16)
+        {
+            __m128 v[4];
+            reduce (v, inARow (i));
         }
         for (; i < wide; i += 4)
-            _mm_store_ps (lv + i, reduce (fastLog2 (_mm_load_ps (lv + i))));
+        {
+            __m128 v[1];
+            reduce (v, inARow (i));
+        }
         for (; i < n; ++i)
             lv[i] = reduction (fastPowerToDb (lv[i]) + 3.0f);
     };
@@ -271,49 +287,58 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
     // lin = 10^(-g / 20) (0 at -96 dB and below); M (kept in gain) and 2 / sqrt(M); then the
     // tube per channel: v = tanh(lin x p x M x 0.5); t = (v + tubeAsym v^2) x 2 / sqrt(M).
     auto tubeStage = [&] (int k) {
-        const int n = lengthOf (k), wide = n & ~3;
+        const int n = lengthOf (k), wide = n & ~3, grouped = n & ~15, paired = n & ~7;
         float* g3 = gain[k % 3];
-        // Sixteen samples at a time, side by side.
-        const int grouped = n & ~15;
-        int i = 0;
-        for (; i < grouped; i += 16)
-        {
-            __m128 g[4], e[4];
-            for (int j = 0; j < 4; ++j)
+        auto gains = [&] (auto& e, auto place) {
+            const auto at = place.second;
+            constexpr size_t count = std::extent_v<std::remove_reference_t<decltype (e)>>;
+            __m128 g[count];
+            for (size_t j = 0; j < count; ++j)
             {
-                g[j] = _mm_load_ps (g3 + i + 4 * j);
+                g[j] = _mm_load_ps (g3 + at (j));
                 e[j] = _mm_mul_ps (_mm_set1_ps (0.166096404f), _mm_xor_ps (g[j], _mm_set1_ps (-0.0f)));
             }
             fastExp2 (e);
-            for (int j = 0; j < 4; ++j)
+            for (size_t j = 0; j < count; ++j)
             {
                 const __m128 silenced = _mm_cmple_ps (_mm_xor_ps (g[j], _mm_set1_ps (-0.0f)), _mm_set1_ps (-96.0f));
-                _mm_store_ps (lin + i + 4 * j, _mm_andnot_ps (silenced, e[j]));
+                _mm_store_ps (lin + at (j), _mm_andnot_ps (silenced, e[j]));
             }
-            __m128 m[4];
-            for (int j = 0; j < 4; ++j)
-                m[j] = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_div_ps (g[j], _mm_set1_ps (18.0f)), _mm_set1_ps (1.0f)),
-                                               _mm_set1_ps (tubeAmount)),
-                                   _mm_set1_ps (1.0f));
-            for (int j = 0; j < 4; ++j)
+            for (size_t j = 0; j < count; ++j)
             {
-                _mm_store_ps (g3 + i + 4 * j, m[j]);
-                _mm_store_ps (norm + i + 4 * j, _mm_div_ps (two, _mm_sqrt_ps (m[j])));
+                const __m128 m =
+                    _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_div_ps (g[j], _mm_set1_ps (18.0f)), _mm_set1_ps (1.0f)),
+                                            _mm_set1_ps (tubeAmount)),
+                                _mm_set1_ps (1.0f));
+                _mm_store_ps (g3 + at (j), m);
+                _mm_store_ps (norm + at (j), _mm_div_ps (two, _mm_sqrt_ps (m)));
             }
+        };
+        auto tube = [&] (auto& v, auto place) {
+            const auto [ch, at] = place;
+            for (size_t j = 0; j < std::size (v); ++j)
+                v[j] = _mm_mul_ps (
+                    _mm_mul_ps (_mm_mul_ps (_mm_load_ps (lin + at (j)), _mm_load_ps (pre[k % 3][ch (j)] + at (j))),
+                                _mm_load_ps (g3 + at (j))),
+                    _mm_set1_ps (0.5f));
+            fastTanh (v);
+            for (size_t j = 0; j < std::size (v); ++j)
+            {
+                const __m128 shaped = _mm_add_ps (v[j], _mm_mul_ps (_mm_mul_ps (tubeA, v[j]), v[j]));
+                _mm_store_ps (pre[k % 3][ch (j)] + at (j), _mm_mul_ps (shaped, _mm_load_ps (norm + at (j))));
+            }
+        };
+
+        int i = 0;
+        for (; i < grouped; i += 16)
+        {
+            __m128 v[4];
+            gains (v, inARow (i));
         }
         for (; i < wide; i += 4)
         {
-            const __m128 g = _mm_load_ps (g3 + i);
-            const __m128 minusG = _mm_xor_ps (g, _mm_set1_ps (-0.0f));
-            const __m128 silenced = _mm_cmple_ps (minusG, _mm_set1_ps (-96.0f));
-            _mm_store_ps (lin + i,
-                          _mm_andnot_ps (silenced, fastExp2 (_mm_mul_ps (_mm_set1_ps (0.166096404f), minusG))));
-            const __m128 m =
-                _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_div_ps (g, _mm_set1_ps (18.0f)), _mm_set1_ps (1.0f)),
-                                        _mm_set1_ps (tubeAmount)),
-                            _mm_set1_ps (1.0f));
-            _mm_store_ps (g3 + i, m);
-            _mm_store_ps (norm + i, _mm_div_ps (two, _mm_sqrt_ps (m)));
+            __m128 v[1];
+            gains (v, inARow (i));
         }
         for (; i < n; ++i)
         {
@@ -324,38 +349,18 @@ void TubeCompressor::processOversampled (float* l, float* r, int numSamples, con
             norm[i] = 2.0f / std::sqrt (M);
         }
 
-        // Both channels, eight samples at a time, side by side.
-        const int paired = n & ~7;
         for (i = 0; i < paired; i += 8)
         {
             __m128 v[4];
-            for (int j = 0; j < 4; ++j)
-            {
-                const int at = i + 4 * (j % 2);
-                v[j] =
-                    _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (lin + at), _mm_load_ps (pre[k % 3][j / 2] + at)),
-                                            _mm_load_ps (g3 + at)),
-                                _mm_set1_ps (0.5f));
-            }
-            fastTanh (v);
-            for (int j = 0; j < 4; ++j)
-            {
-                const int at = i + 4 * (j % 2);
-                const __m128 shaped = _mm_add_ps (v[j], _mm_mul_ps (_mm_mul_ps (tubeA, v[j]), v[j]));
-                _mm_store_ps (pre[k % 3][j / 2] + at, _mm_mul_ps (shaped, _mm_load_ps (norm + at)));
-            }
+            tube (v, bothChannels (i));
         }
         for (int ch = 0; ch < 2; ++ch)
         {
             float* p = pre[k % 3][ch];
-            i = paired;
-            for (; i < wide; i += 4)
+            for (i = paired; i < wide; i += 4)
             {
-                const __m128 v = fastTanh (_mm_mul_ps (
-                    _mm_mul_ps (_mm_mul_ps (_mm_load_ps (lin + i), _mm_load_ps (p + i)), _mm_load_ps (g3 + i)),
-                    _mm_set1_ps (0.5f)));
-                const __m128 shaped = _mm_add_ps (v, _mm_mul_ps (_mm_mul_ps (tubeA, v), v));
-                _mm_store_ps (p + i, _mm_mul_ps (shaped, _mm_load_ps (norm + i)));
+                __m128 v[1];
+                tube (v, oneChannel (ch, i));
             }
             for (; i < n; ++i)
             {

@@ -4,6 +4,7 @@
 // crusher, engaged while on and played with the pad's X and Y. Echo and reverb
 // ring out after release; the others fade over 5 ms.
 
+#include "engine/dsp/ZeroedLine.h"
 #include "engine/effects/EffectSettings.h"
 #include "engine/effects/ReverbSend.h"
 #include "engine/effects/TempoDelay.h"

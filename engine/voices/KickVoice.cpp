@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -301,31 +302,34 @@ void KickLayerShaper::process (Svf& filter, float* __restrict w, int n, const Ki
     {
         const float kd = 1.0f + 6.0f * d;
         const float norm = (1.0f - 0.25f * d) / fastTanh (kd);
-        // Four samples at a time, each lane as the scalar form; a zero (and its sign) is
-        // kept as it is.
+        // Sixteen samples at a time side by side (the tanh's chains overlap), then four,
+        // each lane as the scalar form; a zero (and its sign) is kept as it is.
         const __m128 kdLanes = _mm_set1_ps (kd), normLanes = _mm_set1_ps (norm);
-        int i = 0;
-        for (; i + 16 <= n; i += 16)
-        {
-            __m128 x[4], shaped[4];
-            for (size_t j = 0; j < 4; ++j)
+        auto shape = [&] (auto& x, int at) {
+            constexpr size_t count = std::extent_v<std::remove_reference_t<decltype (x)>>;
+            __m128 shaped[count];
+            for (size_t j = 0; j < count; ++j)
             {
-                x[j] = _mm_loadu_ps (w + i + 4 * (int) j);
+                x[j] = _mm_loadu_ps (w + at + 4 * (int) j);
                 shaped[j] = _mm_mul_ps (kdLanes, x[j]);
             }
             fastTanh (shaped);
-            for (size_t j = 0; j < 4; ++j)
+            for (size_t j = 0; j < count; ++j)
             {
                 const __m128 zero = _mm_cmpeq_ps (x[j], _mm_setzero_ps());
-                _mm_storeu_ps (w + i + 4 * (int) j, selectLanes (zero, x[j], _mm_mul_ps (shaped[j], normLanes)));
+                _mm_storeu_ps (w + at + 4 * (int) j, selectLanes (zero, x[j], _mm_mul_ps (shaped[j], normLanes)));
             }
+        };
+        int i = 0;
+        for (; i + 16 <= n; i += 16)
+        {
+            __m128 x[4];
+            shape (x, i);
         }
         for (; i + 4 <= n; i += 4)
         {
-            const __m128 x = _mm_loadu_ps (w + i);
-            const __m128 shaped = _mm_mul_ps (fastTanh (_mm_mul_ps (kdLanes, x)), normLanes);
-            const __m128 zero = _mm_cmpeq_ps (x, _mm_setzero_ps());
-            _mm_storeu_ps (w + i, selectLanes (zero, x, shaped));
+            __m128 x[1];
+            shape (x, i);
         }
         for (; i < n; ++i)
             if (w[i] != 0.0f)

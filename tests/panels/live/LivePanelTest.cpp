@@ -134,11 +134,18 @@ TEST (LivePanelRec, RecordsAStereo24BitWavAndReadsTheTimeThenSaved)
     EXPECT_TRUE (rec.getToggleState());
     juce::AudioBuffer<float> buffer (p->getTotalNumOutputChannels(), block);
     juce::MidiBuffer midi;
+    // Rendered far faster than real time: each second waits a little for the recorder's
+    // thread, which drains its FIFO every few milliseconds, as the audio of a real second
+    // would. Without it a busy machine can leave the FIFO full and blocks unrecorded.
     const auto renderSeconds = [&] (int seconds) {
-        for (int i = 0; i < seconds * (int) rate / block; ++i)
+        for (int second = 0; second < seconds; ++second)
         {
-            buffer.clear();
-            p->processBlock (buffer, midi);
+            for (int i = 0; i < (int) rate / block; ++i)
+            {
+                buffer.clear();
+                p->processBlock (buffer, midi);
+            }
+            juce::Thread::sleep (10);
         }
     };
     renderSeconds (7);
