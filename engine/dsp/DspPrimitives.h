@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 namespace bv::dsp
 {
@@ -95,6 +96,26 @@ struct SvfLanes
         return v;
     }
 
+    /** Lanes 0 and 1 of `a` in lanes 0 and 1 and lanes 0 and 1 of `b` in lanes 2 and 3:
+        two pairs of filters as one set of four. */
+    static SvfLanes joined (const SvfLanes& a, const SvfLanes& b) noexcept
+    {
+        return a.eachLane (b, [] (__m128 x, __m128 y) { return _mm_movelh_ps (x, y); });
+    }
+
+    /** Lanes 0 and 1 in lanes 0 and 1 (and again in 2 and 3): the first pair of a set
+        of four made with `joined`. */
+    SvfLanes lowerPair() const noexcept
+    {
+        return eachLane (*this, [] (__m128 x, __m128) { return _mm_movelh_ps (x, x); });
+    }
+
+    /** Lanes 2 and 3 in lanes 0 and 1 (and again in 2 and 3): the second pair. */
+    SvfLanes upperPair() const noexcept
+    {
+        return eachLane (*this, [] (__m128 x, __m128) { return _mm_movehl_ps (x, x); });
+    }
+
     /** The coefficients of f in every lane; the states are untouched. */
     void setCoefficients (const Svf& f) noexcept
     {
@@ -120,6 +141,17 @@ struct SvfLanes
         ic1eq = _mm_sub_ps (_mm_mul_ps (two, bp), ic1eq);
         ic2eq = _mm_sub_ps (_mm_mul_ps (two, lp), ic2eq);
         return { lp, bp, _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, bp)), lp) };
+    }
+
+    /** Every vector of this and `other` through f (a, b), member by member. */
+    template <typename F>
+    SvfLanes eachLane (const SvfLanes& other, F f) const noexcept
+    {
+        SvfLanes r;
+        for (__m128 SvfLanes::*m : { &SvfLanes::ic1eq, &SvfLanes::ic2eq, &SvfLanes::a1, &SvfLanes::a2, &SvfLanes::a3,
+                                     &SvfLanes::k, &SvfLanes::low, &SvfLanes::band, &SvfLanes::high })
+            r.*m = f (this->*m, other.*m);
+        return r;
     }
 
     inline void tick (__m128 x) noexcept

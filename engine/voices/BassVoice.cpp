@@ -364,7 +364,9 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
                  sawLevel = _mm_set1_ps (s.sawLevel), kdV = _mm_set1_ps (kd), driveNormV = _mm_set1_ps (driveNorm);
     const bool driven = driveAmount > 0.001f;
     // The left and right filters share their coefficients, as do the DC blockers:
-    // each pair runs in two lanes.
+    // each pair runs in two lanes. Where a run's filters and the run before's DC blockers
+    // both step, the four go in the lanes of one vector (filters in 0 and 1, blockers in
+    // 2 and 3), each lane with its own filter's coefficients.
     SvfLanes filters = SvfLanes::pair (filterL, filterR), dcBlocks = SvfLanes::pair (dcBlockL, dcBlockR);
     // The saws' phases in registers for the block, and their steps, worked out again
     // when the pitch moves.
@@ -471,7 +473,37 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
         }
 
         const int pending = countPair[before];
-        for (int c = 0; c < std::max (count, pending); ++c)
+        const int together = std::min (count, pending);
+        if (together > 0)
+        {
+            SvfLanes four = SvfLanes::joined (filters, dcBlocks);
+            const float* const dryL = lowPair[before][0];
+            const float* const dryR = lowPair[before][1];
+            for (int c = 0; c < together; ++c)
+            {
+                if (retune[c])
+                {
+                    filterL.setCoefficients (cutoff[c], damping, fs);
+                    auto ownLanes = [] (float value, __m128 dc) {
+                        return _mm_shuffle_ps (_mm_set1_ps (value), dc, _MM_SHUFFLE (3, 2, 1, 0));
+                    };
+                    four.a1 = ownLanes (filterL.a1, four.a1);
+                    four.a2 = ownLanes (filterL.a2, four.a2);
+                    four.a3 = ownLanes (filterL.a3, four.a3);
+                    four.k = ownLanes (filterL.k, four.k);
+                }
+                four.tick (_mm_movelh_ps (pairOf (lowL[c], lowR[c]), pairOf (dryL[c], dryR[c])));
+                storePair (four.low, lowL + c, lowR + c);
+                const __m128 out = _mm_mul_ps (four.high, outGain);
+                const int i = atPair[before][c];
+                left[i] += _mm_cvtss_f32 (_mm_movehl_ps (out, out));
+                right[i] += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (3, 3, 3, 3)));
+            }
+            // Back to the pairs for what is left.
+            filters = four.lowerPair();
+            dcBlocks = four.upperPair();
+        }
+        for (int c = together; c < std::max (count, pending); ++c)
         {
             if (c < count)
             {

@@ -29,12 +29,13 @@ Stereo renderBass (BassVoice& v, const BassSettings& s, double seconds, Action&&
     return out;
 }
 
-Stereo renderNote (const BassSettings& s, int note, double seconds)
+Stereo renderNote (const BassSettings& s, int note, double seconds, int block = 63)
 {
     BassVoice v;
     v.prepare (fs);
     v.noteOn (note, 1.0f, false, false);
-    return renderBass (v, s, seconds, [] (int) {});
+    return renderBass (
+        v, s, seconds, [] (int) {}, block);
 }
 
 /** A steady, clean voice: full sustain, no drive, no filter movement. */
@@ -96,6 +97,39 @@ TEST (BassVoice, SubSoundsAloneOctavesBelowTheNote)
     s.sawLevel = 0.0f;
     s.subLevel = 0.0f;
     EXPECT_EQ (peak (renderNote (s, 57, 0.2).left), 0.0f);
+}
+
+// The resonance is the filter's: at 0.9 the harmonic at the cutoff stands about 26 dB
+// above where it stands at 0 (its peak is the filter's Q, 11.9 against 0.6).
+TEST (BassVoice, ResonanceLiftsTheHarmonicAtTheCutoff)
+{
+    const double f = 440.0 * std::exp2 ((36 - 69) / 12.0), cutoff = 8.0 * f;
+    auto levelAtCutoff = [&] (float resonance, int block) {
+        auto s = steady();
+        s.sawDetune = 0.0f; // the saws in tune, so the harmonics are lines
+        s.subLevel = 0.0f;
+        s.cutoff = (float) cutoff;
+        s.resonance = resonance;
+        return amplitudeAt (renderNote (s, 36, 0.6, block).left, cutoff, 0.2, 0.6);
+    };
+    for (const int block : { 63, 512 })
+        EXPECT_GT (levelAtCutoff (0.9f, block), 12.0 * levelAtCutoff (0.0f, block)) << "blocks of " << block;
+}
+
+// The output's DC blocker (25 Hz) passes an 82 Hz sub at its level, 0.8 x sub level
+// x 0.995.
+TEST (BassVoice, DcBlockerPassesTheSubAtItsLevel)
+{
+    auto s = steady();
+    s.sawLevel = 0.0f;
+    s.subOctave = 0;
+    const double expected = 0.8 * s.subLevel * 0.995;
+    for (const int block : { 63, 512 })
+    {
+        const auto out = renderNote (s, 40, 0.6, block); // E2, 82.4 Hz
+        EXPECT_NEAR (amplitudeAt (out.left, 440.0 * std::exp2 ((40 - 69) / 12.0), 0.2, 0.6), expected, 0.02 * expected)
+            << "blocks of " << block;
+    }
 }
 
 TEST (BassVoice, HeldLegatoNoteGlidesWithoutRestartingTheEnvelope)
