@@ -84,6 +84,9 @@ void SnareVoice::render (float* __restrict out, int numSamples, const SnareSetti
         snareGain = std::min (1.0f, 2.0f * (1.0f - s.clapBalance));
         clapGain = std::min (1.0f, 2.0f * s.clapBalance);
     }
+    // A silenced snare part (the clap alone) is not worked out: its filters and body
+    // stand still while its envelopes run on, so the voice ends when it would.
+    const bool snareSounds = snareGain != 0.0f;
 
     const int spacing = std::max (8, (int) ((s.clapSpread * 0.012 + 0.006) * fs));
     const float burstCoef = decayCoef (0.9 * spacing / fs, fs);
@@ -129,13 +132,19 @@ void SnareVoice::render (float* __restrict out, int numSamples, const SnareSetti
         const int firstCount = sampleCount;
         for (int c = 0; c < n; ++c)
         {
-            noiseHighPass.tick (noise.next());
-            noiseLowPass.tick (noiseHighPass.high);
-            const float nz = noiseLowPass.low;
+            if (snareSounds)
+            {
+                noiseHighPass.tick (noise.next());
+                noiseLowPass.tick (noiseHighPass.high);
+                noisePart[c] = noiseEnv * noiseLowPass.low * noiseLevel;
+            }
+            else
+            {
+                noise.next(); // the clap's noise comes after it, as when the snare sounds
+            }
 
             angle1[c] = pitchEnv; // made the sweep's steps below
             bodyGain[c] = bodyEnv;
-            noisePart[c] = noiseEnv * nz * noiseLevel;
             clapPart[c] = 0.0f;
             clapOn[c] = 0.0f;
 
@@ -168,6 +177,21 @@ void SnareVoice::render (float* __restrict out, int numSamples, const SnareSetti
         }
 
         zeroLaneTail (n, angle1, bodyGain, noisePart, clapPart, clapOn);
+        if (! snareSounds)
+        {
+            // The snare's part is silenced: only the clap sounds.
+            for (int c = 0; c < n; c += 4)
+            {
+                const __m128 clap = _mm_cmpneq_ps (_mm_load_ps (clapOn + c), _mm_setzero_ps());
+                const __m128 signal = _mm_and_ps (clap, _mm_load_ps (clapPart + c));
+                _mm_store_ps (y + c, _mm_mul_ps (_mm_mul_ps (signal, velocityV), kdV));
+            }
+            for (int c = 0; c < n; c += 4)
+                _mm_store_ps (y + c, _mm_mul_ps (fastTanh (_mm_load_ps (y + c)), outGainV));
+            for (int c = 0; c < n; ++c)
+                tail.write (out[start + c], y[c]);
+            continue;
+        }
         for (int c = 0; c < n; c += 4)
         {
             // r = 2^(pitch envelope x pitch / 12); each body oscillator steps r x its frequency / fs.

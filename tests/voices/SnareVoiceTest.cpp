@@ -242,6 +242,37 @@ TEST (SnareVoice, SnareAndClapMixByBalance)
     }
 }
 
+// The snare's part of a clap-only hit is not worked out, but its envelopes run on:
+// switched to the snare during the hit, it comes in at the level it has at that point
+// of a hit (noise and body), not from the start of its decay.
+TEST (SnareVoice, SwitchedFromClapToSnareMidHitComesInAtTheHitsLevel)
+{
+    auto render = [] (int firstSource) {
+        SnareSettings s;
+        s.drive = 0.0f;
+        s.source = firstSource;
+        SnareVoice voice;
+        voice.prepare (fs);
+        voice.trigger (1.0f, false, s);
+        const int switchAt = 4 * 512;
+        return renderBlocks (samplesOf (0.15), 512, [&, done = 0] (float* out, int m) mutable {
+            s.source = done >= switchAt ? 0 : firstSource;
+            voice.render (out, m, s);
+            done += m;
+        });
+    };
+    const auto switched = render (1), snareAllAlong = render (0);
+    ASSERT_TRUE (allFinite (switched));
+    auto rms = [] (const std::vector<float>& x, int start, int length) {
+        double sum = 0.0;
+        for (int i = start; i < start + length; ++i)
+            sum += (double) x[(size_t) i] * x[(size_t) i];
+        return std::sqrt (sum / length);
+    };
+    const int after = 4 * 512 + 64, length = samplesOf (0.02);
+    EXPECT_NEAR (db (rms (switched, after, length) / rms (snareAllAlong, after, length)), 0.0, 1.5);
+}
+
 TEST (SnareVoice, AccentLiftsVelocityAndNoise)
 {
     // Accent a: velocity x (1 + 0.5 a); the noise also x (1 + 0.6 a).
