@@ -22,9 +22,11 @@ juce::Reverb::Parameters toReverbParameters (const ReverbSettings& s) noexcept
 }
 } // namespace
 
-ReverbSend::ReverbSend()
+// The tank is made at 44.1 kHz with the wet-only levels, as prepare (44100) leaves it,
+// and holds zeros: only the lines are left to make.
+ReverbSend::ReverbSend() : reverb (toReverbParameters (ReverbSettings {}))
 {
-    prepare (sampleRate);
+    makeLines();
 }
 
 void ReverbSend::prepare (double newSampleRate)
@@ -33,28 +35,33 @@ void ReverbSend::prepare (double newSampleRate)
     // Setting the rate snaps the reverb's gain smoothers to their targets; give it the
     // wet-only levels first, so no dry signal leaks out while they would ramp.
     reverb.setParameters (toReverbParameters (ReverbSettings {}));
-    reverb.setSampleRate (sampleRate);
-    length = powerOfTwoAbove (0.25 * sampleRate + 3.0);
-    lineL.allocate ((size_t) length);
-    lineR.allocate ((size_t) length);
+    reverb.setSampleRate (sampleRate); // clears the tank
 
     // Coefficients depend on the rate: a low cut designed before must be designed again.
     if (designedLowCut >= 0.0f)
         designHighPass (designedLowCut);
 
-    resetState(); // the new lines are zeros already
+    makeLines();
+}
+
+void ReverbSend::makeLines()
+{
+    length = powerOfTwoAbove (0.25 * sampleRate + 3.0);
+    lineL.allocate ((size_t) length);
+    lineR.allocate ((size_t) length);
+    resetPositions(); // the new lines are zeros already
 }
 
 void ReverbSend::clear() noexcept
 {
     std::fill (lineL.data(), lineL.data() + lineL.size(), 0.0f);
     std::fill (lineR.data(), lineR.data() + lineR.size(), 0.0f);
-    resetState();
+    reverb.reset();
+    resetPositions();
 }
 
-void ReverbSend::resetState() noexcept
+void ReverbSend::resetPositions() noexcept
 {
-    reverb.reset();
     writeIndex = 0;
     quietSamples = length;
     s1[0] = s1[1] = s2[0] = s2[1] = 0.0f;

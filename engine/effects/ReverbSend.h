@@ -39,7 +39,9 @@ public:
 
 private:
     void designHighPass (float cutoffHz) noexcept;
-    void resetState() noexcept;
+    /** Sizes the lines for the rate (as zeros) and resets the positions and the low cut's state. */
+    void makeLines();
+    void resetPositions() noexcept;
 
     double sampleRate = 44100.0;
     ReverbTank reverb;

@@ -137,12 +137,14 @@ void fill (juce::SmoothedValue<float>& v, float* out, int n) noexcept
 
 void ReverbTank::Delay::setSize (int size)
 {
-    if (size != (int) buffer.size())
+    if (size == (int) buffer.size())
     {
-        index = 0;
-        buffer.assign ((size_t) std::max (size, 1), 0.0f);
+        clear();
+        return;
     }
-    clear();
+    index = 0;
+    last = 0.0f;
+    buffer.assign ((size_t) std::max (size, 1), 0.0f); // zeros already: no clear after it
 }
 
 void ReverbTank::Delay::clear() noexcept
@@ -151,9 +153,12 @@ void ReverbTank::Delay::clear() noexcept
     std::fill (buffer.begin(), buffer.end(), 0.0f);
 }
 
-ReverbTank::ReverbTank()
+ReverbTank::ReverbTank() : ReverbTank (juce::Reverb::Parameters())
+{}
+
+ReverbTank::ReverbTank (const juce::Reverb::Parameters& initial)
 {
-    setParameters (juce::Reverb::Parameters());
+    setParameters (initial);
     setSampleRate (44100.0);
 }
 

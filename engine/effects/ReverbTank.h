@@ -15,6 +15,8 @@ class ReverbTank
 {
 public:
     ReverbTank();
+    /** At 44.1 kHz, holding zeros, with these parameters and the smoothers at them. */
+    explicit ReverbTank (const juce::Reverb::Parameters& initial);
 
     void setParameters (const juce::Reverb::Parameters& newParams) noexcept;
 

@@ -298,6 +298,38 @@ TEST (Sends, APreparedAgainSendPlaysExactlyAsAFreshOne)
     }
 }
 
+TEST (ReverbSend, AnUnpreparedSendPlaysAsOnePreparedAt44100)
+{
+    // A new send is ready for 44.1 kHz: it must play exactly as one prepared there,
+    // fresh or after it played at another rate (its tank then resized in place).
+    constexpr double fs = 44100.0;
+    const int n = (int) (1.5 * fs);
+    auto programL = noise (n, 0.5f, 7), programR = noise (n, 0.5f, 8);
+    std::fill (programL.begin() + (int) (0.2 * fs), programL.end(), 0.0f);
+    std::fill (programR.begin() + (int) (0.2 * fs), programR.end(), 0.0f);
+    bv::dsp::ReverbSettings s;
+    s.size = 0.9f;
+    s.damping = 0.2f;
+    s.width = 0.5f;
+    s.preDelayMs = 0.0f; // the tank hears the first samples, while its smoothers would still ramp
+    auto render = [&] (bv::dsp::ReverbSend& send) {
+        auto l = programL, r = programR;
+        inBlocks (l, r, 256, [&] (float* a, float* b, int m, int) { send.process (a, b, m, s); });
+        return std::make_pair (l, r);
+    };
+
+    bv::dsp::ReverbSend unprepared, fresh, moved;
+    fresh.prepare (fs);
+    moved.prepare (96000.0);
+    render (moved);
+    moved.prepare (fs);
+
+    const auto expected = render (fresh);
+    EXPECT_GT (peak (expected.first), 0.001f);
+    EXPECT_TRUE (render (unprepared) == expected);
+    EXPECT_TRUE (render (moved) == expected);
+}
+
 TEST (TempoDelay, PingPongStartsLeftEvenFromTheRightInput)
 {
     bv::dsp::TempoDelay d;
