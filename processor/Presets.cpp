@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace ids = bv::params::ids;
@@ -24,6 +25,11 @@ const char* const presetAppVersion = "1.1.6";
 namespace
 {
 constexpr int numPatterns = 8;
+
+// The names of a parameter's entry, looked up once rather than for every parameter.
+const juce::Identifier entryType ("P");
+const juce::Identifier entryIdKey ("id");
+const juce::Identifier entryValueKey ("v");
 
 template <typename Fn>
 void forEachRangedParameter (juce::AudioProcessorValueTreeState& state, Fn&& fn)
@@ -51,8 +57,8 @@ std::map<juce::String, float> readStoredValues (const juce::ValueTree& params)
 
     for (const auto& child : params)
     {
-        const auto value = (float) (double) child.getProperty ("v");
-        const auto id = child.getProperty ("id").toString();
+        const auto value = (float) (double) child.getProperty (entryValueKey);
+        const auto id = child.getProperty (entryIdKey).toString();
 
         if (std::isfinite (value))
             values[id] = value;
@@ -137,13 +143,19 @@ bool isAbsoluteFilePath (const juce::String& path)
     return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
 }
 
-juce::ValueTree treeFromXmlText (const juce::String& text)
+std::unique_ptr<juce::XmlElement> presetXmlFromText (const juce::String& text)
 {
     if (auto xml = bv::parseOutsideXml (text))
         if (xml->getTagName() == presetTreeType)
-            return juce::ValueTree::fromXml (*xml);
+            return xml;
 
-    return {};
+    return nullptr;
+}
+
+juce::ValueTree treeFromXmlText (const juce::String& text)
+{
+    const auto xml = presetXmlFromText (text);
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 } // namespace
 
@@ -177,9 +189,9 @@ juce::ValueTree createPresetTree (const PresetDeck& deck, const juce::String& na
         if (getPresetScope (id) == 0)
             return;
 
-        juce::ValueTree entry ("P");
-        entry.setProperty ("id", id, nullptr);
-        entry.setProperty ("v", roundPresetValue (p.convertFrom0to1 (p.getValue())), nullptr);
+        juce::ValueTree entry (entryType);
+        entry.setProperty (entryIdKey, id, nullptr);
+        entry.setProperty (entryValueKey, roundPresetValue (p.convertFrom0to1 (p.getValue())), nullptr);
         params.appendChild (entry, nullptr);
     });
     tree.appendChild (params, nullptr);
@@ -293,17 +305,24 @@ std::vector<std::pair<std::string, int>> sortedFactoryResources()
     return found;
 }
 
-/** The preset tree of a resource, or an invalid tree. */
-juce::ValueTree parseFactoryResource (int index)
+/** The parsed preset of a resource, or nothing when it holds no preset. */
+std::unique_ptr<juce::XmlElement> parseFactoryXml (int index)
 {
     int size = 0;
     const auto* data = getNamedResource (namedResourceList[index], size);
 
     if (data == nullptr || size <= 0)
-        return {};
+        return nullptr;
 
     const auto text = bv::textFromOutsideBytes (data, (size_t) size);
-    return text ? parsePresetText (*text) : juce::ValueTree();
+    return text ? presetXmlFromText (*text) : nullptr;
+}
+
+/** The preset tree of a resource, or an invalid tree. */
+juce::ValueTree parseFactoryResource (int index)
+{
+    const auto xml = parseFactoryXml (index);
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 } // namespace
 
@@ -332,9 +351,11 @@ juce::ValueTree loadFactoryPresetAt (size_t position)
 {
     size_t valid = 0;
 
+    // A preset before the one asked for is parsed only to know that it counts; its
+    // tree is never built (an element named "VelmoraPreset" always gives a valid one).
     for (const auto& resource : sortedFactoryResources())
-        if (auto tree = parseFactoryResource (resource.second); tree.isValid() && valid++ == position)
-            return tree;
+        if (const auto xml = parseFactoryXml (resource.second); xml != nullptr && valid++ == position)
+            return juce::ValueTree::fromXml (*xml);
 
     return {};
 }

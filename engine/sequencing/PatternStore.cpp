@@ -36,6 +36,22 @@ uint32_t parseHexToken (juce::String::CharPointerType p, juce::String::CharPoint
     return value;
 }
 
+/** Writes the word as juce::String::toHexString does (lower case, no leading zeros,
+    "0" for zero) and returns the end. */
+char* appendHex (char* out, uint32_t word) noexcept
+{
+    char digits[8];
+    int n = 0;
+    do
+    {
+        digits[n++] = "0123456789abcdef"[word & 15u];
+        word >>= 4;
+    } while (word != 0);
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+
 const juce::Identifier patternsType ("Patterns");
 const juce::Identifier patternType ("Pattern");
 const juce::Identifier indexProperty ("index");
@@ -267,14 +283,17 @@ juce::ValueTree PatternStore::toValueTree() const
         child.setProperty (indexProperty, p, nullptr);
         for (int t = 0; t < numTracks; ++t)
         {
-            juce::String text;
+            // The steps' words in lower-case hex without leading zeros, comma separated,
+            // written into one buffer and made into a string once.
+            char text[numSteps * 9];
+            char* end = text;
             for (int s = 0; s < numSteps; ++s)
             {
                 if (s > 0)
-                    text << ",";
-                text << juce::String::toHexString ((int) normaliseWord (getWord (p, t, s)));
+                    *end++ = ',';
+                end = appendHex (end, normaliseWord (getWord (p, t, s)));
             }
-            child.setProperty (trackKey (t), text, nullptr);
+            child.setProperty (trackKey (t), juce::String (text, (size_t) (end - text)), nullptr);
         }
         tree.appendChild (child, nullptr);
     }

@@ -1,6 +1,7 @@
 #include "support/TestHelpers.h"
 
 #include "netsync/NetworkSync.h"
+#include "processor/Presets.h"
 #include "processor/Settings.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,20 @@ TEST (ProcessorSmoke, BusesFollowTheClientKind)
         EXPECT_NE (p->deckB, nullptr);
         EXPECT_EQ (p->deckB->deckB, nullptr);
     }
+}
+
+TEST (ProcessorSmoke, DeckBStartsWithTheSecondFactoryPresetUnmodified)
+{
+    const auto factory = bv::presets::listFactoryPresets();
+    ASSERT_GE (factory.size(), 2u);
+    BrumvelAudioProcessor loaded { BrumvelAudioProcessor::DeckOnly {} };
+    loaded.loadPreset (bv::presets::loadListedPreset (factory[1]), false);
+
+    auto p = bvtest::makePlugin();
+    EXPECT_EQ (p->deckB->getPresetName(), factory[1].name);
+    EXPECT_FALSE (p->deckB->isPresetModified());
+    EXPECT_EQ (p->deckB->getUndoDepth(), 0u);
+    EXPECT_EQ (p->deckB->createPresetText(), loaded.createPresetText());
 }
 
 TEST (ProcessorSmoke, UnreadableSyncOffsetInTheSettingsStartsAtZero)
