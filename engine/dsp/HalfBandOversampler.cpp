@@ -1,6 +1,7 @@
 #include "engine/dsp/HalfBandOversampler.h"
 
 #include "engine/dsp/DspPrimitives.h"
+#include "engine/dsp/EachCpu.h"
 #include "engine/dsp/FastMath.h"
 
 #include <algorithm>
@@ -217,14 +218,14 @@ struct DownWriter
 };
 } // namespace
 
-void HalfBandOversampler::up (const float* left, const float* right, int n) noexcept
+BV_EACH_CPU void HalfBandOversampler::up (const float* left, const float* right, int n) noexcept
 {
     process (
         upPath, n, [=] (int i) { return _mm_setr_ps (left[i], right[i], left[i], right[i]); },
         UpWriter { bufferL.data(), bufferR.data() });
 }
 
-void HalfBandOversampler::down (float* left, float* right, int n) noexcept
+BV_EACH_CPU void HalfBandOversampler::down (float* left, float* right, int n) noexcept
 {
     const float* inL = bufferL.data();
     const float* inR = bufferR.data();

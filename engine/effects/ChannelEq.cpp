@@ -1,5 +1,6 @@
 #include "engine/effects/ChannelEq.h"
 
+#include "engine/dsp/EachCpu.h"
 #include "engine/dsp/EffectMath.h"
 
 #include <algorithm>
@@ -185,7 +186,7 @@ void ChannelEq::process (float* left, float* right, int numSamples, float lowDb,
         filter (left, right, numSamples);
 }
 
-void ChannelEq::filter (float* left, float* right, int numSamples) noexcept
+BV_EACH_CPU void ChannelEq::filter (float* left, float* right, int numSamples) noexcept
 {
     // On local copies of the active bands, so their states stay in registers.
     Biquad local[numBands];
@@ -203,8 +204,8 @@ void ChannelEq::filter (float* left, float* right, int numSamples) noexcept
         bands[active[b]] = local[b];
 }
 
-void ChannelEq::filterTogether (ChannelEq& a, float* aLeft, float* aRight, ChannelEq& b, float* bLeft, float* bRight,
-                                int numSamples) noexcept
+BV_EACH_CPU void ChannelEq::filterTogether (ChannelEq& a, float* aLeft, float* aRight, ChannelEq& b, float* bLeft,
+                                            float* bRight, int numSamples) noexcept
 {
     // The one with fewer bands goes through pass-through bands (y = x; states of zero,
     // thrown away) to make up the count.

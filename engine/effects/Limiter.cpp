@@ -1,5 +1,6 @@
 #include "engine/effects/Limiter.h"
 
+#include "engine/dsp/EachCpu.h"
 #include "engine/dsp/EffectMath.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ void Limiter::prepare (double newSampleRate)
     gainReductionDb = 0.0f;
 }
 
-void Limiter::process (float* left, float* right, int numSamples, const LimiterSettings& s) noexcept
+BV_EACH_CPU void Limiter::process (float* left, float* right, int numSamples, const LimiterSettings& s) noexcept
 {
     const float inGain = decibelsToGain (s.inputDb);
     const float ceiling = decibelsToGain (s.ceilingDb);

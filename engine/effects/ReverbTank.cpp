@@ -1,5 +1,6 @@
 #include "engine/effects/ReverbTank.h"
 
+#include "engine/dsp/EachCpu.h"
 #include "engine/dsp/EffectMath.h"
 
 #include <algorithm>
@@ -255,7 +256,7 @@ void ReverbTank::processStereo (float* left, float* right, int numSamples) noexc
         processChunk (left + start, right + start, std::min (chunk, numSamples - start));
 }
 
-void ReverbTank::processChunk (float* left, float* right, int n) noexcept
+BV_EACH_CPU void ReverbTank::processChunk (float* left, float* right, int n) noexcept
 {
     float input[chunk], damp[chunk], fb[chunk], out[2][chunk];
     for (int i = 0; i < n; ++i)

@@ -1,5 +1,6 @@
 #include "engine/effects/TempoDelay.h"
 
+#include "engine/dsp/EachCpu.h"
 #include "engine/dsp/EffectMath.h"
 
 #include <algorithm>
@@ -100,7 +101,7 @@ bool TempoDelay::echo (float* left, float* right, int numSamples, const DelaySet
     return loud;
 }
 
-void TempoDelay::process (float* left, float* right, int numSamples, const DelaySettings& s) noexcept
+BV_EACH_CPU void TempoDelay::process (float* left, float* right, int numSamples, const DelaySettings& s) noexcept
 {
     if (length < 8 || numSamples <= 0)
     {

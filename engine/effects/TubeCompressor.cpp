@@ -1,5 +1,6 @@
 #include "engine/effects/TubeCompressor.h"
 
+#include "engine/dsp/EachCpu.h"
 #include "engine/dsp/EffectMath.h"
 #include "engine/dsp/FastMath.h"
 
@@ -71,8 +72,8 @@ float TubeCompressor::getLatencyInSamples() const noexcept
     return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
 }
 
-void TubeCompressor::process (float* left, float* right, int numSamples, const CompressorSettings& s,
-                              const float* sideChain) noexcept
+BV_EACH_CPU void TubeCompressor::process (float* left, float* right, int numSamples, const CompressorSettings& s,
+                                          const float* sideChain) noexcept
 {
     if (numSamples <= 0)
     {

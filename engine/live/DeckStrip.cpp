@@ -1,5 +1,6 @@
 #include "engine/live/DeckStrip.h"
 
+#include "engine/dsp/EachCpu.h"
 #include "engine/dsp/EffectMath.h"
 
 #include <algorithm>
@@ -260,8 +261,8 @@ void DeckStrip::beginBands (const DeckStripSettings& s, float* targets) noexcept
     }
 }
 
-void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int numSamples,
-                              const DeckStripSettings* settings[2]) noexcept
+BV_EACH_CPU void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&io)[4], int numSamples,
+                                          const DeckStripSettings* settings[2]) noexcept
 {
     const int count = strips[1] != nullptr ? 2 : 1;
     float targets[2][3] {};

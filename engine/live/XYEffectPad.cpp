@@ -1,6 +1,7 @@
 #include "engine/live/XYEffectPad.h"
 
 #include "engine/dsp/DspPrimitives.h"
+#include "engine/dsp/EachCpu.h"
 #include "engine/dsp/EffectMath.h"
 #include "engine/dsp/FastMath.h"
 
@@ -241,8 +242,8 @@ void XYEffectPad::processGate (float* l, float* r, int n, bool active, float x, 
     }
 }
 
-void XYEffectPad::processFlanger (float* l, float* r, int n, bool active, float x, float y, double beat,
-                                  double beatsPerSample) noexcept
+BV_EACH_CPU void XYEffectPad::processFlanger (float* l, float* r, int n, bool active, float x, float y, double beat,
+                                              double beatsPerSample) noexcept
 {
     float depthTarget = flangerDepth;
     if (active)

@@ -1,5 +1,6 @@
 #include "engine/voices/BassVoice.h"
 
+#include "engine/dsp/EachCpu.h"
 #include "engine/dsp/FastMath.h"
 
 #include <algorithm>
@@ -287,7 +288,8 @@ inline void BassVoice::mixSaws (const float (*waves)[8], int count, float* oscL,
     }
 }
 
-void BassVoice::render (float* __restrict left, float* __restrict right, int numSamples, const BassSettings& s) noexcept
+BV_EACH_CPU void BassVoice::render (float* __restrict left, float* __restrict right, int numSamples,
+                                    const BassSettings& s) noexcept
 {
     const double fs = sampleRate;
     const float h = accent ? s.accent : 0.0f;

@@ -1,5 +1,6 @@
 #include "engine/voices/HatVoice.h"
 
+#include "engine/dsp/EachCpu.h"
 #include <algorithm>
 #include <cmath>
 
@@ -63,7 +64,7 @@ void HatVoice::trigger (float velocity, bool accent, const HatSettings& s) noexc
     sampleCount = 0;
 }
 
-void HatVoice::render (float* __restrict out, int numSamples, const HatSettings& s) noexcept
+BV_EACH_CPU void HatVoice::render (float* __restrict out, int numSamples, const HatSettings& s) noexcept
 {
     if (! tail.begin (numSamples, ampEnv < HitTail::silence))
         return;

@@ -1,5 +1,6 @@
 #include "engine/voices/KickVoice.h"
 
+#include "engine/dsp/EachCpu.h"
 #include "engine/dsp/FastMath.h"
 
 #include <algorithm>
@@ -424,8 +425,8 @@ void KickVoice::render (float* out, int numSamples, const KickSettings& s, KickS
         renderPiece (out + start, std::min (chunk, numSamples - start), s, sampleA, sampleB);
 }
 
-void KickVoice::renderPiece (float* __restrict out, int n, const KickSettings& s, KickSampleView a,
-                             KickSampleView b) noexcept
+BV_EACH_CPU void KickVoice::renderPiece (float* __restrict out, int n, const KickSettings& s, KickSampleView a,
+                                         KickSampleView b) noexcept
 {
     std::fill (out, out + n, 0.0f);
     const float g[2] = { std::min (1.0f, 2.0f * (1.0f - s.mix)), std::min (1.0f, 2.0f * s.mix) };

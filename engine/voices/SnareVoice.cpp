@@ -1,5 +1,6 @@
 #include "engine/voices/SnareVoice.h"
 
+#include "engine/dsp/EachCpu.h"
 #include "engine/dsp/FastMath.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ void SnareVoice::trigger (float velocity, bool accent, const SnareSettings& s) n
     clapActive = true;
 }
 
-void SnareVoice::render (float* __restrict out, int numSamples, const SnareSettings& s) noexcept
+BV_EACH_CPU void SnareVoice::render (float* __restrict out, int numSamples, const SnareSettings& s) noexcept
 {
     if (! tail.begin (numSamples, idle()))
         return;
