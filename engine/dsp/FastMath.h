@@ -81,21 +81,13 @@ inline void fastTanh (__m128 (&x)[N]) noexcept
         p[j] = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tanhP4), s[j]), _mm_set1_ps (tanhP3));
         q[j] = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tanhQ4), s[j]), _mm_set1_ps (tanhQ3));
     }
-    for (size_t j = 0; j < N; ++j)
-    {
-        p[j] = _mm_add_ps (_mm_mul_ps (p[j], s[j]), _mm_set1_ps (tanhP2));
-        q[j] = _mm_add_ps (_mm_mul_ps (q[j], s[j]), _mm_set1_ps (tanhQ2));
-    }
-    for (size_t j = 0; j < N; ++j)
-    {
-        p[j] = _mm_add_ps (_mm_mul_ps (p[j], s[j]), _mm_set1_ps (tanhP1));
-        q[j] = _mm_add_ps (_mm_mul_ps (q[j], s[j]), _mm_set1_ps (tanhQ1));
-    }
-    for (size_t j = 0; j < N; ++j)
-    {
-        p[j] = _mm_add_ps (_mm_mul_ps (p[j], s[j]), _mm_set1_ps (1.0f));
-        q[j] = _mm_add_ps (_mm_mul_ps (q[j], s[j]), _mm_set1_ps (1.0f));
-    }
+    const float remaining[3][2] = { { tanhP2, tanhQ2 }, { tanhP1, tanhQ1 }, { 1.0f, 1.0f } };
+    for (const auto& c : remaining)
+        for (size_t j = 0; j < N; ++j)
+        {
+            p[j] = _mm_add_ps (_mm_mul_ps (p[j], s[j]), _mm_set1_ps (c[0]));
+            q[j] = _mm_add_ps (_mm_mul_ps (q[j], s[j]), _mm_set1_ps (c[1]));
+        }
     for (size_t j = 0; j < N; ++j)
         x[j] = _mm_div_ps (_mm_mul_ps (x[j], p[j]), q[j]);
 }

@@ -178,51 +178,44 @@ BV_EACH_CPU void SnareVoice::render (float* __restrict out, int numSamples, cons
         }
 
         zeroLaneTail (n, angle1, bodyGain, noisePart, clapPart, clapOn);
-        if (! snareSounds)
+        if (snareSounds)
         {
-            // The snare's part is silenced: only the clap sounds.
             for (int c = 0; c < n; c += 4)
             {
-                const __m128 clap = _mm_cmpneq_ps (_mm_load_ps (clapOn + c), _mm_setzero_ps());
-                const __m128 signal = _mm_and_ps (clap, _mm_load_ps (clapPart + c));
-                _mm_store_ps (y + c, _mm_mul_ps (_mm_mul_ps (signal, velocityV), kdV));
+                // r = 2^(pitch envelope x pitch / 12); each body oscillator steps r x its frequency / fs.
+                const __m128 r = fastExp2 (_mm_div_ps (_mm_mul_ps (_mm_load_ps (angle1 + c), sweepV), twelve));
+                _mm_store_ps (angle1 + c, _mm_div_ps (_mm_mul_ps (r, faV), fsV));
+                _mm_store_ps (angle2 + c, _mm_div_ps (_mm_mul_ps (r, fbV), fsV));
+                _mm_store_ps (rampGain + c, fadeInLanes (firstCount + c, rampV));
             }
-            for (int c = 0; c < n; c += 4)
-                _mm_store_ps (y + c, _mm_mul_ps (fastTanh (_mm_load_ps (y + c)), outGainV));
             for (int c = 0; c < n; ++c)
-                tail.write (out[start + c], y[c]);
-            continue;
+            {
+                phase1 += angle1[c];
+                wrap (phase1);
+                phase2 += angle2[c];
+                wrap (phase2);
+                angle1[c] = twoPi * phase1;
+                angle2[c] = twoPi * phase2;
+            }
+            zeroLaneTail (n, angle1, angle2);
+            // The sines, the mix and the drive, each in a loop of its own: with short bodies
+            // the processor overlaps more iterations of the sine's and the tanh's chains.
+            for (int c = 0; c < n; c += 4)
+                _mm_store_ps (angle1 + c,
+                              _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.35f), fastSin (_mm_load_ps (angle2 + c))),
+                                          _mm_mul_ps (_mm_set1_ps (0.65f), fastSin (_mm_load_ps (angle1 + c)))));
         }
         for (int c = 0; c < n; c += 4)
         {
-            // r = 2^(pitch envelope x pitch / 12); each body oscillator steps r x its frequency / fs.
-            const __m128 r = fastExp2 (_mm_div_ps (_mm_mul_ps (_mm_load_ps (angle1 + c), sweepV), twelve));
-            _mm_store_ps (angle1 + c, _mm_div_ps (_mm_mul_ps (r, faV), fsV));
-            _mm_store_ps (angle2 + c, _mm_div_ps (_mm_mul_ps (r, fbV), fsV));
-            _mm_store_ps (rampGain + c, fadeInLanes (firstCount + c, rampV));
-        }
-        for (int c = 0; c < n; ++c)
-        {
-            phase1 += angle1[c];
-            wrap (phase1);
-            phase2 += angle2[c];
-            wrap (phase2);
-            angle1[c] = twoPi * phase1;
-            angle2[c] = twoPi * phase2;
-        }
-        zeroLaneTail (n, angle1, angle2);
-        // The sines, the mix and the drive, each in a loop of its own: with short bodies
-        // the processor overlaps more iterations of the sine's and the tanh's chains.
-        for (int c = 0; c < n; c += 4)
-            _mm_store_ps (angle1 + c,
-                          _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.35f), fastSin (_mm_load_ps (angle2 + c))),
-                                      _mm_mul_ps (_mm_set1_ps (0.65f), fastSin (_mm_load_ps (angle1 + c)))));
-        for (int c = 0; c < n; c += 4)
-        {
-            const __m128 body = _mm_load_ps (angle1 + c);
-            __m128 signal = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (body, _mm_load_ps (bodyGain + c)), bodyLevelV),
-                                        _mm_load_ps (noisePart + c));
-            signal = _mm_mul_ps (_mm_mul_ps (signal, _mm_load_ps (rampGain + c)), snareGainV);
+            // A silenced snare part is zero: only the clap sounds.
+            __m128 signal = _mm_setzero_ps();
+            if (snareSounds)
+            {
+                const __m128 body = _mm_load_ps (angle1 + c);
+                signal = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (body, _mm_load_ps (bodyGain + c)), bodyLevelV),
+                                     _mm_load_ps (noisePart + c));
+                signal = _mm_mul_ps (_mm_mul_ps (signal, _mm_load_ps (rampGain + c)), snareGainV);
+            }
             // The clap adds only where it sounds, so a zero keeps its sign as it does alone.
             const __m128 clap = _mm_cmpneq_ps (_mm_load_ps (clapOn + c), _mm_setzero_ps());
             signal = selectLanes (clap, _mm_add_ps (signal, _mm_load_ps (clapPart + c)), signal);
