@@ -102,8 +102,8 @@ BV_EACH_CPU void TubeCompressor::process (float* left, float* right, int numSamp
     outputPeak = peakOf (left, right, numSamples);
 }
 
-void TubeCompressor::processOversampled (float* l, float* r, int numSamples, const CompressorSettings& s,
-                                         const float* sideChain, float& blockReduction) noexcept
+BV_EACH_CPU void TubeCompressor::processOversampled (float* l, float* r, int numSamples, const CompressorSettings& s,
+                                                     const float* sideChain, float& blockReduction) noexcept
 {
     const double fo = oversampledRate;
 

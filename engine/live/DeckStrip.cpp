@@ -370,8 +370,8 @@ float DeckStrip::process (float* left, float* right, int numSamples, const DeckS
     return finish (left, right, numSamples, s, crossfaderGain, cueLeft, cueRight, cueOn);
 }
 
-float DeckStrip::finish (float* left, float* right, int numSamples, const DeckStripSettings& s, float crossfaderGain,
-                         float* cueLeft, float* cueRight, bool cueOn) noexcept
+BV_EACH_CPU float DeckStrip::finish (float* left, float* right, int numSamples, const DeckStripSettings& s,
+                                     float crossfaderGain, float* cueLeft, float* cueRight, bool cueOn) noexcept
 {
     djFilter.process (left, right, numSamples, s.filter);
 

@@ -20,8 +20,8 @@ inline float rampGain (int count, float len) noexcept
 }
 } // namespace
 
-int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float sweep, float hold,
-                         const Common& c) noexcept
+BV_EACH_CPU int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float sweep, float hold,
+                                     const Common& c) noexcept
 {
     // The envelopes sample by sample, until the layer falls silent, keeping each
     // sample's pitch and amplitude envelope; then, four at a time, the sweep exponent,
@@ -128,7 +128,8 @@ void KickLayer::render (float* __restrict w, int n, const KickLayerSettings& p, 
     }
 }
 
-void KickLayer::renderOscillator (float* __restrict w, int n, const KickLayerSettings& p, const Common& c) noexcept
+BV_EACH_CPU void KickLayer::renderOscillator (float* __restrict w, int n, const KickLayerSettings& p,
+                                              const Common& c) noexcept
 {
     const float fs = (float) sampleRate;
     const float base = 45.0f * semitoneRatio (p.tune);
@@ -192,7 +193,8 @@ void KickLayer::renderOscillator (float* __restrict w, int n, const KickLayerSet
     keepOutput (out);
 }
 
-void KickLayer::renderRumble (float* __restrict w, int n, const KickLayerSettings& p, const Common& c) noexcept
+BV_EACH_CPU void KickLayer::renderRumble (float* __restrict w, int n, const KickLayerSettings& p,
+                                          const Common& c) noexcept
 {
     const float fs = (float) sampleRate;
     const float base = 45.0f * semitoneRatio (p.tune);
@@ -295,8 +297,8 @@ void KickLayer::renderSample (float* __restrict w, int n, const KickLayerSetting
 }
 
 //==============================================================================
-void KickLayerShaper::process (Svf& filter, float* __restrict w, int n, const KickLayerSettings& p, float driveBoost,
-                               double sampleRate) noexcept
+BV_EACH_CPU void KickLayerShaper::process (Svf& filter, float* __restrict w, int n, const KickLayerSettings& p,
+                                           float driveBoost, double sampleRate) noexcept
 {
     const float d = std::min (driveBoost + p.drive, 1.0f);
     if (d > 0.001f)
