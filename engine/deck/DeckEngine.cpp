@@ -4,6 +4,7 @@
 #include "engine/deck/DeckEngine.h"
 
 #include "engine/ParameterIds.h"
+#include "engine/dsp/EachCpu.h"
 
 #include <emmintrin.h>
 
@@ -54,6 +55,7 @@ void DeckEngine::prepare (double rate, int blockSize)
     }
     sizeBus (slicePreviewBus, 2, bs);
     sizeBus (kickSideChainBus, 1, bs);
+    std::fill (std::begin (busExtent), std::end (busExtent), 0);
     reserveEvents (bs);
 
     sequencer.restartSequencer.store (false);
@@ -102,13 +104,19 @@ void DeckEngine::ensureBusCapacity (int n) noexcept
     // Buses are sized by prepareToPlay; a host that sends a longer block than it
     // announced gets them grown here once.
     if (trackBuses.getNumSamples() < n)
+    {
         trackBuses.setSize (2 * numTracks, n, false, false, true);
+        std::fill (busExtent, busExtent + previewChannel, n);
+    }
     if (sendBuses.getNumSamples() < n)
         sendBuses.setSize (4, n, false, false, true);
     if (kickSideChainBus.getNumSamples() < n)
         kickSideChainBus.setSize (1, n, false, false, true);
     if (slicePreviewBus.getNumSamples() < n)
+    {
         slicePreviewBus.setSize (2, n, false, false, true);
+        busExtent[previewChannel] = busExtent[previewChannel + 1] = n;
+    }
     if (eventBlockSize < n)
         reserveEvents (n);
 }
@@ -137,17 +145,24 @@ void DeckEngine::renderEngine (float* left, float* right, int n, juce::MidiBuffe
     juce::FloatVectorOperations::clear (left, n);
     juce::FloatVectorOperations::clear (right, n);
     ensureBusCapacity (n);
-    // The voices add into their tracks' buses, which start the block silent. The kick's
-    // bus is a copy of its side-chain key and the drums' right channels copies of their
-    // left ones, each written whole: those are not cleared.
+    // The voices add into their tracks' buses, which start the block silent: only the
+    // samples that may hold sound are cleared. The kick's bus is a copy of its side-chain
+    // key and the drums' right channels copies of their left ones, each written whole:
+    // those are not cleared.
+    auto clearHeld = [this] (juce::AudioBuffer<float>& bus, int channel, int extentIndex) {
+        if (busExtent[extentIndex] > 0)
+            bus.clear (channel, 0, busExtent[extentIndex]);
+        busExtent[extentIndex] = 0;
+    };
     for (int t = 0; t < numTracks; ++t)
     {
         if (t != kick)
-            trackBuses.clear (2 * t, 0, n);
+            clearHeld (trackBuses, 2 * t, 2 * t);
         if (! isMonoTrack (t))
-            trackBuses.clear (2 * t + 1, 0, n);
+            clearHeld (trackBuses, 2 * t + 1, 2 * t + 1);
     }
-    slicePreviewBus.clear (0, n);
+    for (int ch = 0; ch < 2; ++ch)
+        clearHeld (slicePreviewBus, ch, previewChannel + ch);
 
     const SampleBank::ScopedBlockSamples scopedSamples (samples);
     blockSamples = scopedSamples.get();
@@ -363,6 +378,16 @@ void DeckEngine::renderVoices (int start, int end) noexcept
 {
     const int len = end - start;
     auto track = [this, start] (int t, int ch) { return trackBuses.getWritePointer (2 * t + ch, start); };
+    // A voice that is not silent may write up to the sub-block's end: both channels of a
+    // stereo track, the left one of a drum's.
+    auto sounds = [this, end] (int channel, bool silent) {
+        if (! silent)
+            busExtent[channel] = std::max (busExtent[channel], end);
+    };
+    auto soundsStereo = [&sounds] (int channel, bool silent) {
+        sounds (channel, silent);
+        sounds (channel + 1, silent);
+    };
 
     float* key = kickSideChainBus.getWritePointer (0, start);
     auto view = [] (const dsp::SampleData* s) {
@@ -377,6 +402,17 @@ void DeckEngine::renderVoices (int start, int end) noexcept
     };
     kickVoice.render (key, len, kickSettings, view (blockSamples.slots[0]), view (blockSamples.slots[1]));
     juce::FloatVectorOperations::copy (track (kick, 0), key, len);
+    sounds (2 * kick, false);
+
+    sounds (2 * snare, snareVoice.isSilent());
+    sounds (2 * closedHat, hatVoices[0].isSilent());
+    sounds (2 * openHat, hatVoices[1].isSilent());
+    for (int h = 0; h < 3; ++h)
+        sounds (2 * (snare + h), sampleHitVoices[h].isSilent());
+    soundsStereo (2 * bass, bassVoice.isIdle());
+    soundsStereo (2 * fm, fmVoice.isIdle());
+    soundsStereo (2 * slicer, sliceVoice.isSilent());
+    soundsStereo (previewChannel, slicePreviewVoice.isSilent());
 
     snareVoice.render (track (snare, 0), len, drumSettings.snare);
     hatVoices[0].render (track (closedHat, 0), len, drumSettings.hats[0]);
@@ -421,7 +457,7 @@ void sumInto (float* out, const float* const* sources, int count, int n) noexcep
 }
 } // namespace
 
-void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexcept
+BV_EACH_CPU void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexcept
 {
     sendBuses.clear (0, n);
     float* rvbL = sendBuses.getWritePointer (0);
@@ -435,13 +471,22 @@ void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexce
     {
         float* l = trackBuses.getWritePointer (2 * t);
         float* r = trackBuses.getWritePointer (2 * t + 1);
-        if (isMonoTrack (t))
+        int& extentL = busExtent[2 * t];
+        int& extentR = busExtent[2 * t + 1];
+        if (isMonoTrack (t) && (extentL > 0 || extentR > 0))
+        {
+            // The right channel's samples past the block keep what they held.
             juce::FloatVectorOperations::copy (r, l, n);
+            extentR = std::max (extentL, extentR > n ? extentR : 0);
+        }
 
         if (! channelEqs[t].beginBlock (params (bv::params::trackParamIds[bv::params::eqLow][t]),
                                         params (bv::params::trackParamIds[bv::params::eqMid][t]),
                                         params (bv::params::trackParamIds[bv::params::eqHigh][t])))
             continue;
+        // An equaliser rings on after its input falls silent.
+        extentL = std::max (extentL, n);
+        extentR = std::max (extentR, n);
         if (waiting < 0)
         {
             waiting = t;
@@ -458,20 +503,26 @@ void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexce
     // The tracks and the slice preview into the mix in one pass, each sample summed in
     // the order of the tracks.
     {
+        // A silent bus adds zeros, which change no sum: it is left out.
         const float* sources[2][numTracks + 1];
+        int count[2] = { 0, 0 };
         for (int t = 0; t < numTracks; ++t)
             for (int ch = 0; ch < 2; ++ch)
-                sources[ch][t] = trackBuses.getReadPointer (2 * t + ch);
+                if (busExtent[2 * t + ch] > 0)
+                    sources[ch][count[ch]++] = trackBuses.getReadPointer (2 * t + ch);
         for (int ch = 0; ch < 2; ++ch)
-            sources[ch][numTracks] = slicePreviewBus.getReadPointer (ch);
-        sumInto (left, sources[0], numTracks + 1, n);
-        sumInto (right, sources[1], numTracks + 1, n);
+            if (busExtent[previewChannel + ch] > 0)
+                sources[ch][count[ch]++] = slicePreviewBus.getReadPointer (ch);
+        sumInto (left, sources[0], count[0], n);
+        sumInto (right, sources[1], count[1], n);
     }
 
     for (int t = 0; t < numTracks; ++t)
     {
-        float* l = trackBuses.getWritePointer (2 * t);
-        float* r = trackBuses.getWritePointer (2 * t + 1);
+        if (busExtent[2 * t] == 0 && busExtent[2 * t + 1] == 0)
+            continue;
+        const float* l = trackBuses.getReadPointer (2 * t);
+        const float* r = trackBuses.getReadPointer (2 * t + 1);
 
         const float rs = params (bv::params::trackParamIds[bv::params::rvbSend][t]);
         if (rs > 0.0001f)

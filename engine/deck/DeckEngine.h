@@ -135,6 +135,10 @@ private:
     juce::AudioBuffer<float> sendBuses; // reverb L/R, delay L/R
     juce::AudioBuffer<float> kickSideChainBus;
     juce::AudioBuffer<float> slicePreviewBus;
+    // How many leading samples of each track channel (then the slice preview's two) may
+    // hold sound: a silent voice's bus stays zeros, so it is neither cleared nor mixed.
+    static constexpr int previewChannel = 2 * numTracks;
+    int busExtent[2 * numTracks + 2] {};
     dsp::ChannelEq channelEqs[numTracks];
     dsp::ReverbSend reverbSend;
     dsp::TempoDelay delaySend;

@@ -6,6 +6,8 @@
 
 #include "engine/samples/SampleData.h"
 
+#include <cmath>
+
 namespace bv::dsp
 {
 class SliceVoice
@@ -20,6 +22,8 @@ public:
     void render (float* left, float* right, int n, const SliceSample* sample) noexcept;
 
     bool isActive() const noexcept { return active; }
+    /** True when a render call now adds nothing: not playing, and the tail has faded. */
+    bool isSilent() const noexcept { return ! active && std::fabs (tailLeft) + std::fabs (tailRight) < 1.0e-5f; }
 
     /** Silence at once, without a tail (used when the engine is prepared anew). */
     void stop() noexcept

@@ -86,12 +86,15 @@ TEST (SliceVoice, RetriggerFadesTheOldOutputOverFourMilliseconds)
     // A slice of 4 samples does not play: only the old output's tail is heard.
     voice.trigger (100, 104, 1.0f, 0.0f);
     EXPECT_FALSE (voice.isActive());
+    EXPECT_FALSE (voice.isSilent()); // the tail is still to come
     const auto tail = render (voice, 400, &loop);
     EXPECT_FLOAT_EQ (tail.left[0], 0.8f);
     EXPECT_FLOAT_EQ (tail.right[0], -0.4f);
     for (int k = 1; k < 400; ++k)
         ASSERT_LT (std::abs (tail.left[(size_t) k]), std::abs (tail.left[(size_t) k - 1])) << k;
     EXPECT_NEAR (tail.left[192] / 0.8f, 0.001, 1.0e-5); // -60 dB after 4 ms
+    render (voice, 400, &loop);
+    EXPECT_TRUE (voice.isSilent());
 
     // Retriggering a playing slice joins without a step.
     voice.trigger (0, 9000, 0.8f, 0.0f);

@@ -36,6 +36,7 @@ struct Driver
     virtual void trigger (float velocity, bool accent) = 0;
     virtual void render (float* out, int n) = 0;
     virtual float lastOutput() const = 0;
+    virtual bool silent() const = 0;
 };
 
 struct SnareDriver : Driver
@@ -47,6 +48,7 @@ struct SnareDriver : Driver
     void trigger (float v, bool a) override { voice.trigger (v, a, s); }
     void render (float* out, int n) override { voice.render (out, n, s); }
     float lastOutput() const override { return voice.lastOutput(); }
+    bool silent() const override { return voice.isSilent(); }
 };
 
 struct HatDriver : Driver
@@ -58,6 +60,7 @@ struct HatDriver : Driver
     void trigger (float v, bool a) override { voice.trigger (v, a, s); }
     void render (float* out, int n) override { voice.render (out, n, s); }
     float lastOutput() const override { return voice.lastOutput(); }
+    bool silent() const override { return voice.isSilent(); }
 };
 
 struct SampleDriver : Driver
@@ -70,6 +73,7 @@ struct SampleDriver : Driver
     void trigger (float v, bool a) override { voice.trigger (v, a, s); }
     void render (float* out, int n) override { voice.render (out, n, s, &view); }
     float lastOutput() const override { return voice.lastOutput(); }
+    bool silent() const override { return voice.isSilent(); }
 };
 
 struct Kind
@@ -129,8 +133,13 @@ TEST (DrumVoices, SilentWhenIdleAndAfterTheHitHasDied)
         d->render (buffer.data(), 512);
         EXPECT_EQ (buffer, std::vector<float> (512, 0.25f)) << kind.name << ": idle voice added something";
 
+        // Silent as soon as it says so: the deck then stops clearing and mixing its bus.
         d->trigger (1.0f, true);
-        renderAll (*d, samplesOf (4.0), 512);
+        EXPECT_FALSE (d->silent()) << kind.name;
+        int rendered = 0;
+        for (; ! d->silent() && rendered < samplesOf (4.0); rendered += 64)
+            renderAll (*d, 64, 64);
+        EXPECT_LT (rendered, samplesOf (4.0)) << kind.name << ": never silent";
         d->render (buffer.data(), 512);
         EXPECT_EQ (buffer, std::vector<float> (512, 0.25f)) << kind.name << ": finished hit still adds";
         EXPECT_EQ (d->lastOutput(), 0.0f) << kind.name;
