@@ -240,7 +240,12 @@ TEST (SyncNodeTimeline, ReadsUnderAWriterAreNeverTorn)
     {
         Timeline t;
         if (! published.tryRead (t))
+        {
+            // On a busy machine the writer may have been stopped halfway through a
+            // publish: let it finish, or no read of this time slice can succeed.
+            std::this_thread::yield();
             continue;
+        }
         ++whole;
         ASSERT_TRUE (t.tempo == t.beat && t.beat == double (t.timeMicros))
             << t.tempo << " " << t.beat << " " << t.timeMicros;
