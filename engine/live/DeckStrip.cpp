@@ -70,7 +70,7 @@ void Isolator::setup (double sampleRate) noexcept
     const double crossHigh = std::min (2500.0, 0.45 * fs);
     for (int i = 0; i < numSections; ++i)
     {
-        const double f = i < 4 ? crossLow : crossHigh;
+        const double f = i < 3 ? crossLow : crossHigh;
         const double g = std::tan (3.14159265358979323846 * f / fs);
         auto& s = sections[i];
         s.k = butterworthDamping;
@@ -144,17 +144,19 @@ inline SvfLanes::Outputs stepSection (SvfLanes& s, __m128 x) noexcept
 template <bool keep = true, typename Filter, typename Value>
 inline Value isolate (Filter* s, Value x, Value lowGain, Value midGain, Value highGain) noexcept
 {
-    // The longest chain (the upper split, then the high band) first, the others between.
-    const Value upperFirst = stepSection<keep> (s[2], x).high;
-    const Value lowFirst = stepSection<keep> (s[0], x).low;
-    const Value upper = stepSection<keep> (s[3], upperFirst).high;
+    // Each split's first low-pass and first high-pass are one section: the same filter
+    // of the same input, whose low and high outputs they are. The longest chain (the
+    // upper split, then the high band) first, the others between.
+    const auto& lowerSplit = stepSection<keep> (s[0], x);
+    const Value lowFirst = lowerSplit.low, upperFirst = lowerSplit.high;
+    const Value upper = stepSection<keep> (s[2], upperFirst).high;
     const Value lowBand = stepSection<keep> (s[1], lowFirst).low;
-    const Value highFirst = stepSection<keep> (s[6], upper).high;
+    const auto& upperSplit = stepSection<keep> (s[3], upper);
+    const Value midFirst = upperSplit.low, highFirst = upperSplit.high;
     // The low band passes an all-pass at the upper crossover so its phase matches the split there.
-    const Value allpassedLow = allpass (lowBand, s[8].k, stepSection<keep> (s[8], lowBand).band);
-    const Value midFirst = stepSection<keep> (s[4], upper).low;
-    const Value high = stepSection<keep> (s[7], highFirst).high;
-    const Value mid = stepSection<keep> (s[5], midFirst).low;
+    const Value allpassedLow = allpass (lowBand, s[6].k, stepSection<keep> (s[6], lowBand).band);
+    const Value high = stepSection<keep> (s[5], highFirst).high;
+    const Value mid = stepSection<keep> (s[4], midFirst).low;
 
     return mixBands (allpassedLow, lowGain, mid, midGain, high, highGain);
 }

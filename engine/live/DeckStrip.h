@@ -30,7 +30,10 @@ void crossfaderGains (float x, int curve, float& gainA, float& gainB) noexcept;
 /** One channel of the isolator: Linkwitz-Riley splits at 250 Hz and 2.5 kHz. */
 struct Isolator
 {
-    static constexpr int numSections = 9;
+    // At 250 Hz: the lower split (its low and high outputs both), the low band's second
+    // low-pass, the upper band's second high-pass. At 2.5 kHz: the upper band's split,
+    // the mid's second low-pass, the high's second high-pass, the low band's all-pass.
+    static constexpr int numSections = 7;
     Svf sections[numSections];
 
     void setup (double sampleRate) noexcept;
