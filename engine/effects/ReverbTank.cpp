@@ -239,12 +239,18 @@ void ReverbTank::skipSilence (int numSamples) noexcept
         if (v->isSmoothing())
             for (int i = 0; i < numSamples; ++i)
                 v->getNextValue();
+    // A block shorter than a line moves its position on by at most one wrap.
+    auto moveOn = [numSamples] (int index, size_t size) {
+        const auto length = (int64_t) size;
+        const int64_t moved = (int64_t) index + numSamples;
+        return (int) (numSamples < length ? (moved >= length ? moved - length : moved) : moved % length);
+    };
     for (int ch = 0; ch < 2; ++ch)
     {
         for (auto& c : comb[ch])
-            c.index = (int) ((c.index + (int64_t) numSamples) % (int64_t) c.buffer.size());
+            c.index = moveOn (c.index, c.buffer.size());
         for (auto& a : allPass[ch])
-            a.index = (int) ((a.index + (int64_t) numSamples) % (int64_t) a.buffer.size());
+            a.index = moveOn (a.index, a.buffer.size());
     }
 }
 

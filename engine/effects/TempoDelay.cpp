@@ -128,8 +128,10 @@ BV_EACH_CPU void TempoDelay::process (float* left, float* right, int numSamples,
     const bool quietInput = isSilentBuffer (left, numSamples) && isSilentBuffer (right, numSamples);
     if (quietInput && quietWrites >= length && toneA == 0.0f && toneB == 0.0f)
     {
-        for (int i = 0; i < numSamples; ++i)
-            smoothedDelay = (smoothedDelay - target) * glide + target;
+        // A settled glide (a step gives back the time it took) stays where it is.
+        if (! sameBits ((smoothedDelay - target) * glide + target, smoothedDelay))
+            for (int i = 0; i < numSamples; ++i)
+                smoothedDelay = (smoothedDelay - target) * glide + target;
         if (freshWrites < length)
         {
             for (int i = 0; i < numSamples; ++i)

@@ -146,51 +146,56 @@ TEST (SendSilence, DelaySkipsOnlyWhatWouldBeZerosThroughBurstsAndTails)
 // far they moved while skipped cannot show; they move on anyway.)
 TEST (SendSilence, ReverbSkipsOnlyWhatWouldBeZerosAfterAClear)
 {
-    juce::ScopedNoDenormals noDenormals;
-    bv::dsp::ReverbSend send;
-    send.prepare (fs);
-    ReferenceReverb ref;
-    juce::Reverb::Parameters wetOnly;
-    wetOnly.wetLevel = 1.0f;
-    wetOnly.dryLevel = 0.0f;
-    ref.reverb.setParameters (wetOnly); // the send starts from these, not JUCE's defaults
-    ref.reverb.setSampleRate (fs);
-    ref.length = send.getLineLength();
-
-    const int n = (int) (12.0 * fs), clearAt = (int) (5.0 * fs), secondBurst = (int) (10.0 * fs);
-    auto l = noise (n, 0.5f, 5), r = noise (n, 0.5f, 6);
-    for (int i = (int) (0.1 * fs); i < n; ++i)
-        if (i < secondBurst || i >= secondBurst + (int) (0.1 * fs))
-            l[(size_t) i] = r[(size_t) i] = 0.0f;
-    auto lr = l, rr = r;
-    for (int start = 0; start < n; start += block)
+    // Blocks shorter than every line of the tank, and longer than every one.
+    for (const int blockSize : { block, 1000 })
     {
-        if (start == 0 || start == clearAt)
+        SCOPED_TRACE ("blocks of " + std::to_string (blockSize));
+        juce::ScopedNoDenormals noDenormals;
+        bv::dsp::ReverbSend send;
+        send.prepare (fs);
+        ReferenceReverb ref;
+        juce::Reverb::Parameters wetOnly;
+        wetOnly.wetLevel = 1.0f;
+        wetOnly.dryLevel = 0.0f;
+        ref.reverb.setParameters (wetOnly); // the send starts from these, not JUCE's defaults
+        ref.reverb.setSampleRate (fs);
+        ref.length = send.getLineLength();
+
+        const int n = (int) (12.0 * fs), clearAt = (int) (5.0 * fs), secondBurst = (int) (10.0 * fs);
+        auto l = noise (n, 0.5f, 5), r = noise (n, 0.5f, 6);
+        for (int i = (int) (0.1 * fs); i < n; ++i)
+            if (i < secondBurst || i >= secondBurst + (int) (0.1 * fs))
+                l[(size_t) i] = r[(size_t) i] = 0.0f;
+        auto lr = l, rr = r;
+        for (int start = 0; start < n; start += blockSize)
         {
-            send.clear();
-            ref.reverb.reset();
-            for (auto& line : ref.lines)
-                line.assign ((size_t) ref.length, 0.0f);
-            std::fill (ref.s1, ref.s1 + 2, 0.0f);
-            std::fill (ref.s2, ref.s2 + 2, 0.0f);
+            if (start == 0 || start == clearAt)
+            {
+                send.clear();
+                ref.reverb.reset();
+                for (auto& line : ref.lines)
+                    line.assign ((size_t) ref.length, 0.0f);
+                std::fill (ref.s1, ref.s1 + 2, 0.0f);
+                std::fill (ref.s2, ref.s2 + 2, 0.0f);
+            }
+            bv::dsp::ReverbSettings s;
+            s.size = 0.3f;
+            s.preDelayMs = 0.0f;
+            if (start >= secondBurst - blockSize)
+            {
+                s.width = 0.5f;
+                s.damping = 0.2f;
+                s.returnGain = 0.7f;
+            }
+            send.process (l.data() + start, r.data() + start, blockSize, s);
+            ref.process (lr.data() + start, rr.data() + start, blockSize, s, send.getHighPass());
         }
-        bv::dsp::ReverbSettings s;
-        s.size = 0.3f;
-        s.preDelayMs = 0.0f;
-        if (start >= secondBurst - block)
-        {
-            s.width = 0.5f;
-            s.damping = 0.2f;
-            s.returnGain = 0.7f;
-        }
-        send.process (l.data() + start, r.data() + start, block, s);
-        ref.process (lr.data() + start, rr.data() + start, block, s, send.getHighPass());
+        EXPECT_EQ (l, lr);
+        EXPECT_EQ (r, rr);
+        EXPECT_GT (peak (lr, clearAt - blockSize, clearAt), 0.0f);
+        EXPECT_EQ (peak (lr, clearAt, secondBurst), 0.0f);
+        EXPECT_GT (peak (lr, secondBurst), 0.001f);
     }
-    EXPECT_EQ (l, lr);
-    EXPECT_EQ (r, rr);
-    EXPECT_GT (peak (lr, clearAt - block, clearAt), 0.0f);
-    EXPECT_EQ (peak (lr, clearAt, secondBurst), 0.0f);
-    EXPECT_GT (peak (lr, secondBurst), 0.001f);
 }
 
 TEST (SendSilence, ShortAndLongDelaysMatchTheDelayLineSampleBySample)
