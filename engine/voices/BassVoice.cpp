@@ -141,17 +141,21 @@ void BassVoice::duckFromKick (float kickVelocity, bool kickAccent) noexcept
     duckLevel = std::max (duckLevel, std::min (1.0f, kickVelocity * (kickAccent ? 1.2f : 1.0f)));
 }
 
-float BassVoice::pluck (float f, const BassSettings& s) noexcept
+void BassVoice::retunePluck (float f, const BassSettings& s) noexcept
 {
     const float fs = (float) sampleRate;
+    pluckForHz = f;
+    pluckForMix = s.sawMix;
+    pluckPeriod = std::clamp (fs / std::max (f, 8.0f), 2.0f, 8190.0f);
+    // The string falls 60 dB in 0.15 x 2^(5 shape2) seconds.
+    pluckLoopGain = std::exp (-6.907755f * pluckPeriod / (std::exp2 (5.0f * s.sawMix) * 0.15f * fs));
+}
+
+// A sample of the string, inline in the oscillator's loop (its retuning is not).
+inline float BassVoice::pluck (float f, const BassSettings& s) noexcept
+{
     if (f != pluckForHz || s.sawMix != pluckForMix)
-    {
-        pluckForHz = f;
-        pluckForMix = s.sawMix;
-        pluckPeriod = std::clamp (fs / std::max (f, 8.0f), 2.0f, 8190.0f);
-        // The string falls 60 dB in 0.15 x 2^(5 shape2) seconds.
-        pluckLoopGain = std::exp (-6.907755f * pluckPeriod / (std::exp2 (5.0f * s.sawMix) * 0.15f * fs));
-    }
+        retunePluck (f, s);
     const float period = pluckPeriod;
 
     float e = 0.0f;

@@ -56,6 +56,7 @@ private:
     void sawIncrements (float f, __m128 (&increments)[2]) const noexcept;
     void mixSaws (const float (*waves)[8], int count, float* oscL, float* oscR) const noexcept;
     float pluck (float f, const BassSettings& s) noexcept;
+    void retunePluck (float f, const BassSettings& s) noexcept;
 
     double sampleRate = 44100.0;
 
