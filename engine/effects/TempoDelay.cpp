@@ -14,6 +14,7 @@ void TempoDelay::prepare (double newSampleRate)
     length = powerOfTwoAbove (4.0 * sampleRate + 3.0);
     lineA.allocate ((size_t) length);
     lineB.allocate ((size_t) length);
+    linesUntouched = true;
     clear();
 }
 
@@ -21,8 +22,10 @@ void TempoDelay::clear() noexcept
 {
     // The lines (4 s each) are not wiped here, on the audio thread, in one go: a
     // position not written since the clear reads as zero, and the quiet path below
-    // writes its zeros while the lines are not yet whole.
-    freshWrites = 0;
+    // writes its zeros while the lines are not yet whole. Lines not written since they
+    // were made are zeros already, so every position reads as if written and silence
+    // leaves their pages untouched.
+    freshWrites = linesUntouched ? length : 0;
     writeIndex = 0;
     toneA = toneB = 0.0f;
     quietWrites = length;
@@ -150,6 +153,7 @@ BV_EACH_CPU void TempoDelay::process (float* left, float* right, int numSamples,
     const double next = (smoothedDelay - target) * glide + target;
     const bool settled = sameBits (next, smoothedDelay);
     bool loud;
+    linesUntouched = false;
     if (freshWrites >= length)
         loud = settled ? echo<false, true> (left, right, numSamples, s, target, glide, toneMove, fb)
                        : echo<false, false> (left, right, numSamples, s, target, glide, toneMove, fb);

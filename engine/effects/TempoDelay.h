@@ -37,6 +37,7 @@ private:
     int writeIndex = 0;
     int quietWrites = 0; // zeros written to both lines in a row, up to their length
     int freshWrites = 0; // positions written since the last clear, up to the length
+    bool linesUntouched = false; // nothing written to the lines since they were made
     float toneA = 0.0f, toneB = 0.0f;
     double smoothedDelay = -1.0;
 };
