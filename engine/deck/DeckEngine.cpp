@@ -459,7 +459,6 @@ void sumInto (float* out, const float* const* sources, int count, int n) noexcep
 
 BV_EACH_CPU void DeckEngine::mixTracks (float* left, float* right, int n, double bpm) noexcept
 {
-    sendBuses.clear (0, n);
     float* rvbL = sendBuses.getWritePointer (0);
     float* rvbR = sendBuses.getWritePointer (1);
     float* dlyL = sendBuses.getWritePointer (2);
@@ -517,34 +516,57 @@ BV_EACH_CPU void DeckEngine::mixTracks (float* left, float* right, int n, double
         sumInto (right, sources[1], count[1], n);
     }
 
+    // The sends' levels of the tracks that sound. A send that none of them feeds and that
+    // holds nothing gives silence: it moves on without its buses.
+    float sendLevels[numTracks][2] {};
+    bool fed[2] = { false, false };
     for (int t = 0; t < numTracks; ++t)
     {
         if (busExtent[2 * t] == 0 && busExtent[2 * t + 1] == 0)
             continue;
-        const float* l = trackBuses.getReadPointer (2 * t);
-        const float* r = trackBuses.getReadPointer (2 * t + 1);
-
-        const float rs = params (bv::params::trackParamIds[bv::params::rvbSend][t]);
-        if (rs > 0.0001f)
-        {
-            juce::FloatVectorOperations::addWithMultiply (rvbL, l, rs, n);
-            juce::FloatVectorOperations::addWithMultiply (rvbR, r, rs, n);
-        }
-        const float ds = params (bv::params::trackParamIds[bv::params::dlySend][t]);
-        if (ds > 0.0001f)
-        {
-            juce::FloatVectorOperations::addWithMultiply (dlyL, l, ds, n);
-            juce::FloatVectorOperations::addWithMultiply (dlyR, r, ds, n);
-        }
+        sendLevels[t][0] = params (bv::params::trackParamIds[bv::params::rvbSend][t]);
+        sendLevels[t][1] = params (bv::params::trackParamIds[bv::params::dlySend][t]);
+        for (int k = 0; k < 2; ++k)
+            fed[k] = fed[k] || sendLevels[t][k] > 0.0001f;
     }
+    const bool quiet[2] = { ! fed[0] && reverbSend.isSettled(), ! fed[1] && delaySend.isSettled() };
+    for (int ch = 0; ch < 4; ++ch)
+        if (! quiet[ch / 2])
+            sendBuses.clear (ch, 0, n);
 
-    reverbSend.process (rvbL, rvbR, n, reverbSettings);
+    float* const sendL[2] = { rvbL, dlyL };
+    float* const sendR[2] = { rvbR, dlyR };
+    for (int t = 0; t < numTracks; ++t)
+        for (int k = 0; k < 2; ++k)
+            if (sendLevels[t][k] > 0.0001f)
+            {
+                juce::FloatVectorOperations::addWithMultiply (sendL[k], trackBuses.getReadPointer (2 * t),
+                                                              sendLevels[t][k], n);
+                juce::FloatVectorOperations::addWithMultiply (sendR[k], trackBuses.getReadPointer (2 * t + 1),
+                                                              sendLevels[t][k], n);
+            }
+
     delaySettings.bpm = (float) bpm;
-    delaySend.process (dlyL, dlyR, n, delaySettings);
+    if (quiet[0])
+        reverbSend.passSilence (n, reverbSettings);
+    else
+        reverbSend.process (rvbL, rvbR, n, reverbSettings);
+    if (quiet[1])
+        delaySend.passSilence (n, delaySettings);
+    else
+        delaySend.process (dlyL, dlyR, n, delaySettings);
 
-    const float* returnsL[] = { rvbL, dlyL };
-    const float* returnsR[] = { rvbR, dlyR };
-    sumInto (left, returnsL, 2, n);
-    sumInto (right, returnsR, 2, n);
+    // A quiet send's return is zeros, which change no sum.
+    const float* returnsL[2];
+    const float* returnsR[2];
+    int returns = 0;
+    for (int k = 0; k < 2; ++k)
+        if (! quiet[k])
+        {
+            returnsL[returns] = sendL[k];
+            returnsR[returns++] = sendR[k];
+        }
+    sumInto (left, returnsL, returns, n);
+    sumInto (right, returnsR, returns, n);
 }
 } // namespace bv

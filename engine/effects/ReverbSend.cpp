@@ -84,15 +84,41 @@ void ReverbSend::designHighPass (float cutoffHz) noexcept
     designedLowCut = cutoffHz;
 }
 
+void ReverbSend::takeSettings (const ReverbSettings& s) noexcept
+{
+    reverb.setParameters (toReverbParameters (s));
+
+    if (std::fabs (s.lowCutHz - designedLowCut) > 0.5f)
+        designHighPass (s.lowCutHz);
+}
+
+void ReverbSend::moveOnSilently (int numSamples) noexcept
+{
+    writeIndex = (writeIndex + numSamples) & (length - 1);
+    reverb.skipSilence (numSamples);
+}
+
+bool ReverbSend::isSettled() const noexcept
+{
+    return quietSamples >= length && s1[0] == 0.0f && s1[1] == 0.0f && s2[0] == 0.0f && s2[1] == 0.0f
+           && reverb.isSilent();
+}
+
+void ReverbSend::passSilence (int numSamples, const ReverbSettings& s) noexcept
+{
+    jassert (isSettled());
+    if (numSamples <= 0)
+        return;
+    takeSettings (s);
+    moveOnSilently (numSamples);
+}
+
 void ReverbSend::process (float* left, float* right, int numSamples, const ReverbSettings& s) noexcept
 {
     if (numSamples <= 0)
         return;
 
-    reverb.setParameters (toReverbParameters (s));
-
-    if (std::fabs (s.lowCutHz - designedLowCut) > 0.5f)
-        designHighPass (s.lowCutHz);
+    takeSettings (s);
 
     const int mask = length - 1;
 
@@ -104,8 +130,7 @@ void ReverbSend::process (float* left, float* right, int numSamples, const Rever
     quietSamples = quietInput ? std::min (quietSamples + numSamples, length) : 0;
     if (settled)
     {
-        writeIndex = (writeIndex + numSamples) & mask;
-        reverb.skipSilence (numSamples);
+        moveOnSilently (numSamples);
         const float zero = 0.0f * s.returnGain;
         std::fill (left, left + numSamples, zero);
         std::fill (right, right + numSamples, zero);

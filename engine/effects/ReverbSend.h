@@ -25,6 +25,14 @@ public:
     /** In place, wet only. */
     void process (float* left, float* right, int numSamples, const ReverbSettings& s) noexcept;
 
+    /** True when a block of silence in can only give silence out: the pre-delay, the low
+        cut and the tank hold nothing. */
+    bool isSettled() const noexcept;
+
+    /** A block of silence through a settled send, as process would take it (the settings,
+        the positions, the tank's smoothers), without buffers: its output is zeros. */
+    void passSilence (int numSamples, const ReverbSettings& s) noexcept;
+
     int getLineLength() const noexcept { return length; }
     double getSampleRate() const noexcept { return sampleRate; }
 
@@ -42,6 +50,8 @@ private:
     /** Sizes the lines for the rate (as zeros) and resets the positions and the low cut's state. */
     void makeLines();
     void resetPositions() noexcept;
+    void takeSettings (const ReverbSettings& s) noexcept;
+    void moveOnSilently (int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     ReverbTank reverb;

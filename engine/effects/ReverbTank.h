@@ -32,6 +32,9 @@ public:
         samples passed to skipSilence or processStereo. */
     bool settle() noexcept;
 
+    /** What the last settle found (or a reset made): every filter holds zeros. */
+    bool isSilent() const noexcept { return silent; }
+
     /** What processStereo does over numSamples of zeros while settled: the smoothers
         and filter positions move on; the output is zero (with dry level and width
         gains applied to zeros, +0). */

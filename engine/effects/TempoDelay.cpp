@@ -4,6 +4,7 @@
 #include "engine/dsp/EffectMath.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace bv::dsp
@@ -104,6 +105,39 @@ bool TempoDelay::echo (float* left, float* right, int numSamples, const DelaySet
     return loud;
 }
 
+double TempoDelay::targetDelay (const DelaySettings& s) const noexcept
+{
+    return std::clamp ((double) s.timeBeats * 60.0 / std::max ((double) s.bpm, 20.0) * sampleRate, 1.0,
+                       (double) (length - 4));
+}
+
+void TempoDelay::moveOnSilently (int numSamples, double target, double glide) noexcept
+{
+    const int mask = length - 1;
+    // A settled glide (a step gives back the time it took) stays where it is.
+    if (! sameBits ((smoothedDelay - target) * glide + target, smoothedDelay))
+        for (int i = 0; i < numSamples; ++i)
+            smoothedDelay = (smoothedDelay - target) * glide + target;
+    if (freshWrites < length)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            lineA[(size_t) ((writeIndex + i) & mask)] = lineB[(size_t) ((writeIndex + i) & mask)] = 0.0f;
+        freshWrites = std::min (freshWrites + numSamples, length);
+    }
+    writeIndex = (writeIndex + numSamples) & mask;
+}
+
+void TempoDelay::passSilence (int numSamples, const DelaySettings& s) noexcept
+{
+    assert (isSettled());
+    if (numSamples <= 0)
+        return;
+    const double target = targetDelay (s);
+    if (smoothedDelay < 0.0)
+        smoothedDelay = target;
+    moveOnSilently (numSamples, target, std::exp (-1.0 / (0.05 * sampleRate)));
+}
+
 BV_EACH_CPU void TempoDelay::process (float* left, float* right, int numSamples, const DelaySettings& s) noexcept
 {
     if (length < 8 || numSamples <= 0)
@@ -115,8 +149,7 @@ BV_EACH_CPU void TempoDelay::process (float* left, float* right, int numSamples,
     }
 
     const double fs = sampleRate;
-    const double target =
-        std::clamp ((double) s.timeBeats * 60.0 / std::max ((double) s.bpm, 20.0) * fs, 1.0, (double) (length - 4));
+    const double target = targetDelay (s);
     if (smoothedDelay < 0.0)
         smoothedDelay = target;
 
@@ -124,24 +157,13 @@ BV_EACH_CPU void TempoDelay::process (float* left, float* right, int numSamples,
     const float toneCoef = (float) std::exp (-2.0 * 3.14159265358979323846 * (double) s.tone / fs);
     const float toneMove = 1.0f - toneCoef;
     const float fb = std::clamp (s.feedback, 0.0f, 0.95f);
-    const int mask = length - 1;
 
     // With silence in and only zeros in the lines and the tone filters, the output
     // is silence: the delay time still glides and the write position moves on.
     const bool quietInput = isSilentBuffer (left, numSamples) && isSilentBuffer (right, numSamples);
     if (quietInput && quietWrites >= length && toneA == 0.0f && toneB == 0.0f)
     {
-        // A settled glide (a step gives back the time it took) stays where it is.
-        if (! sameBits ((smoothedDelay - target) * glide + target, smoothedDelay))
-            for (int i = 0; i < numSamples; ++i)
-                smoothedDelay = (smoothedDelay - target) * glide + target;
-        if (freshWrites < length)
-        {
-            for (int i = 0; i < numSamples; ++i)
-                lineA[(size_t) ((writeIndex + i) & mask)] = lineB[(size_t) ((writeIndex + i) & mask)] = 0.0f;
-            freshWrites = std::min (freshWrites + numSamples, length);
-        }
-        writeIndex = (writeIndex + numSamples) & mask;
+        moveOnSilently (numSamples, target, glide);
         const float zero = 0.0f * s.returnGain;
         std::fill (left, left + numSamples, zero);
         std::fill (right, right + numSamples, zero);

@@ -20,6 +20,14 @@ public:
     /** In place; the output is the wet signal only. */
     void process (float* left, float* right, int numSamples, const DelaySettings& s) noexcept;
 
+    /** True when a block of silence in can only give silence out: the lines and the tone
+        filters hold nothing. */
+    bool isSettled() const noexcept { return length >= 8 && quietWrites >= length && toneA == 0.0f && toneB == 0.0f; }
+
+    /** A block of silence through a settled delay, as process would take it (the time's
+        glide, the positions), without buffers: its output is zeros. */
+    void passSilence (int numSamples, const DelaySettings& s) noexcept;
+
     int getLength() const noexcept { return length; }
     double getSampleRate() const noexcept { return sampleRate; }
 
@@ -30,6 +38,11 @@ private:
     template <bool sinceClear, bool settled>
     bool echo (float* left, float* right, int numSamples, const DelaySettings& s, double target, double glide,
                float toneMove, float fb) noexcept;
+
+    double targetDelay (const DelaySettings& s) const noexcept;
+    /** The quiet block: the glide and the positions move on, and the lines get their
+        zeros where they are not whole yet. */
+    void moveOnSilently (int numSamples, double target, double glide) noexcept;
 
     double sampleRate = 44100.0;
     int length = 0;

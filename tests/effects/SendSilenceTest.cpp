@@ -234,3 +234,79 @@ TEST (SendSilence, ShortAndLongDelaysMatchTheDelayLineSampleBySample)
             EXPECT_EQ (r, refR) << "ping-pong " << pingPong << " block " << blockSize;
         }
 }
+
+// The deck hands a settled send that nothing feeds its silence without buffers. The
+// send must play on as one given the zeros: a burst, silence while its settings move
+// (the delay's tempo, the reverb's size, damping, width, low cut and return), a burst.
+// The delay's glide shows in where its echoes land; the reverb's smoothers cannot show
+// (see above), its positions do.
+TEST (SendSilence, PassingSilenceToASettledSendIsProcessingItsZeros)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int n = (int) (14.0 * fs), secondBurst = (int) (12.0 * fs), clearAt = (int) (4.0 * fs);
+    auto signal = noise (n, 0.5f, 9);
+    for (int i = (int) (0.1 * fs); i < n; ++i)
+        if (i < secondBurst || i >= secondBurst + (int) (0.1 * fs))
+            signal[(size_t) i] = 0.0f;
+    auto run = [&] (const char* name, auto& given, auto& passed, auto settingsAt, bool clearFirst) {
+        SCOPED_TRACE (name);
+        given.prepare (fs);
+        passed.prepare (fs);
+        std::vector<float> gl = signal, gr = signal, pl = signal, pr = signal;
+        int passedBlocks = 0;
+        for (int start = 0; start < n; start += block)
+        {
+            if (clearFirst && start == clearAt)
+            {
+                given.clear();
+                passed.clear();
+            }
+            const auto s = settingsAt (start);
+            given.process (gl.data() + start, gr.data() + start, block, s);
+            const bool silentIn = peak (pl, start, start + block) == 0.0f && peak (pr, start, start + block) == 0.0f;
+            if (silentIn && passed.isSettled())
+            {
+                passed.passSilence (block, s);
+                ++passedBlocks;
+            }
+            else
+            {
+                passed.process (pl.data() + start, pr.data() + start, block, s);
+            }
+        }
+        EXPECT_EQ (gl, pl);
+        EXPECT_EQ (gr, pr);
+        EXPECT_GT (passedBlocks, (int) fs / block); // more than a second
+        EXPECT_GT (peak (gl, secondBurst), 0.001f);
+    };
+
+    bv::dsp::TempoDelay givenDelay, passedDelay;
+    run (
+        "delay", givenDelay, passedDelay,
+        [&] (int start) {
+            bv::dsp::DelaySettings s;
+            s.timeBeats = 0.25f;
+            s.feedback = 0.05f; // the tail is all zeros within a few seconds
+            s.bpm = start >= (int) (10.0 * fs) ? 90.0f : 120.0f;
+            return s;
+        },
+        false);
+
+    bv::dsp::ReverbSend givenReverb, passedReverb;
+    run (
+        "reverb", givenReverb, passedReverb,
+        [&] (int start) {
+            bv::dsp::ReverbSettings s;
+            s.preDelayMs = 20.0f;
+            if (start >= secondBurst - 4 * block)
+            {
+                s.size = 0.8f;
+                s.damping = 0.7f;
+                s.width = 0.3f;
+                s.lowCutHz = 300.0f;
+                s.returnGain = 0.6f;
+            }
+            return s;
+        },
+        true);
+}
