@@ -98,10 +98,14 @@ void ReverbSend::moveOnSilently (int numSamples) noexcept
     reverb.skipSilence (numSamples);
 }
 
+bool ReverbSend::preStagesHoldNothing() const noexcept
+{
+    return quietSamples >= length && s1[0] == 0.0f && s1[1] == 0.0f && s2[0] == 0.0f && s2[1] == 0.0f;
+}
+
 bool ReverbSend::isSettled() const noexcept
 {
-    return quietSamples >= length && s1[0] == 0.0f && s1[1] == 0.0f && s2[0] == 0.0f && s2[1] == 0.0f
-           && reverb.isSilent();
+    return preStagesHoldNothing() && reverb.isSilent();
 }
 
 void ReverbSend::passSilence (int numSamples, const ReverbSettings& s) noexcept
@@ -125,8 +129,7 @@ void ReverbSend::process (float* left, float* right, int numSamples, const Rever
     // Silence in, with nothing left in the pre-delay, the low cut or the tank, is
     // silence out: only the positions and the tank's smoothers move on.
     const bool quietInput = isSilentBuffer (left, numSamples) && isSilentBuffer (right, numSamples);
-    const bool settled = quietInput && quietSamples >= length && s1[0] == 0.0f && s1[1] == 0.0f && s2[0] == 0.0f
-                         && s2[1] == 0.0f && reverb.settle();
+    const bool settled = quietInput && preStagesHoldNothing() && reverb.settle();
     quietSamples = quietInput ? std::min (quietSamples + numSamples, length) : 0;
     if (settled)
     {

@@ -52,6 +52,8 @@ private:
     void resetPositions() noexcept;
     void takeSettings (const ReverbSettings& s) noexcept;
     void moveOnSilently (int numSamples) noexcept;
+    /** The pre-delay and the low cut hold nothing. */
+    bool preStagesHoldNothing() const noexcept;
 
     double sampleRate = 44100.0;
     ReverbTank reverb;

@@ -242,8 +242,10 @@ void ReverbTank::skipSilence (int numSamples) noexcept
     // A block shorter than a line moves its position on by at most one wrap.
     auto moveOn = [numSamples] (int index, size_t size) {
         const auto length = (int64_t) size;
-        const int64_t moved = (int64_t) index + numSamples;
-        return (int) (numSamples < length ? (moved >= length ? moved - length : moved) : moved % length);
+        int64_t moved = (int64_t) index + numSamples;
+        if (moved >= length)
+            moved = numSamples < length ? moved - length : moved % length;
+        return (int) moved;
     };
     for (int ch = 0; ch < 2; ++ch)
     {

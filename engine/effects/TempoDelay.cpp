@@ -13,6 +13,7 @@ void TempoDelay::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     length = powerOfTwoAbove (4.0 * sampleRate + 3.0);
+    glideCoef = std::exp (-1.0 / (0.05 * sampleRate));
     lineA.allocate ((size_t) length);
     lineB.allocate ((size_t) length);
     linesUntouched = true;
@@ -34,8 +35,8 @@ void TempoDelay::clear() noexcept
 }
 
 template <bool sinceClear, bool settled>
-bool TempoDelay::echo (float* left, float* right, int numSamples, const DelaySettings& s, double target, double glide,
-                       float toneMove, float fb) noexcept
+bool TempoDelay::echo (float* left, float* right, int numSamples, const DelaySettings& s, double target, float toneMove,
+                       float fb) noexcept
 {
     const int mask = length - 1;
     bool loud = false;
@@ -56,7 +57,7 @@ bool TempoDelay::echo (float* left, float* right, int numSamples, const DelaySet
         for (int k = 0; k < n; ++k)
         {
             if constexpr (! settled)
-                delay = (delay - target) * glide + target;
+                delay = (delay - target) * glideCoef + target;
 
             double r = (double) at - delay;
             if (r < 0.0)
@@ -105,19 +106,26 @@ bool TempoDelay::echo (float* left, float* right, int numSamples, const DelaySet
     return loud;
 }
 
-double TempoDelay::targetDelay (const DelaySettings& s) const noexcept
+double TempoDelay::beginBlock (const DelaySettings& s) noexcept
 {
-    return std::clamp ((double) s.timeBeats * 60.0 / std::max ((double) s.bpm, 20.0) * sampleRate, 1.0,
-                       (double) (length - 4));
+    const double target = std::clamp ((double) s.timeBeats * 60.0 / std::max ((double) s.bpm, 20.0) * sampleRate, 1.0,
+                                      (double) (length - 4));
+    if (smoothedDelay < 0.0)
+        smoothedDelay = target;
+    return target;
 }
 
-void TempoDelay::moveOnSilently (int numSamples, double target, double glide) noexcept
+bool TempoDelay::glideSettled (double target) const noexcept
+{
+    return sameBits ((smoothedDelay - target) * glideCoef + target, smoothedDelay);
+}
+
+void TempoDelay::moveOnSilently (int numSamples, double target) noexcept
 {
     const int mask = length - 1;
-    // A settled glide (a step gives back the time it took) stays where it is.
-    if (! sameBits ((smoothedDelay - target) * glide + target, smoothedDelay))
+    if (! glideSettled (target))
         for (int i = 0; i < numSamples; ++i)
-            smoothedDelay = (smoothedDelay - target) * glide + target;
+            smoothedDelay = (smoothedDelay - target) * glideCoef + target;
     if (freshWrites < length)
     {
         for (int i = 0; i < numSamples; ++i)
@@ -132,10 +140,7 @@ void TempoDelay::passSilence (int numSamples, const DelaySettings& s) noexcept
     assert (isSettled());
     if (numSamples <= 0)
         return;
-    const double target = targetDelay (s);
-    if (smoothedDelay < 0.0)
-        smoothedDelay = target;
-    moveOnSilently (numSamples, target, std::exp (-1.0 / (0.05 * sampleRate)));
+    moveOnSilently (numSamples, beginBlock (s));
 }
 
 BV_EACH_CPU void TempoDelay::process (float* left, float* right, int numSamples, const DelaySettings& s) noexcept
@@ -149,11 +154,7 @@ BV_EACH_CPU void TempoDelay::process (float* left, float* right, int numSamples,
     }
 
     const double fs = sampleRate;
-    const double target = targetDelay (s);
-    if (smoothedDelay < 0.0)
-        smoothedDelay = target;
-
-    const double glide = std::exp (-1.0 / (0.05 * fs));
+    const double target = beginBlock (s);
     const float toneCoef = (float) std::exp (-2.0 * 3.14159265358979323846 * (double) s.tone / fs);
     const float toneMove = 1.0f - toneCoef;
     const float fb = std::clamp (s.feedback, 0.0f, 0.95f);
@@ -161,27 +162,24 @@ BV_EACH_CPU void TempoDelay::process (float* left, float* right, int numSamples,
     // With silence in and only zeros in the lines and the tone filters, the output
     // is silence: the delay time still glides and the write position moves on.
     const bool quietInput = isSilentBuffer (left, numSamples) && isSilentBuffer (right, numSamples);
-    if (quietInput && quietWrites >= length && toneA == 0.0f && toneB == 0.0f)
+    if (quietInput && isSettled())
     {
-        moveOnSilently (numSamples, target, glide);
+        moveOnSilently (numSamples, target);
         const float zero = 0.0f * s.returnGain;
         std::fill (left, left + numSamples, zero);
         std::fill (right, right + numSamples, zero);
         return;
     }
 
-    // Where a step of the delay time's glide gives back the very time it took, it has
-    // settled: every step in this block would, and the loop leaves it as it is.
-    const double next = (smoothedDelay - target) * glide + target;
-    const bool settled = sameBits (next, smoothedDelay);
+    const bool settled = glideSettled (target);
     bool loud;
     linesUntouched = false;
     if (freshWrites >= length)
-        loud = settled ? echo<false, true> (left, right, numSamples, s, target, glide, toneMove, fb)
-                       : echo<false, false> (left, right, numSamples, s, target, glide, toneMove, fb);
+        loud = settled ? echo<false, true> (left, right, numSamples, s, target, toneMove, fb)
+                       : echo<false, false> (left, right, numSamples, s, target, toneMove, fb);
     else
-        loud = settled ? echo<true, true> (left, right, numSamples, s, target, glide, toneMove, fb)
-                       : echo<true, false> (left, right, numSamples, s, target, glide, toneMove, fb);
+        loud = settled ? echo<true, true> (left, right, numSamples, s, target, toneMove, fb)
+                       : echo<true, false> (left, right, numSamples, s, target, toneMove, fb);
     quietWrites = loud ? 0 : std::min (quietWrites + numSamples, length);
 }
 } // namespace bv::dsp

@@ -36,13 +36,17 @@ private:
         positions are not written since the last clear and read as zero. settled: the
         delay time's glide has reached a value it keeps. */
     template <bool sinceClear, bool settled>
-    bool echo (float* left, float* right, int numSamples, const DelaySettings& s, double target, double glide,
-               float toneMove, float fb) noexcept;
+    bool echo (float* left, float* right, int numSamples, const DelaySettings& s, double target, float toneMove,
+               float fb) noexcept;
 
-    double targetDelay (const DelaySettings& s) const noexcept;
+    /** The delay time the settings ask for, in samples; the glide starts there on the first block. */
+    double beginBlock (const DelaySettings& s) noexcept;
+    /** Where a step of the glide gives back the very time it took, it has settled: every
+        step would, and it stays where it is. */
+    bool glideSettled (double target) const noexcept;
     /** The quiet block: the glide and the positions move on, and the lines get their
         zeros where they are not whole yet. */
-    void moveOnSilently (int numSamples, double target, double glide) noexcept;
+    void moveOnSilently (int numSamples, double target) noexcept;
 
     double sampleRate = 44100.0;
     int length = 0;
@@ -53,5 +57,6 @@ private:
     bool linesUntouched = false; // nothing written to the lines since they were made
     float toneA = 0.0f, toneB = 0.0f;
     double smoothedDelay = -1.0;
+    double glideCoef = 0.0; // the delay time's 50 ms glide, per sample at this rate
 };
 } // namespace bv::dsp

@@ -1,6 +1,7 @@
 #include "engine/voices/HatVoice.h"
 
 #include "engine/dsp/EachCpu.h"
+
 #include <algorithm>
 #include <cmath>
 
