@@ -1,5 +1,11 @@
-// Golden parameter table: every parameter in host order, as the layout must build it.
-// Generated from the parameter tables; do not edit by hand.
+// Golden parameter table, written and kept by hand (nothing generates it): every
+// parameter in the order hosts list it, with its id, name, kind, range, step, skew,
+// default, default text and label, and the items of every choice list. It stands apart
+// from the layout (processor/Parameters.cpp) on purpose: saved sessions, presets, MIDI
+// mappings and host automation hold parameters by id, and hosts show them in this order,
+// so a layout change that moves any of it fails ParameterLayoutTest, TextStyleTest and
+// Vst3HostTest until this table is changed with it, knowingly. `style` and `decimals`
+// say how a value's text is written; the read-back test takes its tolerance from them.
 #pragma once
 
 #include <array>
