@@ -1,8 +1,8 @@
 // Offline render benchmark: each factory preset, deck A alone and Live mode with
 // both decks, the mixer and an XY effect, at several rates and block sizes.
-// Prints the real-time factor (and its ratio to Hydrogen's command-line renderer
-// when h2cli is installed), block times as a share of the block period, and peak
-// memory. Asserts nothing.
+// Prints the real-time factor (and, when h2cli is installed, its ratios to Hydrogen's
+// command-line renderer once started and as a whole process), block times as a share
+// of the block period, and peak memory. Asserts nothing.
 //
 // Each configuration is rendered --runs times from a fresh processor; every block
 // keeps its fastest time over the runs, so one preempted block does not read as a
@@ -175,64 +175,185 @@ Result run (const juce::ValueTree& preset, double rate, int block, double second
     return result;
 }
 
-// The command-line renderer of the drum machine we compare against, when installed:
-// its real-time factor on its bundled demo song at 48 kHz, from the renderer's own
-// CPU time (user + system, the best of a few runs). 0 when it is not there.
-double referenceRealTimeFactor()
+// The blocks `--once` renders for a length: at least the length, in whole blocks.
+int onceBlockCount (double seconds, double rate, int block)
 {
-    const juce::File song ("/usr/share/hydrogen/data/demo_songs/TR808kit-demo.h2song");
-    const char* renderer = "h2cli";
-    if (! song.existsAsFile() || std::system ("command -v h2cli >/dev/null 2>&1") != 0)
+    return juce::jmax (1, (int) std::ceil (seconds * rate / block));
+}
+
+// The CPU time (user + system, every thread) a program takes from start to exit, run with
+// HOME at `home` and no input or output; 0 when it does not start or does not exit with 0.
+double processCpuSeconds (const std::vector<std::string>& args, const juce::File& home)
+{
+    // Everything the child needs is made before the fork: it only redirects and starts.
+    std::vector<char*> argv;
+    for (const auto& arg : args)
+        argv.push_back (const_cast<char*> (arg.c_str()));
+    argv.push_back (nullptr);
+    const std::string homeVar = "HOME=" + home.getFullPathName().toStdString();
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp (*e, "HOME=", 5) != 0)
+            envp.push_back (*e);
+    envp.push_back (const_cast<char*> (homeVar.c_str()));
+    envp.push_back (nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int devNull = open ("/dev/null", O_RDWR);
+        dup2 (devNull, 0);
+        dup2 (devNull, 1);
+        dup2 (devNull, 2);
+        execvpe (argv[0], argv.data(), envp.data());
+        _exit (127);
+    }
+    if (pid < 0)
         return 0.0;
+    int status = 0;
+    rusage usage {};
+    if (wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return 0.0;
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec
+           + (double) usage.ru_stime.tv_usec * 1e-6;
+}
+
+// Seconds of audio in a WAV file; 0 when there is none.
+double wavSeconds (const juce::File& wav)
+{
+    // JUCE's WAV reader takes a stream that exists: a missing render is no figure.
+    auto stream = wav.createInputStream();
+    if (stream == nullptr)
+        return 0.0;
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
+    if (reader == nullptr || reader->sampleRate <= 0.0)
+        return 0.0;
+    return (double) reader->lengthInSamples / reader->sampleRate;
+}
+
+// Writes a Hydrogen song again with its pattern sequence played `times` over, the rest as
+// it is; false when the song has no pattern sequence or the copy cannot be written.
+bool writeRepeatedSong (const juce::File& song, const juce::File& target, int times)
+{
+    const std::string text = song.loadFileAsString().toStdString(), openTag = "<patternSequence>",
+                      closeTag = "</patternSequence>";
+    const auto begin = text.find (openTag);
+    const auto end = begin == std::string::npos ? std::string::npos : text.find (closeTag, begin);
+    if (end == std::string::npos)
+        return false;
+    const auto groups = text.substr (begin + openTag.size(), end - begin - openTag.size());
+    std::ofstream out (target.getFullPathName().toStdString(), std::ios::binary);
+    out << text.substr (0, begin + openTag.size());
+    for (int i = 0; i < times; ++i)
+        out << groups;
+    out << text.substr (end);
+    out.close();
+    return ! out.fail();
+}
+
+// One program's CPU time on a short and a long render of the same music, each the least
+// over a few attempts. The long one less the short one is what the program spends per
+// second of audio once it has started: its start-up, paid once by both, drops out.
+struct RenderCost
+{
+    double shortSeconds = 0.0, longSeconds = 0.0; // of audio
+    double shortCpu = 0.0, longCpu = 0.0;
+    bool failed = false;
+
+    void add (bool isLong, double seconds, double cpu)
+    {
+        failed = failed || cpu <= 0.0 || seconds <= 0.0;
+        auto& best = isLong ? longCpu : shortCpu;
+        best = best > 0.0 ? std::min (best, cpu) : cpu;
+        (isLong ? longSeconds : shortSeconds) = seconds;
+    }
+    bool valid() const { return ! failed && longSeconds > shortSeconds && longCpu > shortCpu && shortCpu > 0.0; }
+    /** Of the short render, start-up included. */
+    double wholeRealTimeFactor() const { return shortSeconds / shortCpu; }
+    double steadyMsPerSecond() const { return 1000.0 * (longCpu - shortCpu) / (longSeconds - shortSeconds); }
+    double steadyRealTimeFactor() const { return 1000.0 / steadyMsPerSecond(); }
+};
+
+struct HydrogenComparison
+{
+    RenderCost h2, deck, live;
+    bool valid() const { return h2.valid() && deck.valid() && live.valid(); }
+    bool failed() const { return h2.failed || deck.failed || live.failed; }
+};
+
+constexpr int hydrogenAttempts = 3, hydrogenRepeats = 8;
+constexpr double hydrogenRate = 48000.0;
+constexpr int onceBlock = 512;
+
+// The command-line renderer of the drum machine we compare against, when installed, on
+// its bundled demo song at 48 kHz, once as it is and once with its pattern sequence
+// played eight times; and this program's `--once` renders of the default sound, deck and
+// Live, of the same two lengths. Every figure is the CPU time of a whole process.
+// Nothing (not valid) when the renderer or the song is missing or a render fails.
+HydrogenComparison compareWithHydrogen()
+{
+    HydrogenComparison result;
+    const juce::File song ("/usr/share/hydrogen/data/demo_songs/TR808kit-demo.h2song");
+    if (! song.existsAsFile() || std::system ("command -v h2cli >/dev/null 2>&1") != 0)
+        return result;
 
     // A folder of this process's own (made atomically), so benchmarks run side by side
-    // never share or delete each other's render.
+    // never share or delete each other's songs and renders.
     std::string pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
                               .getChildFile ("bench-h2-XXXXXX")
                               .getFullPathName()
                               .toStdString();
     if (mkdtemp (pattern.data()) == nullptr)
-        return 0.0;
-    const juce::File home (pattern);
-    const auto wav = home.getChildFile ("song.wav");
-    double best = 0.0;
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        const std::string homeVar = "HOME=" + home.getFullPathName().toStdString();
-        const std::string songPath = song.getFullPathName().toStdString(),
-                          wavPath = wav.getFullPathName().toStdString();
-        const pid_t pid = fork();
-        if (pid == 0)
-        {
-            const int devNull = open ("/dev/null", O_RDWR);
-            dup2 (devNull, 0);
-            dup2 (devNull, 1);
-            dup2 (devNull, 2);
-            putenv (const_cast<char*> (homeVar.c_str()));
-            execlp (renderer, renderer, "-s", songPath.c_str(), "-o", wavPath.c_str(), "-r", "48000", "-d", "alsa",
-                    (char*) nullptr);
-            _exit (127);
-        }
-        if (pid < 0)
-            break;
-        int status = 0;
-        rusage usage {};
-        if (wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-            break;
-        const double cpu = (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6
-                           + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
-        // JUCE's WAV reader takes a stream that exists: a missing render is no figure.
-        auto stream = wav.createInputStream();
-        if (stream == nullptr)
-            break;
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
-        if (reader == nullptr || reader->sampleRate <= 0.0 || cpu <= 0.0)
-            break;
-        best = std::max (best, (double) reader->lengthInSamples / reader->sampleRate / cpu);
-    }
-    home.deleteRecursively();
-    return best;
+        return result;
+    const juce::File folder (pattern);
+    const auto repeated = folder.getChildFile ("repeated.h2song"), wav = folder.getChildFile ("song.wav");
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto rate = std::to_string ((int) hydrogenRate), block = std::to_string (onceBlock);
+
+    if (writeRepeatedSong (song, repeated, hydrogenRepeats))
+        for (int attempt = 0; attempt < hydrogenAttempts && ! result.failed(); ++attempt)
+            for (const bool isLong : { false, true })
+            {
+                wav.deleteFile();
+                const auto songPath = (isLong ? repeated : song).getFullPathName().toStdString();
+                const double cpu = processCpuSeconds (
+                    { "h2cli", "-s", songPath, "-o", wav.getFullPathName().toStdString(), "-r", rate, "-d", "alsa" },
+                    folder);
+                const double seconds = cpu > 0.0 ? wavSeconds (wav) : 0.0;
+                result.h2.add (isLong, seconds, cpu);
+                if (result.h2.failed)
+                    break;
+
+                char length[32];
+                std::snprintf (length, sizeof (length), "%.17g", seconds);
+                const double rendered = onceBlockCount (seconds, hydrogenRate, onceBlock) * onceBlock / hydrogenRate;
+                for (auto* cost : { &result.deck, &result.live })
+                    cost->add (
+                        isLong, rendered,
+                        processCpuSeconds ({ self.toStdString(), "--once", cost == &result.deck ? "deck" : "live",
+                                             "--rate", rate, "--block", block, "--seconds", length },
+                                           folder));
+            }
+    folder.deleteRecursively();
+    return result;
+}
+
+void printHydrogenComparison (const HydrogenComparison& c)
+{
+    std::printf ("h2cli (Hydrogen) on its TR808 demo song at %.0f kHz, CPU time of the whole process, best of %d:\n",
+                 hydrogenRate / 1000.0, hydrogenAttempts);
+    std::printf ("  whole process %.1f s of audio in %.3f s: %6.1f x real time (its start-up included)\n",
+                 c.h2.shortSeconds, c.h2.shortCpu, c.h2.wholeRealTimeFactor());
+    std::printf ("  steady state  %.2f ms per second of audio: %6.1f x real time (the song %d times, %.1f s, "
+                 "less the song once)\n",
+                 c.h2.steadyMsPerSecond(), c.h2.steadyRealTimeFactor(), hydrogenRepeats, c.h2.longSeconds);
+    std::printf ("velmora --once, the default sound at %.0f kHz / %d, the same two lengths the same way:\n",
+                 hydrogenRate / 1000.0, onceBlock);
+    for (const auto* cost : { &c.deck, &c.live })
+        std::printf ("  %s steady state  %.2f ms per second of audio: %6.1f x real time, %.2f x h2cli\n",
+                     cost == &c.deck ? "deck" : "live", cost->steadyMsPerSecond(), cost->steadyRealTimeFactor(),
+                     c.h2.steadyMsPerSecond() / cost->steadyMsPerSecond());
 }
 
 // Renders the default sound once (no preset), for timing whole processes from outside.
@@ -242,7 +363,7 @@ int renderOnce (bool live, double rate, int block, double seconds)
     configure (*p, rate, block, live);
     juce::AudioBuffer<float> buffer (p->getTotalNumOutputChannels(), block);
     juce::MidiBuffer midi;
-    const int count = juce::jmax (1, (int) std::ceil (seconds * rate / block));
+    const int count = onceBlockCount (seconds, rate, block);
     float peak = 0.0f;
     for (int i = 0; i < count; ++i)
     {
@@ -382,9 +503,12 @@ int main (int argc, char** argv)
         return renderOnce (std::strcmp (onceMode, "live") == 0, onlyRate > 0.0 ? onlyRate : 48000.0,
                            onlyBlock > 0 ? onlyBlock : 512, seconds);
 
-    const double reference = referenceRealTimeFactor();
-    if (reference > 0.0)
-        std::printf ("h2cli renders its TR808 demo song at %.1f x real time (CPU time, best of 3)\n", reference);
+    // h2cli's real-time factors, steady state and whole process; 0 when it is not there.
+    const auto hydrogen = compareWithHydrogen();
+    const double steadyReference = hydrogen.valid() ? hydrogen.h2.steadyRealTimeFactor() : 0.0,
+                 wholeReference = hydrogen.valid() ? hydrogen.h2.wholeRealTimeFactor() : 0.0;
+    if (hydrogen.valid())
+        printHydrogenComparison (hydrogen);
 
     const auto presets = bv::presets::listFactoryPresets();
     std::vector<double> rates =
@@ -397,8 +521,8 @@ int main (int argc, char** argv)
     if (quick)
         runs = std::min (runs, 2);
 
-    std::printf ("%-20s %-4s %6s %5s %8s %6s %7s %7s %7s %7s %7s %7s\n", "preset", "mode", "rate", "block", "x rt",
-                 "x h2", "mean%", "worst%", "p99.9%", "first%", "load%", "start%");
+    std::printf ("%-20s %-4s %6s %5s %8s %6s %6s %7s %7s %7s %7s %7s %7s\n", "preset", "mode", "rate", "block", "x rt",
+                 "x h2", "x h2w", "mean%", "worst%", "p99.9%", "first%", "load%", "start%");
     struct Sum
     {
         double factor = 0.0;
@@ -416,12 +540,15 @@ int main (int argc, char** argv)
                     char start[16] = "-";
                     if (r.startShare >= 0.0)
                         std::snprintf (start, sizeof (start), "%7.3f", 100.0 * r.startShare);
-                    char ratio[16] = "-";
-                    if (reference > 0.0)
-                        std::snprintf (ratio, sizeof (ratio), "%6.2f", r.realTimeFactor / reference);
-                    std::printf ("%-20.20s %-4s %6.0f %5d %8.1f %6s %7.3f %7.3f %7.3f %7.3f %7.3f %7s\n",
+                    char steadyRatio[16] = "-", wholeRatio[16] = "-";
+                    if (hydrogen.valid())
+                    {
+                        std::snprintf (steadyRatio, sizeof (steadyRatio), "%6.2f", r.realTimeFactor / steadyReference);
+                        std::snprintf (wholeRatio, sizeof (wholeRatio), "%6.2f", r.realTimeFactor / wholeReference);
+                    }
+                    std::printf ("%-20.20s %-4s %6.0f %5d %8.1f %6s %6s %7.3f %7.3f %7.3f %7.3f %7.3f %7s\n",
                                  presets[(size_t) index].name.toRawUTF8(), live ? "live" : "deck", rate, block,
-                                 r.realTimeFactor, ratio, 100.0 * r.meanShare, 100.0 * r.worstShare,
+                                 r.realTimeFactor, steadyRatio, wholeRatio, 100.0 * r.meanShare, 100.0 * r.worstShare,
                                  100.0 * r.p999Share, 100.0 * r.firstShare, 100.0 * r.loadShare, start);
                     std::fflush (stdout);
                     auto& sum = sums[std::string (live ? "live " : "deck ") + std::to_string ((int) rate) + "/"
@@ -433,8 +560,9 @@ int main (int argc, char** argv)
     for (const auto& [name, sum] : sums)
     {
         const double mean = sum.factor / sum.count;
-        if (reference > 0.0)
-            std::printf ("mean %-14s %8.1f x real time, %.2f x h2cli\n", name.c_str(), mean, mean / reference);
+        if (hydrogen.valid())
+            std::printf ("mean %-14s %8.1f x real time, %.2f x h2cli steady state, %.2f x h2cli whole process\n",
+                         name.c_str(), mean, mean / steadyReference, mean / wholeReference);
         else
             std::printf ("mean %-14s %8.1f x real time\n", name.c_str(), mean);
     }
