@@ -85,6 +85,21 @@ void XYEffectPad::prepare (double newSampleRate, int maximumBlockSize)
     coefGate = smoothingCoef (0.0015, sampleRate);
     coefFlangerDepth = smoothingCoef (0.03, sampleRate);
 
+    setStartValues();
+}
+
+void XYEffectPad::reset() noexcept
+{
+    delay.clear();
+    reverb.clear();
+    // The roll plays back only what it captured since it engaged: its lines need no clearing.
+    std::fill (flangerL.begin(), flangerL.end(), 0.0f);
+    std::fill (flangerR.begin(), flangerR.end(), 0.0f);
+    setStartValues();
+}
+
+void XYEffectPad::setStartValues() noexcept
+{
     echoSend = echoWet = reverbSendLevel = rollMix = gateDepth = flangerMix = crushMix = 0.0f;
     gateGain = 1.0f;
     flangerDepth = 0.0f;

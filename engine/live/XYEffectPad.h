@@ -45,6 +45,9 @@ public:
     /** Sizes every buffer for the rate and block size and resets all state. Message thread. */
     void prepare (double sampleRate, int maximumBlockSize);
 
+    /** Back to the state prepare leaves, without allocating: no effect engaged or ringing. */
+    void reset() noexcept;
+
     /** In place. beat is the position in quarter notes at the first sample. Allocates
         only when a block longer than the prepared size arrives. */
     void process (float* left, float* right, int numSamples, const XYPadSettings& s, double beat);
@@ -62,6 +65,8 @@ public:
     bool isIdle() const noexcept;
 
 private:
+    /** The levels, parameters, positions and tails as a prepared pad starts. */
+    void setStartValues() noexcept;
     void processRoll (float* l, float* r, int n, float x, double bpm) noexcept;
     void processGate (float* l, float* r, int n, bool active, float x, float y, double beat,
                       double beatsPerSample) noexcept;
