@@ -109,7 +109,7 @@ void XYEffectPad::setStartValues() noexcept
     echoWetTarget = 0.0f;
     reverbSize = 0.7f;
     echoTail = reverbTail = false;
-    echoInFlight = reverbInFlight = 0.0;
+    reverbInFlight = 0.0;
 
     rollWrite = rollLoopStart = rollCaptured = 0;
     rollPlay = 0;
@@ -431,10 +431,6 @@ void XYEffectPad::processEcho (float* l, float* r, int n, bool active, double bp
         scratchL[(size_t) i] = echoSend * l[i];
         scratchR[(size_t) i] = echoSend * r[i];
     }
-    // Released before the first repeat came out, the echo must still ring out.
-    trackInFlight (echoInFlight, blockPeak (scratchL, scratchR, n),
-                   (double) echoTimeBeats * 60.0 / bpm * sampleRate + 4.0, n);
-
     DelaySettings d;
     d.timeBeats = echoTimeBeats;
     d.bpm = (float) bpm;
@@ -450,7 +446,9 @@ void XYEffectPad::processEcho (float* l, float* r, int n, bool active, double bp
         l[i] += echoWet * scratchL[(size_t) i];
         r[i] += echoWet * scratchR[(size_t) i];
     }
-    echoTail = active || echoInFlight > 0.0 || blockPeak (scratchL, scratchR, n) > tailLevel;
+    // Released, the echo rings on until its lines hold nothing: its output may be silent
+    // for a whole block between two repeats while the next is still on its way.
+    echoTail = active || ! delay.isSettled();
 }
 
 void XYEffectPad::processReverb (float* l, float* r, int n, bool active, float y) noexcept

@@ -89,8 +89,8 @@ private:
     float echoTimeBeats = 0.5f, echoFeedback = 0.5f, echoWetTarget = 0.0f;
     float reverbSize = 0.7f;
     bool echoTail = false, reverbTail = false;
-    // Samples for which a send still has audio in flight that has not come out yet.
-    double echoInFlight = 0.0, reverbInFlight = 0.0;
+    // Samples for which the reverb's send still has audio in flight that has not come out yet.
+    double reverbInFlight = 0.0;
 
     ZeroedLine rollL, rollR;
     int rollMask = 0, rollWrite = 0, rollLoopStart = 0, rollCaptured = 0;
