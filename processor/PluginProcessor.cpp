@@ -8,7 +8,48 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
 namespace ids = bv::params::ids;
+
+namespace
+{
+/** True when no sample is an infinity or no number: x - x is +0 for every finite x. */
+bool allFinite (const float* x, int n) noexcept
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const float d = x[i] - x[i];
+        uint32_t b;
+        std::memcpy (&b, &d, sizeof (b));
+        bits |= b;
+    }
+    return bits == 0;
+}
+
+/** After one stage of the block: when any of the channels it wrote (null ones left out)
+    holds a value that is no number or infinite, the stage is reset and those channels
+    are silenced; false then. A stage that kept such a value in its state (a filter, a
+    delay line, a smoother) would give it back in every later block; reset, it plays
+    again with the next block. One scan of each channel per block. */
+template <typename Reset>
+bool keepFinite (std::initializer_list<float*> channels, int n, Reset&& reset) noexcept
+{
+    bool finite = true;
+    for (const float* c : channels)
+        finite = finite && (c == nullptr || allFinite (c, n));
+    if (finite)
+        return true;
+    reset();
+    for (float* c : channels)
+        if (c != nullptr)
+            juce::FloatVectorOperations::clear (c, n);
+    return false;
+}
+} // namespace
 
 float BrumvelAudioProcessor::paramValue (const char* id) const noexcept
 {
@@ -180,17 +221,27 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     engine.renderEngine (left, right, n, &midi, position);
+    // The kick's key is part of the mix: where it is no number, so is the mix. Silencing
+    // the deck clears the key too.
+    keepFinite ({ left, right }, n, [this] { engine.silenceEngine(); });
 
     positionSource.advance (position, n, currentSampleRate);
 
     const float* sideChain = engine.getKickKey();
     if (deckB != nullptr)
-        sideChain =
-            liveMixer.process (left, right, n, position, engine, deckB->engine,
-                               cueActive ? cueMix.getCueLeft() : nullptr, cueActive ? cueMix.getCueRight() : nullptr);
+    {
+        float* cueLeft = cueActive ? cueMix.getCueLeft() : nullptr;
+        float* cueRight = cueActive ? cueMix.getCueRight() : nullptr;
+        sideChain = liveMixer.process (left, right, n, position, engine, deckB->engine, cueLeft, cueRight);
+        // The decks' key goes with their mix; a silenced mix keys the compressor with
+        // its own silence.
+        if (! keepFinite ({ left, right, cueLeft, cueRight }, n, [this] { liveMixer.reset (deckB->engine); }))
+            sideChain = nullptr;
+    }
 
     compressor.process (left, right, n, engine.getCompressorSettings(),
                         params (ids::compScKick) > 0.5f ? sideChain : nullptr);
+    keepFinite ({ left, right }, n, [this] { compressor.reset(); });
 
     // Master gain.
     const float target = masterGainTarget();
@@ -212,6 +263,7 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     limiter.process (left, right, n, engine.getLimiterSettings());
+    keepFinite ({ left, right }, n, [this] { limiter.reset(); });
 
     if (m == 1)
     {
@@ -221,7 +273,11 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const float* mainRight = m == 1 ? left : right;
 
     if (cueActive)
+    {
         cueMix.render (left, mainRight, cueOut[0], cueOut[1], n, params (ids::liveCueMix), params (ids::liveCueLevel));
+        keepFinite ({ cueOut[0], cueOut[1] }, n,
+                    [this] { cueMix.reset (params (ids::liveCueMix), params (ids::liveCueLevel)); });
+    }
 
     recorder.recordBlock (left, mainRight, n);
 

@@ -79,6 +79,7 @@ void DeckEngine::silenceEngine() noexcept
         eq.clear();
     reverbSend.clear();
     delaySend.clear();
+    kickSideChainBus.clear();
 
     for (auto& list : heldNotes)
         list.clear();

@@ -76,6 +76,15 @@ const float* LiveMixer::process (float* left, float* right, int n, const Transpo
     return sideChain;
 }
 
+void LiveMixer::reset (DeckEngine& deckB) noexcept
+{
+    deckB.silenceEngine();
+    for (auto& strip : deckStrips)
+        strip.reset();
+    xyPad.reset();
+    buildUpFilter.prepare (sampleRate);
+}
+
 void LiveMixer::updateBuildUp (int n, const TransportPosition& position, DeckEngine& deckA) noexcept
 {
     buildUp.update (n, sampleRate, position.playing, position.ppqPosition, position.bpm,

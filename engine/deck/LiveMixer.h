@@ -34,6 +34,10 @@ public:
     const float* process (float* left, float* right, int n, const TransportPosition& position, DeckEngine& deckA,
                           DeckEngine& deckB, float* cueLeft, float* cueRight) noexcept;
 
+    /** After a block whose Live mix was no number: deck B, the strips, the pad and the
+        build-up filter start again from silence. */
+    void reset (DeckEngine& deckB) noexcept;
+
     dsp::DeckStripSettings getDeckStripSettings (int deck) const;
     /** Whether a deck is not heard in the main mix now (message thread). */
     bool isDeckSilent (int deck) const;

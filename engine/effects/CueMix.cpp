@@ -23,17 +23,26 @@ void CueMix::prepare (double sampleRate, int blockSize, int newDelayLength, floa
 {
     maxBlockSize = std::max (1, blockSize);
     cueBuffer.setSize (2, maxBlockSize, false, true, false);
-    cueBuffer.clear();
 
     oversampler = makeMasterOversampler();
     oversampler->prepare (maxBlockSize);
 
     delayLength = std::max (0, newDelayLength);
-    delayL.assign ((size_t) std::max (1, delayLength), 0.0f);
-    delayR.assign ((size_t) std::max (1, delayLength), 0.0f);
-    writePosition = 0;
+    delayL.resize ((size_t) std::max (1, delayLength));
+    delayR.resize ((size_t) std::max (1, delayLength));
 
     smoothingCoef = (float) std::exp (-1.0 / (0.02 * sampleRate));
+    reset (cueMix, cueLevelDb);
+}
+
+void CueMix::reset (float cueMix, float cueLevelDb) noexcept
+{
+    cueBuffer.clear();
+    if (oversampler != nullptr)
+        oversampler->reset();
+    std::fill (delayL.begin(), delayL.end(), 0.0f);
+    std::fill (delayR.begin(), delayR.end(), 0.0f);
+    writePosition = 0;
     smoothedMix = cueMix;
     smoothedLevel = decibelsToGain (cueLevelDb);
 }

@@ -25,6 +25,10 @@ public:
         mix ("liveCueMix", 0..1) and level ("liveCueLevel", dB) are the start values. */
     void prepare (double sampleRate, int blockSize, int delayLength, float cueMix, float cueLevelDb);
 
+    /** Clears the taps, filters and delay and starts the smoothing at the given values,
+        as prepare does, without allocating. */
+    void reset (float cueMix, float cueLevelDb) noexcept;
+
     /** True when the cue buffer can hold a block of n samples. */
     bool canRender (int numSamples) const noexcept { return numSamples <= cueBuffer.getNumSamples(); }
 

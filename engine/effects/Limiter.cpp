@@ -19,10 +19,19 @@ void Limiter::allocate (int newLookahead)
     length = 1;
     while (length <= lookahead + 1)
         length <<= 1;
-    ringL.assign ((size_t) length, 0.0f);
-    ringR.assign ((size_t) length, 0.0f);
-    minimaGain.assign ((size_t) length, 1.0f);
-    minimaTime.assign ((size_t) length, 0u);
+    ringL.resize ((size_t) length);
+    ringR.resize ((size_t) length);
+    minimaGain.resize ((size_t) length);
+    minimaTime.resize ((size_t) length);
+    reset();
+}
+
+void Limiter::reset() noexcept
+{
+    std::fill (ringL.begin(), ringL.end(), 0.0f);
+    std::fill (ringR.begin(), ringR.end(), 0.0f);
+    std::fill (minimaGain.begin(), minimaGain.end(), 1.0f);
+    std::fill (minimaTime.begin(), minimaTime.end(), 0u);
     minimaFront = minimaCount = 0;
     sampleTime = 0;
     envelope = 1.0f;

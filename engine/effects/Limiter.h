@@ -20,6 +20,9 @@ public:
         and clears the rings. Message thread. */
     void prepare (double sampleRate);
 
+    /** Empties the look-ahead and releases the gain, as prepare leaves it, without allocating. */
+    void reset() noexcept;
+
     /** In place. */
     void process (float* left, float* right, int numSamples, const LimiterSettings& s) noexcept;
 

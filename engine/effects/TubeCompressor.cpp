@@ -55,6 +55,13 @@ void TubeCompressor::prepare (double sampleRate, int blockSize)
     oversampler = makeMasterOversampler();
     oversampler->prepare (chunkSize);
     oversampledRate = 2.0 * sampleRate;
+    reset();
+}
+
+void TubeCompressor::reset() noexcept
+{
+    if (oversampler != nullptr)
+        oversampler->reset();
     power = 0.0f;
     fastDb = slowDb = 0.0f;
     lowPass[0] = lowPass[1] = 0.0f;

@@ -28,6 +28,9 @@ public:
         (longer blocks are worked in chunks) and clears all state. Message thread. */
     void prepare (double sampleRate, int blockSize);
 
+    /** Clears all state as prepare does, without allocating; the next block starts at its settings. */
+    void reset() noexcept;
+
     /** In place. sideChain is null or a mono buffer of numSamples at the base rate. */
     void process (float* left, float* right, int numSamples, const CompressorSettings& s,
                   const float* sideChain) noexcept;

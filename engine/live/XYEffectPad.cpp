@@ -85,6 +85,21 @@ void XYEffectPad::prepare (double newSampleRate, int maximumBlockSize)
     coefGate = smoothingCoef (0.0015, sampleRate);
     coefFlangerDepth = smoothingCoef (0.03, sampleRate);
 
+    setStartValues();
+}
+
+void XYEffectPad::reset() noexcept
+{
+    delay.clear();
+    reverb.clear();
+    // The roll plays back only what it captured since it engaged: its lines need no clearing.
+    std::fill (flangerL.begin(), flangerL.end(), 0.0f);
+    std::fill (flangerR.begin(), flangerR.end(), 0.0f);
+    setStartValues();
+}
+
+void XYEffectPad::setStartValues() noexcept
+{
     echoSend = echoWet = reverbSendLevel = rollMix = gateDepth = flangerMix = crushMix = 0.0f;
     gateGain = 1.0f;
     flangerDepth = 0.0f;
@@ -94,7 +109,7 @@ void XYEffectPad::prepare (double newSampleRate, int maximumBlockSize)
     echoWetTarget = 0.0f;
     reverbSize = 0.7f;
     echoTail = reverbTail = false;
-    echoInFlight = reverbInFlight = 0.0;
+    reverbInFlight = 0.0;
 
     rollWrite = rollLoopStart = rollCaptured = 0;
     rollPlay = 0;
@@ -416,10 +431,6 @@ void XYEffectPad::processEcho (float* l, float* r, int n, bool active, double bp
         scratchL[(size_t) i] = echoSend * l[i];
         scratchR[(size_t) i] = echoSend * r[i];
     }
-    // Released before the first repeat came out, the echo must still ring out.
-    trackInFlight (echoInFlight, blockPeak (scratchL, scratchR, n),
-                   (double) echoTimeBeats * 60.0 / bpm * sampleRate + 4.0, n);
-
     DelaySettings d;
     d.timeBeats = echoTimeBeats;
     d.bpm = (float) bpm;
@@ -435,7 +446,9 @@ void XYEffectPad::processEcho (float* l, float* r, int n, bool active, double bp
         l[i] += echoWet * scratchL[(size_t) i];
         r[i] += echoWet * scratchR[(size_t) i];
     }
-    echoTail = active || echoInFlight > 0.0 || blockPeak (scratchL, scratchR, n) > tailLevel;
+    // Released, the echo rings on until its lines hold nothing: its output may be silent
+    // for a whole block between two repeats while the next is still on its way.
+    echoTail = active || ! delay.isSettled();
 }
 
 void XYEffectPad::processReverb (float* l, float* r, int n, bool active, float y) noexcept

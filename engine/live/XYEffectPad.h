@@ -45,6 +45,9 @@ public:
     /** Sizes every buffer for the rate and block size and resets all state. Message thread. */
     void prepare (double sampleRate, int maximumBlockSize);
 
+    /** Back to the state prepare leaves, without allocating: no effect engaged or ringing. */
+    void reset() noexcept;
+
     /** In place. beat is the position in quarter notes at the first sample. Allocates
         only when a block longer than the prepared size arrives. */
     void process (float* left, float* right, int numSamples, const XYPadSettings& s, double beat);
@@ -62,6 +65,8 @@ public:
     bool isIdle() const noexcept;
 
 private:
+    /** The levels, parameters, positions and tails as a prepared pad starts. */
+    void setStartValues() noexcept;
     void processRoll (float* l, float* r, int n, float x, double bpm) noexcept;
     void processGate (float* l, float* r, int n, bool active, float x, float y, double beat,
                       double beatsPerSample) noexcept;
@@ -84,8 +89,8 @@ private:
     float echoTimeBeats = 0.5f, echoFeedback = 0.5f, echoWetTarget = 0.0f;
     float reverbSize = 0.7f;
     bool echoTail = false, reverbTail = false;
-    // Samples for which a send still has audio in flight that has not come out yet.
-    double echoInFlight = 0.0, reverbInFlight = 0.0;
+    // Samples for which the reverb's send still has audio in flight that has not come out yet.
+    double reverbInFlight = 0.0;
 
     ZeroedLine rollL, rollR;
     int rollMask = 0, rollWrite = 0, rollLoopStart = 0, rollCaptured = 0;

@@ -71,6 +71,10 @@ bool isHeldAt (const std::vector<dsp::VoiceEvent>& events, int track, int offset
 
 double clampTempo (double bpm) noexcept
 {
+    // A tempo that is no number (a host may send one) would carry into every clock,
+    // delay and sweep that counts beats: it plays at the default tempo instead.
+    if (std::isnan (bpm))
+        return 120.0;
     return juce::jlimit (20.0, maxTempo, bpm);
 }
 

@@ -42,7 +42,7 @@ struct BuildUpRoll
 /** The highest tempo the engine plays at. */
 constexpr double maxTempo = 400.0;
 
-/** Lowest and highest tempo the engine plays at. */
+/** Lowest and highest tempo the engine plays at; 120 for a tempo that is no number. */
 double clampTempo (double bpm) noexcept;
 
 /** Beat of global sixteenth g: g / 4, plus the swing offset on odd sixteenths. */

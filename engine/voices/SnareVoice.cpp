@@ -42,6 +42,7 @@ void SnareVoice::reset() noexcept
     burstEnv = tailEnv = 0.0f;
     clapBandPass.clear();
     clapHighPass.clear();
+    snarePartStood = false;
 }
 
 bool SnareVoice::idle() const noexcept
@@ -64,6 +65,7 @@ void SnareVoice::trigger (float velocity, bool accent, const SnareSettings& s) n
     burstEnv = tailEnv = 0.0f;
     bodyEnv = noiseEnv = pitchEnv = 1.0f;
     clapActive = true;
+    snarePartStood = false;
 }
 
 BV_EACH_CPU void SnareVoice::render (float* __restrict out, int numSamples, const SnareSettings& s) noexcept
@@ -86,8 +88,21 @@ BV_EACH_CPU void SnareVoice::render (float* __restrict out, int numSamples, cons
         clapGain = std::min (1.0f, 2.0f * s.clapBalance);
     }
     // A silenced snare part (the clap alone) is not worked out: its filters and body
-    // stand still while its envelopes run on, so the voice ends when it would.
+    // stand still while its envelopes run on, so the voice ends when it would. When it
+    // sounds again within the hit, the body starts from the beginning of its cycle and
+    // the noise from quiet filters, not from where they stood when it went silent.
     const bool snareSounds = snareGain != 0.0f;
+    if (! snareSounds)
+    {
+        snarePartStood = true;
+    }
+    else if (snarePartStood)
+    {
+        phase1 = phase2 = 0.0f;
+        noiseHighPass.clear();
+        noiseLowPass.clear();
+        snarePartStood = false;
+    }
 
     const int spacing = std::max (8, (int) ((s.clapSpread * 0.012 + 0.006) * fs));
     const float burstCoef = decayCoef (0.9 * spacing / fs, fs);

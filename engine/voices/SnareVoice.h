@@ -43,6 +43,7 @@ private:
     int sampleCount = 0;
     Noise noise;
     Svf noiseHighPass, noiseLowPass;
+    bool snarePartStood = false; // the snare part stood still (the clap alone) since the hit began
 
     bool clapActive = false;
     int clapCount = 0, clapIndex = 0;

@@ -32,11 +32,12 @@ struct PadRun
 {
     bv::dsp::XYEffectPad pad;
     double beat = 0.0;
-    PadRun() { pad.prepare (padRate, padBlock); }
+    int blockSize;
+    explicit PadRun (int block = padBlock) : blockSize (block) { pad.prepare (padRate, block); }
 
     void run (std::vector<float>& l, std::vector<float>& r, const bv::dsp::XYPadSettings& s)
     {
-        inBlocks (l, r, padBlock, [&] (float* a, float* b, int m, int) {
+        inBlocks (l, r, blockSize, [&] (float* a, float* b, int m, int) {
             pad.process (a, b, m, s, beat);
             beat += m * s.bpm / 60.0 / padRate;
         });
@@ -119,8 +120,9 @@ TEST (XYEffectPad, EchoTimeFeedbackAndWetFollowThePad)
     }
 }
 
-TEST (XYEffectPad, ReleasedEchoRingsOutThenThePadIsIdle)
+TEST (XYEffectPad, ReleasedEchoRingsOutUntilItsLinesHoldNothingThenThePadIsIdle)
 {
+    juce::ScopedNoDenormals noDenormals; // as the audio driver runs it: the repeats decay to zeros
     PadRun run;
     const auto on = padSettings (bv::LiveFxType::echo, true, 0.0f, 1.0f);
     const auto off = padSettings (bv::LiveFxType::echo, false, 0.0f, 1.0f);
@@ -129,12 +131,53 @@ TEST (XYEffectPad, ReleasedEchoRingsOutThenThePadIsIdle)
     const auto tail = run.runMono (std::vector<float> (48000, 0.0f), off);
     EXPECT_GT (rms (tail, 0, 12000), 0.01); // the repeats still ring out
     EXPECT_NEAR (peak (tail, 1200, 6000), 0.5f * 0.8f, 0.05f); // at the last wet level
-    run.runMono (std::vector<float> (48000 * 6, 0.0f), off);
+
+    // Idle only once nothing is left: the last seconds before it give exact silence.
+    std::vector<float> last;
+    int seconds = 1;
+    for (; seconds < 120 && ! run.pad.isIdle(); ++seconds)
+        last = run.runMono (std::vector<float> (48000, 0.0f), off);
     EXPECT_TRUE (run.pad.isIdle());
+    EXPECT_GT (seconds, 10); // a feedback of 0.7 every 0.125 s rings far below hearing first
+    EXPECT_EQ (peak (last), 0.0f);
     auto l = noise (2048), r = l;
     const auto l0 = l;
     run.run (l, r, off);
     EXPECT_EQ (l, l0);
+}
+
+TEST (XYEffectPad, ReleasedEchoKeepsEveryRepeatAtEveryLengthAndBlockSize)
+{
+    // One impulse, released in the block that sends it: every repeat comes out at the
+    // wet level, each the feedback times the one before, though whole blocks of
+    // silence lie between them.
+    juce::ScopedNoDenormals noDenormals;
+    const float y = 0.8f, wet = 0.25f + 0.55f * y, feedback = 0.3f + 0.4f * y;
+    for (float x : { 0.0f, 0.3f, 0.5f, 0.7f, 1.0f })
+        for (int block : { 32, 256, 2048 })
+        {
+            PadRun run (block);
+            const auto on = padSettings (bv::LiveFxType::echo, true, x, y);
+            const auto off = padSettings (bv::LiveFxType::echo, false, x, y);
+            run.runMono (std::vector<float> ((size_t) block * (4800 / block + 1), 0.0f), on); // send and wet settle
+            std::vector<float> impulse ((size_t) block, 0.0f);
+            impulse[0] = 1.0f;
+            auto out = run.runMono (impulse, on);
+            const int delay = (int) std::lround (
+                bv::dsp::XYEffectPad::echoBeats[bv::dsp::XYEffectPad::choiceIndex (x, 5)] * 0.5 * padRate);
+            const auto tail = run.runMono (std::vector<float> ((size_t) (4 * delay), 0.0f), off);
+            out.insert (out.end(), tail.begin(), tail.end());
+
+            double expected = wet;
+            for (int k = 1; k <= 3; ++k, expected *= feedback)
+            {
+                double sum = 0.0;
+                for (int i = k * delay - 50; i < (k + 1) * delay - 50; ++i)
+                    sum += out[(size_t) i];
+                EXPECT_NEAR (sum, expected, 2e-3) << "x " << x << " block " << block << " repeat " << k;
+            }
+            EXPECT_FALSE (run.pad.isIdle());
+        }
 }
 
 TEST (XYEffectPad, ReverbAddsATailThatGrowsWithX)

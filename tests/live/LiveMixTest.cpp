@@ -255,3 +255,55 @@ TEST (LiveMix, DeckBStartsCleanWhenLiveIsSwitchedOnAgain)
         EXPECT_GT (peak (r.out[0], (size_t) (c.nextBar * samplesPerBeat), r.out[0].size()), 0.05f);
     }
 }
+
+TEST (LiveMix, AReleasedEchoKeepsItsRepeats)
+{
+    // Deck A plays one kick at 0.1 s into the echo on the master, released at 0.6 s:
+    // the repeats ring on as while it is held (the kick has long faded when it is
+    // released), though silent stretches lie between them. Every echo length, in short
+    // and long blocks.
+    for (float x : { 0.0f, 0.3f, 0.5f, 0.7f, 1.0f })
+        for (int blockSize : { 64, 512 })
+        {
+            Rig held (true, blockSize), released (true, blockSize);
+            for (auto* r : { &held, &released })
+            {
+                r->set ("run", 0.0f);
+                r->set ("liveOn", 1.0f);
+                r->set ("liveXfade", 0.0f);
+                r->set ("liveFxTarget", 2.0f);
+                r->set ("liveFxType", 0.0f);
+                r->set ("liveFxOn", 1.0f);
+                r->set ("liveFxX", x);
+                r->set ("liveFxY", 0.8f);
+                r->prepare();
+                const int kickAt = (int) (0.1 * fs);
+                r->run (kickAt / blockSize);
+                juce::MidiBuffer kick;
+                kick.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 120), kickAt % blockSize);
+                r->block (kick);
+                r->run ((int) (0.6 * fs) / blockSize - r->blocks);
+            }
+            released.set ("liveFxOn", 0.0f);
+            const int total = (int) (4.0 * fs) / blockSize;
+            held.run (total - held.blocks);
+            released.run (total - released.blocks);
+
+            // Each repeat after the release, 20 ms from its start, as loud as held.
+            const double echoSeconds = bv::dsp::XYEffectPad::echoBeats[bv::dsp::XYEffectPad::choiceIndex (x, 5)] * 0.5;
+            int repeats = 0;
+            for (double at = 0.1 + echoSeconds; at + 0.02 < 4.0; at += echoSeconds)
+            {
+                if (at < 0.6)
+                    continue;
+                const auto from = (size_t) (at * fs), to = (size_t) ((at + 0.02) * fs);
+                const double expected = rms (held.out[0], from, to);
+                if (expected < 1.0e-4)
+                    break;
+                EXPECT_GT (rms (released.out[0], from, to), 0.9 * expected)
+                    << "echo " << echoSeconds << " s, block " << blockSize << ", repeat at " << at << " s";
+                ++repeats;
+            }
+            EXPECT_GE (repeats, 2) << "echo " << echoSeconds << " s";
+        }
+}

@@ -82,11 +82,11 @@ struct Rig
         buffer.setSize (4, blockSize);
     }
 
-    /** One block; the per-block deck peaks are read and reset as the Live panel does. */
-    void block()
+    /** One block with the given MIDI input; the per-block deck peaks are read and reset
+        as the Live panel does. */
+    void block (juce::MidiBuffer midi = {})
     {
         buffer.clear();
-        juce::MidiBuffer midi;
         p->processBlock (buffer, midi);
         for (int ch = 0; ch < 4; ++ch)
             out[ch].insert (out[ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);

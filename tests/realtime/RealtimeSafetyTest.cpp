@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace
@@ -151,6 +152,47 @@ TEST (RealtimeSafety, OpeningAndClosingTheEditorWhileRendering)
     audio.join();
 
     EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (bvtest::AudioThreadGuard::allocations(), 0u);
+    EXPECT_EQ (bvtest::AudioThreadGuard::locks(), 0u);
+}
+
+TEST (RealtimeSafety, StagesResetAfterNonFiniteParametersWithoutAllocating)
+{
+    // Every parameter of both decks no number for a few blocks at a time: each stage of
+    // the chain sees it, is reset and plays again, all on the audio thread.
+    auto p = bvtest::makeStandalone();
+    ASSERT_NE (p, nullptr);
+    p->setRateAndBufferSizeDetails (48000.0, 256);
+    p->prepareToPlay (48000.0, 256);
+    for (auto* deck : { p.get(), p->deckB.get() })
+        deck->setParameterFromUi ("run", 1.0f);
+    p->setParameterFromUi ("liveOn", 1.0f);
+    p->setParameterFromUi ("liveFxOn", 1.0f);
+    p->setParameterFromUi ("liveA_cue", 1.0f);
+    juce::AudioBuffer<float> warm (4, 256);
+    juce::MidiBuffer none;
+    for (int i = 0; i < 20; ++i)
+        p->processBlock (warm, none);
+
+    std::vector<float> saved[2];
+    for (int d = 0; d < 2; ++d)
+        for (auto* param : (d == 0 ? p.get() : p->deckB.get())->getParameters())
+            saved[d].push_back (param->getValue());
+    bvtest::AudioThreadGuard::reset();
+    for (int round = 0; round < 4; ++round)
+    {
+        for (int d = 0; d < 2; ++d)
+            for (auto* param : (d == 0 ? p.get() : p->deckB.get())->getParameters())
+                param->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        renderGuarded (*p, { 4, 256, false }, 3);
+        for (int d = 0; d < 2; ++d)
+        {
+            auto params = (d == 0 ? p.get() : p->deckB.get())->getParameters();
+            for (int i = 0; i < params.size(); ++i)
+                params[i]->setValueNotifyingHost (saved[d][(size_t) i]);
+        }
+        renderGuarded (*p, { 4, 256, false }, 20);
+    }
     EXPECT_EQ (bvtest::AudioThreadGuard::allocations(), 0u);
     EXPECT_EQ (bvtest::AudioThreadGuard::locks(), 0u);
 }

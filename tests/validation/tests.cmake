@@ -20,3 +20,10 @@ foreach(program Velmora_VST3 Velmora_Standalone)
     add_test(NAME ${program}.BindsEverySymbolAtLoad
         COMMAND sh -c "readelf -d \"$1\" | grep -q BIND_NOW" sh $<TARGET_FILE:${program}>)
 endforeach()
+
+# The VST3 module exports its three entry points and no C++ code a host could bind instead of its own.
+if(UNIX AND NOT APPLE)
+    add_test(NAME Velmora_VST3.ExportsOnlyItsEntryPoints
+        COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:Velmora_VST3>
+            "-DEXPECTED=GetPluginFactory\;ModuleEntry\;ModuleExit" -P ${CMAKE_CURRENT_SOURCE_DIR}/validation/ExportedSymbols.cmake)
+endif()

@@ -273,6 +273,31 @@ TEST (SnareVoice, SwitchedFromClapToSnareMidHitComesInAtTheHitsLevel)
     EXPECT_NEAR (db (rms (switched, after, length) / rms (snareAllAlong, after, length)), 0.0, 1.5);
 }
 
+// Whatever the snare part played before the clap took over alone, it comes back the
+// same: a hit that began on the snare and one that began on the clap, both switched
+// back at the same point, play the same from there on.
+TEST (SnareVoice, SnarePartComesBackAloneMidHitTheSameWhateverItPlayedBefore)
+{
+    const int block = 512, clapFrom = 2 * block, snareFrom = 5 * block;
+    auto render = [&] (int firstSource) {
+        SnareSettings s;
+        s.bodyDecay = 0.4f;
+        SnareVoice voice;
+        voice.prepare (fs);
+        voice.trigger (1.0f, false, s);
+        return renderBlocks (samplesOf (0.2), block, [&, done = 0] (float* out, int m) mutable {
+            s.source = done >= snareFrom ? 0 : (done >= clapFrom ? 1 : firstSource);
+            voice.render (out, m, s);
+            done += m;
+        });
+    };
+    const auto fromSnare = render (0), fromClap = render (1);
+    ASSERT_NE (std::vector<float> (fromSnare.begin(), fromSnare.begin() + clapFrom),
+               std::vector<float> (fromClap.begin(), fromClap.begin() + clapFrom));
+    EXPECT_EQ (std::vector<float> (fromSnare.begin() + snareFrom, fromSnare.end()),
+               std::vector<float> (fromClap.begin() + snareFrom, fromClap.end()));
+}
+
 TEST (SnareVoice, AccentLiftsVelocityAndNoise)
 {
     // Accent a: velocity x (1 + 0.5 a); the noise also x (1 + 0.6 a).

@@ -1,0 +1,21 @@
+# Run as a test: cmake -DNM=<nm> -DMODULE=<file> -DEXPECTED=<a;b;c> -P ExportedSymbols.cmake
+# Fails unless the symbols the module defines for others to bind are exactly EXPECTED.
+execute_process(COMMAND ${NM} -D --defined-only ${MODULE} OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${NM} could not read ${MODULE}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(exported "")
+foreach(line ${lines})
+    # "<address> <type> <name>": the name is the last field.
+    if(line MATCHES "([^ ]+)$")
+        list(APPEND exported ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+list(SORT exported)
+set(expected ${EXPECTED})
+list(SORT expected)
+if(NOT exported STREQUAL expected)
+    message(FATAL_ERROR "${MODULE} exports:\n${listing}\nexpected only: ${expected}")
+endif()
+message(STATUS "exports only ${exported}")
