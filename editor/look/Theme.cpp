@@ -11,11 +11,32 @@ juce::Colour getTrackColour (int track) noexcept
     return juce::Colour (colours[track]);
 }
 
+const juce::String& uiTypefaceName()
+{
+    static const juce::String name = [] {
+#if JUCE_LINUX
+        // Asked for by family: JUCE finds the installed files itself. Both the regular and
+        // the bold style must be there, or bold texts would fall back to the regular face.
+        const juce::String noto ("Noto Sans");
+        const auto styles = juce::Font::findAllTypefaceStyles (noto);
+        if (styles.contains ("Regular") && styles.contains ("Bold"))
+            return noto;
+#endif
+        return juce::Font::getDefaultSansSerifFontName();
+    }();
+    return name;
+}
+
+juce::Font makePlainUiFont (float height, int styleFlags)
+{
+    // Always a named family: an empty typeface name would leave a bold font without any
+    // face to draw with.
+    return { uiTypefaceName(), height, styleFlags };
+}
+
 juce::Font makeUiFont (float height, int styleFlags)
 {
-    // The height-and-style constructor names JUCE's default sans-serif face; an empty
-    // typeface name would leave a bold font without any face to draw with.
-    juce::Font font (height, styleFlags);
+    auto font = makePlainUiFont (height, styleFlags);
     font.setExtraKerningFactor (theme::uiFontKerning);
     return font;
 }

@@ -56,7 +56,7 @@ void PresetBar::NameButton::paintButton (juce::Graphics& g, bool highlighted, bo
     g.fillPath (arrow);
 
     g.setColour (displayName.isEmpty() ? theme::textDim : theme::text);
-    g.setFont (juce::Font (13.0f, juce::Font::plain));
+    g.setFont (makePlainUiFont (13.0f));
     const auto textArea =
         juce::Rectangle<int> (8, 0, juce::jmax (0, (int) inner.getWidth() - 4), (int) area.getHeight());
     g.drawFittedText (getShownText(), textArea, juce::Justification::centredLeft, 1, 0.8f);
