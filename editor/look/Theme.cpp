@@ -69,6 +69,26 @@ juce::Path makeTextPath (const juce::String& text, float height, float x, float 
     return path;
 }
 
+void drawNameWithMark (juce::Graphics& g, const juce::String& name, const juce::String& mark, juce::Rectangle<int> area,
+                       float minimumHorizontalScale)
+{
+    const auto font = g.getCurrentFont();
+    const auto box = area.toFloat();
+    const float markWidth = juce::jmin (box.getWidth(), font.getStringWidthFloat (mark));
+    const auto nameBox = box.withTrimmedRight (markWidth);
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, name, nameBox.getX(), nameBox.getY(), nameBox.getWidth(), nameBox.getHeight(),
+                          juce::Justification::centredLeft, 1, minimumHorizontalScale);
+    glyphs.draw (g);
+    if (mark.isEmpty())
+        return;
+
+    const float nameEnd = glyphs.getNumGlyphs() > 0 ? glyphs.getBoundingBox (0, -1, true).getRight() : nameBox.getX();
+    g.drawText (mark, juce::Rectangle<float> (nameEnd, box.getY(), markWidth + 1.0f, box.getHeight()),
+                juce::Justification::centredLeft, false);
+}
+
 void drawPlate (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour fill, juce::Colour outline, float radius)
 {
     const auto area = bounds.toFloat().reduced (0.5f);

@@ -52,6 +52,12 @@ juce::Typeface::Ptr headerTypeface();
 // Fills a rounded plate over the whole of a component's bounds with a 1 px outline.
 void drawPlate (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour fill, juce::Colour outline, float radius);
 
+// One line, left-aligned and vertically centred in the area in the current font: a name, then
+// a mark right after it (" *" for an edited preset). A name too long for the area is squeezed
+// down to the given horizontal scale, then cut with an ellipsis; the mark is never cut.
+void drawNameWithMark (juce::Graphics& g, const juce::String& name, const juce::String& mark, juce::Rectangle<int> area,
+                       float minimumHorizontalScale);
+
 // The glyph outlines of one line of text in the header face, baseline origin at (x, y).
 juce::Path makeTextPath (const juce::String& text, float height, float x, float y);
 }
