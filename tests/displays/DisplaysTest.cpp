@@ -1,10 +1,12 @@
-// The voice displays: how a hit is rendered and trimmed, what the kick, snare and hat
-// displays render from their settings, the bass display's periods and the FM trace.
+// The voice displays: how a hit is rendered and trimmed, its caption and length apart, what
+// the kick, snare and hat displays render from their settings, the bass display's periods and
+// the FM trace.
 #include "editor/displays/BassWaveDisplay.h"
 #include "editor/displays/FmWaveDisplay.h"
 #include "editor/displays/HatDisplay.h"
 #include "editor/displays/KickLayerDisplay.h"
 #include "editor/displays/SnareDisplay.h"
+#include "support/TextRecorder.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -296,4 +298,44 @@ TEST (FmWaveDisplay, IndexZeroIsTwoPeriodsOfASine)
     display.setParams (3.0f, 2.5f + 1.0e-8f, 0.3f); // within float tolerance: kept as it is
     EXPECT_EQ (display.index, 2.5f);
     saveSnapshot (display, "fm-wave-display");
+}
+
+TEST (HitDisplay, CaptionAndLengthStandApartOrTheLengthGoes)
+{
+    const struct
+    {
+        const char* caption;
+        int width;
+        double ms;
+        const char* shown; // "" for no length
+    } cases[] = {
+        // The hat displays are 96 wide: three and four digits stand beside their captions.
+        { "CLOSED", 96, 20.0, "20 ms" },
+        { "CLOSED", 96, 197.0, "197 ms" },
+        { "OPEN", 96, 999.0, "999 ms" },
+        { "OPEN", 96, 1234.0, "1234 ms" },
+        { "OUTPUT", 230, 2500.0, "2500 ms" },
+        // Narrower, the length shortens to seconds, then goes.
+        { "OPEN", 80, 1234.0, "1.2 s" },
+        { "OPEN", 56, 1234.0, "" },
+        { "CLOSED", 80, 197.0, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.caption) + " " + juce::String (c.width) + " px " + juce::String (c.ms) + " ms");
+        ScriptedHit display ([] (int) { return 0.0f; });
+        display.setSize (c.width, 118);
+        display.caption = c.caption;
+        display.dirty = false;
+        display.durationMs = c.ms;
+
+        const auto lines = bvtest::groupLines (bvtest::recordGlyphs (display));
+        ASSERT_EQ (lines.size(), juce::String (c.shown).isEmpty() ? 1u : 2u);
+        EXPECT_EQ (lines[0].text, c.caption) << "the caption stays whole";
+        if (lines.size() < 2)
+            continue;
+        EXPECT_EQ (lines[1].text, c.shown);
+        EXPECT_GE (lines[1].ink.getX() - lines[0].ink.getRight(), 6.0f) << "a gap between caption and length";
+        EXPECT_LE (lines[1].ink.getRight(), (float) c.width - 9.5f);
+    }
 }
