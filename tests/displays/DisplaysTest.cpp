@@ -1,6 +1,6 @@
 // The voice displays: how a hit is rendered and trimmed, its caption and length apart, what
-// the kick, snare and hat displays render from their settings, the bass display's periods and
-// the FM trace.
+// the kick, snare and hat displays render from their settings, the bass display's settled
+// periods and the FM trace.
 #include "editor/displays/BassWaveDisplay.h"
 #include "editor/displays/FmWaveDisplay.h"
 #include "editor/displays/HatDisplay.h"
@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -337,5 +338,82 @@ TEST (HitDisplay, CaptionAndLengthStandApartOrTheLengthGoes)
         EXPECT_EQ (lines[1].text, c.shown);
         EXPECT_GE (lines[1].ink.getX() - lines[0].ink.getRight(), 6.0f) << "a gap between caption and length";
         EXPECT_LE (lines[1].ink.getRight(), (float) c.width - 9.5f);
+    }
+}
+
+TEST (BassWaveDisplay, ShowsThePeriodsAfterFiftyMillisecondsOfSettling)
+{
+    // Default settings: the filter envelope and the decay move most in the first 50 ms.
+    bv::dsp::BassSettings s;
+    const int root = 45; // 110 Hz, sub audible: four periods
+    bv::BassWaveDisplay display;
+    display.setSettings (s, root);
+    display.renderIfDirty();
+    const int length = juce::roundToInt (4 * 44100.0 / 110.0);
+    ASSERT_EQ ((int) display.waveform.size(), length);
+
+    // The same note from a fresh voice, as the display plays it.
+    auto played = s;
+    played.glide = played.accent = played.duck = 0.0f;
+    played.gain = 1.0f;
+    bv::dsp::BassVoice voice;
+    voice.prepare (44100.0);
+    voice.reset();
+    voice.noteOn (root, 1.0f, false, false);
+    const int settle = 2205;
+    std::vector<float> left ((size_t) (settle + length)), right (left.size());
+    voice.render (left.data(), right.data(), (int) left.size(), played);
+
+    const auto normalised = [] (std::vector<float> v) {
+        const float p = peak (v);
+        for (auto& x : v)
+            x /= p;
+        return v;
+    };
+    const auto settled = normalised ({ left.begin() + settle, left.end() });
+    const auto unsettled = normalised ({ left.begin(), left.begin() + length });
+    float fromSettled = 0.0f, fromStart = 0.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        fromSettled = std::max (fromSettled, std::abs (display.waveform[(size_t) i] - settled[(size_t) i]));
+        fromStart = std::max (fromStart, std::abs (display.waveform[(size_t) i] - unsettled[(size_t) i]));
+    }
+    EXPECT_LT (fromSettled, 1.0e-6f);
+    EXPECT_GT (fromStart, 0.1f) << "the first 50 ms look different: the skip shows";
+}
+
+TEST (FmWaveDisplay, FollowsTheModulatorsRatioIndexAndFeedback)
+{
+    // Sub-step k of 64 per point: carrier phase k s, modulator phase k s ratio, the modulator
+    // fed back from its last two outputs; the point shows the last sub-step's output.
+    const auto reference = [] (int n, double ratio, double index, double feedback) {
+        const double pi = juce::MathConstants<double>::pi, s = 2.0 / (64.0 * n);
+        std::vector<double> values;
+        double m1 = 0.0, m2 = 0.0;
+        for (int k = 0; k < 64 * n; ++k)
+        {
+            const double m = std::sin ((m1 + m2) * 0.6 * feedback * pi + 2.0 * pi * (k * s * ratio));
+            m2 = std::exchange (m1, m);
+            if (k % 64 == 63)
+                values.push_back (std::sin (m * index + 2.0 * pi * (k * s)));
+        }
+        return values;
+    };
+    const struct
+    {
+        float ratio, index, feedback;
+    } cases[] = { { 2.0f, 1.5f, 0.0f }, { 0.5f, 3.0f, 0.0f }, { 3.0f, 2.5f, 0.3f }, { 7.0f, 4.0f, 0.8f } };
+    const int n = 300;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("ratio " + juce::String (c.ratio) + " index " + juce::String (c.index) + " feedback "
+                      + juce::String (c.feedback));
+        const auto wave = bv::FmWaveDisplay::computeWave (n, c.ratio, c.index, c.feedback);
+        const auto expected = reference (n, c.ratio, c.index, c.feedback);
+        ASSERT_EQ (wave.size(), expected.size());
+        double worst = 0.0;
+        for (size_t i = 0; i < wave.size(); ++i)
+            worst = std::max (worst, std::abs (wave[i] - expected[i]));
+        EXPECT_LT (worst, 1.0e-5);
     }
 }
