@@ -7,6 +7,7 @@ packages=(
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libfreetype-dev libbrotli-dev libfontconfig1-dev fonts-dejavu-core
+    fonts-noto-core # Noto Sans, the editor's text face on Linux
     libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgtest-dev libgmock-dev
     xvfb xauth iproute2 util-linux

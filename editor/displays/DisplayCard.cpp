@@ -24,14 +24,22 @@ void paintDisplayCard (juce::Graphics& g, int width, int height, float centreY)
 }
 
 void paintDisplayCaption (juce::Graphics& g, int width, int height, const juce::String& caption,
-                          const juce::String& note)
+                          const juce::StringArray& noteForms)
 {
+    constexpr float gap = 8.0f;
     const juce::Rectangle<int> area (10, 6, juce::jmax (0, width - 20), juce::jmax (0, height - 12));
+    const auto font = makeUiFont (10.0f, juce::Font::bold);
     g.setColour (theme::textDim);
-    g.setFont (makeUiFont (10.0f, juce::Font::bold));
+    g.setFont (font);
     g.drawText (caption, area, juce::Justification::topLeft, true);
-    if (note.isNotEmpty())
-        g.drawText (note, area, juce::Justification::topRight, true);
+
+    const float room = (float) area.getWidth() - font.getStringWidthFloat (caption) - gap;
+    for (const auto& note : noteForms)
+        if (font.getStringWidthFloat (note) <= room)
+        {
+            g.drawText (note, area, juce::Justification::topRight, false);
+            return;
+        }
 }
 }
 

@@ -10,9 +10,10 @@ namespace bv
 // The card (rounded, outlined), the three quarter lines and the centre line at centreY.
 void paintDisplayCard (juce::Graphics& g, int width, int height, float centreY);
 
-// The caption top-left and, when not empty, a note top-right, in the dim UI text.
+// The caption top-left and, top-right, the first of the note's forms (longest first) that
+// leaves a gap beside the caption; none when none does. In the dim UI text.
 void paintDisplayCaption (juce::Graphics& g, int width, int height, const juce::String& caption,
-                          const juce::String& note = {});
+                          const juce::StringArray& noteForms = {});
 }
 
 #include <vector>

@@ -108,6 +108,17 @@ juce::Path HitDisplay::makeEnvelopePath (float y0, float halfHeight) const
     return path;
 }
 
+juce::StringArray HitDisplay::getLengthTexts (double ms)
+{
+    if (! (ms > 0.0))
+        return {};
+    juce::StringArray texts { juce::String (juce::roundToInt (ms)) + " ms" };
+    // Past a second, seconds with one decimal say nearly as much in fewer glyphs.
+    if (ms >= 999.5)
+        texts.add (juce::String (ms / 1000.0, 1) + " s");
+    return texts;
+}
+
 void HitDisplay::paint (juce::Graphics& g)
 {
     renderIfDirty();
@@ -127,7 +138,6 @@ void HitDisplay::paint (juce::Graphics& g)
         g.fillPath (path);
     }
 
-    paintDisplayCaption (g, w, h, active ? caption : juce::String ("OFF"),
-                         durationMs > 0.0 ? juce::String (juce::roundToInt (durationMs)) + " ms" : juce::String());
+    paintDisplayCaption (g, w, h, active ? caption : juce::String ("OFF"), getLengthTexts (durationMs));
 }
 }

@@ -24,6 +24,10 @@ public:
     /** Renders the hit now when something changed since the last render. */
     void renderIfDirty();
 
+    /** The hit's length as shown beside the caption, longest form first ("1234 ms", "1.2 s");
+        none for no length. The display shows the first that fits. */
+    static juce::StringArray getLengthTexts (double ms);
+
     bool active = true;
     juce::Colour accent { 0xffff1f2e };
     juce::String caption { "OUTPUT" };

@@ -257,7 +257,7 @@ void BvLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width
 juce::Label* BvLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
-    const juce::Font font (11.0f);
+    const auto font = makePlainUiFont (11.0f);
     if (label->getFont() != font)
         label->setFont (font);
 

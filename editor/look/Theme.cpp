@@ -11,11 +11,32 @@ juce::Colour getTrackColour (int track) noexcept
     return juce::Colour (colours[track]);
 }
 
+const juce::String& uiTypefaceName()
+{
+    static const juce::String name = [] {
+#if JUCE_LINUX
+        // Asked for by family: JUCE finds the installed files itself. Both the regular and
+        // the bold style must be there, or bold texts would fall back to the regular face.
+        const juce::String noto ("Noto Sans");
+        const auto styles = juce::Font::findAllTypefaceStyles (noto);
+        if (styles.contains ("Regular") && styles.contains ("Bold"))
+            return noto;
+#endif
+        return juce::Font::getDefaultSansSerifFontName();
+    }();
+    return name;
+}
+
+juce::Font makePlainUiFont (float height, int styleFlags)
+{
+    // Always a named family: an empty typeface name would leave a bold font without any
+    // face to draw with.
+    return { uiTypefaceName(), height, styleFlags };
+}
+
 juce::Font makeUiFont (float height, int styleFlags)
 {
-    // The height-and-style constructor names JUCE's default sans-serif face; an empty
-    // typeface name would leave a bold font without any face to draw with.
-    juce::Font font (height, styleFlags);
+    auto font = makePlainUiFont (height, styleFlags);
     font.setExtraKerningFactor (theme::uiFontKerning);
     return font;
 }
@@ -46,6 +67,26 @@ juce::Path makeTextPath (const juce::String& text, float height, float x, float 
     juce::Path path;
     glyphs.createPath (path);
     return path;
+}
+
+void drawNameWithMark (juce::Graphics& g, const juce::String& name, const juce::String& mark, juce::Rectangle<int> area,
+                       float minimumHorizontalScale)
+{
+    const auto font = g.getCurrentFont();
+    const auto box = area.toFloat();
+    const float markWidth = juce::jmin (box.getWidth(), font.getStringWidthFloat (mark));
+    const auto nameBox = box.withTrimmedRight (markWidth);
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, name, nameBox.getX(), nameBox.getY(), nameBox.getWidth(), nameBox.getHeight(),
+                          juce::Justification::centredLeft, 1, minimumHorizontalScale);
+    glyphs.draw (g);
+    if (mark.isEmpty())
+        return;
+
+    const float nameEnd = glyphs.getNumGlyphs() > 0 ? glyphs.getBoundingBox (0, -1, true).getRight() : nameBox.getX();
+    g.drawText (mark, juce::Rectangle<float> (nameEnd, box.getY(), markWidth + 1.0f, box.getHeight()),
+                juce::Justification::centredLeft, false);
 }
 
 void drawPlate (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour fill, juce::Colour outline, float radius)

@@ -34,8 +34,16 @@ constexpr float headerKerning = 0.12f;
 // Track colour by track number (0 kick .. 6 slicer); anything else gives the accent.
 juce::Colour getTrackColour (int track) noexcept;
 
-// The editor's font: the default typeface at the given height and JUCE style flags
-// (bold 1, italic 2, underlined 4), with the UI kerning.
+// The family of the editor's text face. On Linux JUCE's default sans face is DejaVu Sans,
+// too wide for the fixed boxes of this layout, so there it is Noto Sans (Debian's
+// fonts-noto-core) when that is installed; elsewhere, or without it, JUCE's default sans face.
+const juce::String& uiTypefaceName();
+
+// The editor's text face at the given height and JUCE style flags (bold 1, italic 2,
+// underlined 4), without extra kerning: the face of value boxes, names and other plain texts.
+juce::Font makePlainUiFont (float height, int styleFlags = 0);
+
+// The editor's font: the text face at the given height and style flags with the UI kerning.
 juce::Font makeUiFont (float height, int styleFlags);
 
 // The header face: "Segoe UI" Bold where it is installed, else a bold sans face that is.
@@ -43,6 +51,12 @@ juce::Typeface::Ptr headerTypeface();
 
 // Fills a rounded plate over the whole of a component's bounds with a 1 px outline.
 void drawPlate (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour fill, juce::Colour outline, float radius);
+
+// One line, left-aligned and vertically centred in the area in the current font: a name, then
+// a mark right after it (" *" for an edited preset). A name too long for the area is squeezed
+// down to the given horizontal scale, then cut with an ellipsis; the mark is never cut.
+void drawNameWithMark (juce::Graphics& g, const juce::String& name, const juce::String& mark, juce::Rectangle<int> area,
+                       float minimumHorizontalScale);
 
 // The glyph outlines of one line of text in the header face, baseline origin at (x, y).
 juce::Path makeTextPath (const juce::String& text, float height, float x, float y);

@@ -3,6 +3,7 @@
 // and Trigger.
 #include "editor/PluginEditor.h"
 
+#include "editor/look/Theme.h"
 #include "processor/SoundRandomizer.h"
 #include "panels/midilearn/LearnTarget.h"
 #include "processor/Parameters.h"
@@ -69,7 +70,7 @@ void BrumvelAudioProcessorEditor::buildKickLayer (int l)
         randomizeSound ([l] (auto& state, auto& r) { bv::SoundRandomizer::randomizeVoice (state, l, r); });
     })->setTooltip ("Randomize Layer " + name + " (undoable)");
 
-    layer.sampleName.setFont (juce::Font (12.0f));
+    layer.sampleName.setFont (bv::makePlainUiFont (12.0f));
     layer.sampleName.setColour (juce::Label::textColourId, juce::Colour (0xff6c7d92));
     layer.sampleName.setBounds (x0 + 236, 62, 214, 18);
     pages[0].addAndMakeVisible (layer.sampleName);

@@ -3,6 +3,7 @@
 // synth / sample choice and sample rows, the common knobs and two hit displays).
 #include "editor/PluginEditor.h"
 
+#include "editor/look/Theme.h"
 #include "processor/SoundRandomizer.h"
 #include "panels/midilearn/LearnTarget.h"
 #include "processor/Parameters.h"
@@ -25,7 +26,7 @@ void BrumvelAudioProcessorEditor::addSampleSlotRow (bv::Section& card, int row, 
     r.loadButton = addTextButton (card, "Load", loadBounds, [this, slot] { chooseSampleFile (slot); });
     r.loadButton->setTooltip ("Load a WAV / AIFF / FLAC file as the " + juce::String (voiceNames[row]));
     r.loadButton->setVisible (false);
-    r.nameLabel.setFont (juce::Font (11.5f));
+    r.nameLabel.setFont (bv::makePlainUiFont (11.5f));
     r.nameLabel.setColour (juce::Label::textColourId, sampleNameColour);
     r.nameLabel.setBounds (labelBounds);
     card.addChildComponent (r.nameLabel);

@@ -21,6 +21,8 @@ Knob::Knob (juce::AudioProcessorValueTreeState& s, const juce::String& id, const
     addAndMakeVisible (slider);
 
     captionLabel.setJustificationType (juce::Justification::centred);
+    // The caption is centred over the knob and may take the cell's whole width ("SLICE 1 NOTE").
+    captionLabel.setBorderSize ({ 1, 0, 1, 0 });
     captionLabel.setFont (makeUiFont (10.5f, juce::Font::bold));
     captionLabel.setColour (juce::Label::textColourId, theme::textDim.brighter (0.4f));
     captionLabel.setInterceptsMouseClicks (false, false);

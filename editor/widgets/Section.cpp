@@ -26,6 +26,11 @@ juce::String Section::getCaptionText (int index) const
     return index >= 0 && index < (int) captions.size() ? captions[(size_t) index].text : juce::String();
 }
 
+juce::Rectangle<int> Section::getCaptionBounds (int index) const
+{
+    return index >= 0 && index < (int) captions.size() ? captions[(size_t) index].bounds : juce::Rectangle<int>();
+}
+
 void Section::setTitleAndAccent (const juce::String& newTitle, juce::Colour newAccent)
 {
     title = newTitle;

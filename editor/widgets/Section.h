@@ -26,6 +26,7 @@ public:
     juce::Colour getAccent() const noexcept { return accent; }
     int getNumCaptions() const noexcept { return (int) captions.size(); }
     juce::String getCaptionText (int index) const;
+    juce::Rectangle<int> getCaptionBounds (int index) const;
 
     void paint (juce::Graphics&) override;
 

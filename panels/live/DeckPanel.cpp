@@ -365,9 +365,8 @@ void DeckPanel::NameButton::paintButton (juce::Graphics& g, bool mouseOver, bool
 
     const bool none = name.isEmpty();
     g.setColour (none ? theme::textDim : theme::text);
-    g.setFont (juce::Font (14.0f));
-    g.drawFittedText ((none ? juce::String ("(no preset)") : name) + (modified ? " *" : ""),
-                      juce::Rectangle<int> (10, 0, getWidth() - 25, getHeight() - 1), juce::Justification::centredLeft,
-                      1, 0.8f);
+    g.setFont (makePlainUiFont (14.0f));
+    drawNameWithMark (g, none ? juce::String ("(no preset)") : name, modified ? " *" : "",
+                      { 10, 0, getWidth() - 25, getHeight() - 1 }, 0.8f);
 }
 } // namespace bv

@@ -10,6 +10,16 @@ namespace
 constexpr int refreshIntervalMs = 500;
 constexpr int stepButtonWidth = 24;
 constexpr int nameButtonGap = 4;
+
+juce::String nameOrPlaceholder (const juce::String& name)
+{
+    return name.isEmpty() ? juce::String ("Presets") : name;
+}
+
+const char* modifiedMark (bool modified)
+{
+    return modified ? " *" : "";
+}
 }
 
 //==============================================================================
@@ -33,7 +43,7 @@ bool PresetBar::NameButton::show (const juce::String& name, bool isModified)
 
 juce::String PresetBar::NameButton::getShownText() const
 {
-    return (displayName.isEmpty() ? juce::String ("Presets") : displayName) + (modified ? " *" : "");
+    return nameOrPlaceholder (displayName) + modifiedMark (modified);
 }
 
 void PresetBar::NameButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -56,10 +66,10 @@ void PresetBar::NameButton::paintButton (juce::Graphics& g, bool highlighted, bo
     g.fillPath (arrow);
 
     g.setColour (displayName.isEmpty() ? theme::textDim : theme::text);
-    g.setFont (juce::Font (13.0f, juce::Font::plain));
+    g.setFont (makePlainUiFont (13.0f));
     const auto textArea =
         juce::Rectangle<int> (8, 0, juce::jmax (0, (int) inner.getWidth() - 4), (int) area.getHeight());
-    g.drawFittedText (getShownText(), textArea, juce::Justification::centredLeft, 1, 0.8f);
+    drawNameWithMark (g, nameOrPlaceholder (displayName), modifiedMark (modified), textArea, 0.8f);
 }
 
 //==============================================================================

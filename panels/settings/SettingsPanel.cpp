@@ -206,7 +206,8 @@ void SettingsPanel::paint (juce::Graphics& g)
 
     g.setFont (makeUiFont (12.0f, 0));
     g.setColour (cueActive ? lit() : theme::textDim);
-    g.drawText (outputStatus, 100, 158, 300, 18, juce::Justification::centredLeft, true);
+    // The plug-in's status takes two lines; the space down to the button below holds them.
+    g.drawFittedText (outputStatus, { 100, 158, 300, 24 }, juce::Justification::centredLeft, 2, 1.0f);
 
     g.setColour (theme::textDim);
     g.drawText (mappingSummary, 100, 290, 300, 18, juce::Justification::centredLeft, true);

@@ -1,16 +1,19 @@
-// The voice displays: how a hit is rendered and trimmed, what the kick, snare and hat
-// displays render from their settings, the bass display's periods and the FM trace.
+// The voice displays: how a hit is rendered and trimmed, its caption and length apart, what
+// the kick, snare and hat displays render from their settings, the bass display's settled
+// periods and the FM trace.
 #include "editor/displays/BassWaveDisplay.h"
 #include "editor/displays/FmWaveDisplay.h"
 #include "editor/displays/HatDisplay.h"
 #include "editor/displays/KickLayerDisplay.h"
 #include "editor/displays/SnareDisplay.h"
+#include "support/TextRecorder.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -296,4 +299,121 @@ TEST (FmWaveDisplay, IndexZeroIsTwoPeriodsOfASine)
     display.setParams (3.0f, 2.5f + 1.0e-8f, 0.3f); // within float tolerance: kept as it is
     EXPECT_EQ (display.index, 2.5f);
     saveSnapshot (display, "fm-wave-display");
+}
+
+TEST (HitDisplay, CaptionAndLengthStandApartOrTheLengthGoes)
+{
+    const struct
+    {
+        const char* caption;
+        int width;
+        double ms;
+        const char* shown; // "" for no length
+    } cases[] = {
+        // The hat displays are 96 wide: three and four digits stand beside their captions.
+        { "CLOSED", 96, 20.0, "20 ms" },
+        { "CLOSED", 96, 197.0, "197 ms" },
+        { "OPEN", 96, 999.0, "999 ms" },
+        { "OPEN", 96, 1234.0, "1234 ms" },
+        { "OUTPUT", 230, 2500.0, "2500 ms" },
+        // Narrower, the length shortens to seconds, then goes.
+        { "OPEN", 80, 1234.0, "1.2 s" },
+        { "OPEN", 56, 1234.0, "" },
+        { "CLOSED", 80, 197.0, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.caption) + " " + juce::String (c.width) + " px " + juce::String (c.ms) + " ms");
+        ScriptedHit display ([] (int) { return 0.0f; });
+        display.setSize (c.width, 118);
+        display.caption = c.caption;
+        display.dirty = false;
+        display.durationMs = c.ms;
+
+        const auto lines = bvtest::groupLines (bvtest::recordGlyphs (display));
+        ASSERT_EQ (lines.size(), juce::String (c.shown).isEmpty() ? 1u : 2u);
+        EXPECT_EQ (lines[0].text, c.caption) << "the caption stays whole";
+        if (lines.size() < 2)
+            continue;
+        EXPECT_EQ (lines[1].text, c.shown);
+        EXPECT_GE (lines[1].ink.getX() - lines[0].ink.getRight(), 6.0f) << "a gap between caption and length";
+        EXPECT_LE (lines[1].ink.getRight(), (float) c.width - 9.5f);
+    }
+}
+
+TEST (BassWaveDisplay, ShowsThePeriodsAfterFiftyMillisecondsOfSettling)
+{
+    // Default settings: the filter envelope and the decay move most in the first 50 ms.
+    bv::dsp::BassSettings s;
+    const int root = 45; // 110 Hz, sub audible: four periods
+    bv::BassWaveDisplay display;
+    display.setSettings (s, root);
+    display.renderIfDirty();
+    const int length = juce::roundToInt (4 * 44100.0 / 110.0);
+    ASSERT_EQ ((int) display.waveform.size(), length);
+
+    // The same note from a fresh voice, as the display plays it.
+    auto played = s;
+    played.glide = played.accent = played.duck = 0.0f;
+    played.gain = 1.0f;
+    bv::dsp::BassVoice voice;
+    voice.prepare (44100.0);
+    voice.reset();
+    voice.noteOn (root, 1.0f, false, false);
+    const int settle = 2205;
+    std::vector<float> left ((size_t) (settle + length)), right (left.size());
+    voice.render (left.data(), right.data(), (int) left.size(), played);
+
+    const auto normalised = [] (std::vector<float> v) {
+        const float p = peak (v);
+        for (auto& x : v)
+            x /= p;
+        return v;
+    };
+    const auto settled = normalised ({ left.begin() + settle, left.end() });
+    const auto unsettled = normalised ({ left.begin(), left.begin() + length });
+    float fromSettled = 0.0f, fromStart = 0.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        fromSettled = std::max (fromSettled, std::abs (display.waveform[(size_t) i] - settled[(size_t) i]));
+        fromStart = std::max (fromStart, std::abs (display.waveform[(size_t) i] - unsettled[(size_t) i]));
+    }
+    EXPECT_LT (fromSettled, 1.0e-6f);
+    EXPECT_GT (fromStart, 0.1f) << "the first 50 ms look different: the skip shows";
+}
+
+TEST (FmWaveDisplay, FollowsTheModulatorsRatioIndexAndFeedback)
+{
+    // Sub-step k of 64 per point: carrier phase k s, modulator phase k s ratio, the modulator
+    // fed back from its last two outputs; the point shows the last sub-step's output.
+    const auto reference = [] (int n, double ratio, double index, double feedback) {
+        const double pi = juce::MathConstants<double>::pi, s = 2.0 / (64.0 * n);
+        std::vector<double> values;
+        double m1 = 0.0, m2 = 0.0;
+        for (int k = 0; k < 64 * n; ++k)
+        {
+            const double m = std::sin ((m1 + m2) * 0.6 * feedback * pi + 2.0 * pi * (k * s * ratio));
+            m2 = std::exchange (m1, m);
+            if (k % 64 == 63)
+                values.push_back (std::sin (m * index + 2.0 * pi * (k * s)));
+        }
+        return values;
+    };
+    const struct
+    {
+        float ratio, index, feedback;
+    } cases[] = { { 2.0f, 1.5f, 0.0f }, { 0.5f, 3.0f, 0.0f }, { 3.0f, 2.5f, 0.3f }, { 7.0f, 4.0f, 0.8f } };
+    const int n = 300;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("ratio " + juce::String (c.ratio) + " index " + juce::String (c.index) + " feedback "
+                      + juce::String (c.feedback));
+        const auto wave = bv::FmWaveDisplay::computeWave (n, c.ratio, c.index, c.feedback);
+        const auto expected = reference (n, c.ratio, c.index, c.feedback);
+        ASSERT_EQ (wave.size(), expected.size());
+        double worst = 0.0;
+        for (size_t i = 0; i < wave.size(); ++i)
+            worst = std::max (worst, std::abs (wave[i] - expected[i]));
+        EXPECT_LT (worst, 1.0e-5);
+    }
 }

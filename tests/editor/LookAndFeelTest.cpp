@@ -18,7 +18,7 @@ TEST (Theme, TrackColoursAndTheAccentForAnyOtherTrack)
     EXPECT_EQ (bv::theme::accentLightSoft.getARGB(), 0x8cff4a57u);
 }
 
-TEST (Theme, UiFontIsTheDefaultFaceWithItsKerning)
+TEST (Theme, UiFontIsTheEditorFaceWithItsKerning)
 {
     for (int style : { (int) Font::plain, (int) Font::bold })
     {

@@ -4,6 +4,7 @@
 #include "PresetBarTestSupport.h"
 
 #include "editor/look/Theme.h"
+#include "support/TextRecorder.h"
 
 namespace presets = bv::presets;
 
@@ -413,4 +414,42 @@ TEST_F (PresetBarTest, NameFieldSnapshot)
         EXPECT_EQ (image.getPixelAt (31, 15), bv::theme::controlBackground) << c.file;
     }
     EXPECT_EQ (bar->nameButton.getShownText(), "Festival EDM *");
+}
+
+TEST_F (PresetBarTest, ANameTooLongForTheFieldIsCutButNeverItsModifiedMark)
+{
+    bar->setSize (150, 30);
+    auto& field = bar->nameButton;
+    const float textRight = (float) field.getWidth() - 8.0f - 9.0f; // left of the menu arrow
+    const struct
+    {
+        const char* name;
+        bool modified;
+        const char* shown; // the drawn line, or its start when the name is cut
+        bool cut;
+    } cases[] = {
+        { "T1", true, "T1 *", false },
+        { "Warehouse Techno", false, "Wareh", true },
+        { "Warehouse Techno", true, "Ware", true },
+        { "", true, "Presets *", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + (c.modified ? " *" : ""));
+        field.show (c.name, c.modified);
+        const auto lines = bvtest::groupLines (bvtest::recordGlyphs (field));
+        ASSERT_FALSE (lines.empty());
+        const auto last = lines.back().text;
+        juce::String drawn;
+        for (const auto& line : lines)
+            drawn << line.text;
+        EXPECT_TRUE (drawn.startsWith (c.shown)) << drawn;
+        EXPECT_EQ (drawn.contains ("..."), c.cut) << drawn;
+        EXPECT_EQ (drawn.endsWithChar ('*'), c.modified) << drawn;
+        for (const auto& line : lines)
+        {
+            EXPECT_LE (line.ink.getRight(), textRight) << line.text;
+            EXPECT_GE (line.font.getHorizontalScale(), 0.8f) << line.text;
+        }
+    }
 }
