@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "editor/Alerts.h"
 #include "editor/look/Theme.h"
 #include "processor/SoundRandomizer.h"
 #include "netsync/NetworkSync.h"
@@ -276,6 +277,9 @@ void BrumvelAudioProcessorEditor::connectActions()
         updateBassControls();
     };
     header.onLinkChanged = [this] { updateLinkTooltip(); };
+    header.showAlert = [this] (const juce::String& title, const juce::String& message) {
+        bv::showMessageBox (&linkButton, juce::MessageBoxIconType::NoIcon, title, message);
+    };
 
     randomizeAllButton.onClick = [this] { header.randomizeAll (genreBox.getSelectedItemIndex()); };
     undoButton.onClick = [this] { editing.undo(); };

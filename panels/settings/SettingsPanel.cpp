@@ -1,5 +1,6 @@
 #include "panels/settings/SettingsPanel.h"
 
+#include "editor/Alerts.h"
 #include "editor/look/Theme.h"
 #include "netsync/NetworkSync.h"
 #include "processor/PluginProcessor.h"
@@ -21,9 +22,7 @@ juce::Colour lit()
 
 SettingsPanel::SettingsPanel (BrumvelAudioProcessor& p) : processor (p)
 {
-    showAlert = [] (const juce::String& title, const juce::String& message) {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
-    };
+    showAlert = [this] (const juce::String& title, const juce::String& message) { showWarning (this, title, message); };
 
     mainBox.setTooltip ("The outputs of the audio device the main output goes to");
     mainBox.onChange = [this] {
