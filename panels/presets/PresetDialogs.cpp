@@ -60,6 +60,14 @@ void PresetBar::showSaveDialog()
                                      bar->saveDialogFinished (result, typed);
                                  }),
                                  false);
+
+    // The modal state gives the focus to the first button; the user types the name first,
+    // over the suggestion.
+    if (auto* field = saveDialog->getTextEditor ("name"))
+    {
+        field->grabKeyboardFocus();
+        field->selectAll();
+    }
 }
 
 void PresetBar::saveDialogFinished (int result, const juce::String& typedName)

@@ -1,6 +1,6 @@
 // The editor's menus, alerts and dialogs in a real window: each is drawn in the editor's theme
 // (JUCE gives a window of its own its default grey look unless it is handed the editor's), each
-// dialog stands centred on the editor.
+// dialog stands centred on the editor, and the save dialog takes what is typed straight away.
 // Runs in a private X server with the other window tests.
 
 #include "XScreen.h"
@@ -15,6 +15,8 @@
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 namespace vtest
 {
@@ -168,4 +170,25 @@ TEST_F (EditorDialogsWindow, AlertsAndDialogsAreDrawnInTheThemeAndCentredOnTheEd
         EXPECT_LE (std::abs (offset.y), 1) << "off the editor's centre";
         closeAll();
     }
+}
+
+TEST_F (EditorDialogsWindow, SaveAsTakesTheNameTypedStraightAway)
+{
+    ASSERT_NE (bar, nullptr);
+    xtest::XConnection x;
+    ASSERT_NE (x.display, nullptr);
+    bar->showSaveDialog();
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (waitForModal());
+    ASSERT_NE (dialog, nullptr);
+    auto* name = dialog->getTextEditor ("name");
+    ASSERT_NE (name, nullptr);
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), name);
+    EXPECT_EQ (name->getHighlightedRegion(), juce::Range<int> (0, name->getTotalNumChars())) << "suggestion selected";
+
+    // The user types over the suggestion and presses Return, without a click.
+    xtest::typeText (x.display, "My Kit");
+    xtest::pressKey (x.display, XK_Return);
+    EXPECT_TRUE (bvtest::pumpUntil ([] { return presets::fileForName ("My Kit").existsAsFile(); }, 3000));
+    EXPECT_EQ (processor->getPresetName(), "My Kit");
+    EXPECT_EQ (presets::listUserPresets().size(), 1u) << "nothing saved under the suggestion";
 }
