@@ -30,6 +30,9 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float pos, float startAngle,
                            float endAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
+    /** JUCE's linear slider; disabled, dimmed in the theme's colours without the bright thumb. */
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
 
     /** JUCE's alert window in this look, centred on the editor that holds the associated
         component rather than on the component itself. */

@@ -46,6 +46,7 @@ SettingsPanel::SettingsPanel (BrumvelAudioProcessor& p) : processor (p)
 
     audioSettingsButton.setTooltip ("The audio device, sample rate, buffer size and MIDI inputs");
     audioSettingsButton.onClick = [] { showAudioSettingsDialog(); };
+    audioSettingsButton.setEnabled (! isPlugin()); // the host owns the device
 
     learnButton.setTooltip ("Map knobs and pads of a MIDI controller: click a control, then move a knob / press a pad "
                             "on the controller. Works on every tab");

@@ -1,6 +1,8 @@
 // The settings pop-up against a made-up audio device: output pairs and their routing, the
 // MIDI inputs, the mapping summary, the timing offset, the plug-in's texts, the pop-up's
 // placement and dismissal and the gear glyph.
+#include "editor/EditorTestSupport.h"
+#include "editor/look/Theme.h"
 #include "netsync/NetworkSync.h"
 #include "panels/settings/DeviceOutputs.h"
 #include "panels/settings/GearButton.h"
@@ -179,6 +181,41 @@ TEST_F (SettingsPanelTest, PluginSaysTheHostDoesTheRouting)
     EXPECT_FALSE (panel.timingSlider.isEnabled());
     EXPECT_EQ (panel.linkHint(), "Link is in the standalone app.");
     saveSnapshot (panel, "settings-panel-plugin");
+}
+
+TEST_F (SettingsPanelTest, WhatThePluginCannotUseIsGreyedOut)
+{
+    // In the plug-in the device button and the Link timing do nothing: their text and the
+    // slider's thumb are drawn dim. In the standalone app both are lit.
+    FakeDevice device (outputs (2), bits ({ 0, 1 }));
+    DeviceScope scope (&device);
+    bv::BvLookAndFeel lf;
+    const struct
+    {
+        bool plugin;
+        bool dim;
+    } cases[] = { { true, true }, { false, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.plugin ? "plug-in" : "standalone");
+        auto processor = c.plugin ? bvtest::makePlugin() : bvtest::makeStandalone();
+        bv::SettingsPanel panel (*processor);
+        EXPECT_EQ (panel.audioSettingsButton.isEnabled(), ! c.plugin);
+
+        panel.audioSettingsButton.triggerClick();
+        bvtest::pumpMessages (20);
+        EXPECT_EQ (device.dialogs, c.plugin ? 0 : 1);
+        device.dialogs = 0;
+
+        const auto image = edtest::render (panel, lf, bv::theme::panel);
+        bvtest::saveImage (image, c.plugin ? "settings-plugin-themed" : "settings-standalone-themed");
+        const auto brightness = [&] (juce::Rectangle<int> area) {
+            return edtest::brightestIn (image, area).getBrightness();
+        };
+        const auto slider = panel.timingSlider.getBounds().withTrimmedRight (64); // less the text box
+        EXPECT_EQ (brightness (slider) < 0.6f, c.dim) << "timing slider";
+        EXPECT_EQ (brightness (panel.audioSettingsButton.getBounds()) < 0.6f, c.dim) << "Audio/MIDI Settings...";
+    }
 }
 
 TEST_F (SettingsPanelTest, StandaloneWithoutDevice)
