@@ -79,6 +79,7 @@ SettingsPanel::SettingsPanel (BrumvelAudioProcessor& p) : processor (p)
     auto* sync = processor.getNetworkSync();
     timingSlider.setEnabled (sync != nullptr);
     timingSlider.setValue (sync != nullptr ? sync->offsetMs.load() : 0.0, juce::dontSendNotification);
+    timingSlider.updateText(); // the box was made before its text function: "0", not "0 ms"
     timingSlider.onValueChange = [this] {
         if (processor.getNetworkSync() != nullptr)
             processor.setKovOffsetMs (settings::clampKovOffsetMs (timingSlider.getValue()));

@@ -404,6 +404,9 @@ TEST_F (SettingsPanelTest, TimingOffsetTextTypingAndSaving)
     auto processor = bvtest::makeStandalone();
     ASSERT_NE (processor->getNetworkSync(), nullptr);
     bv::SettingsPanel panel (*processor);
+    auto* box = bvtest::findFirst<juce::Label> (panel.timingSlider, [] (auto&) { return true; });
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getText(), "0 ms") << "from the start";
     EXPECT_EQ (panel.timingSlider.getTextFromValue (12), "+12 ms");
 
     panel.timingSlider.setValue (panel.timingSlider.getValueFromText ("+250 ms"), juce::sendNotificationSync);
