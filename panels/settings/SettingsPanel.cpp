@@ -283,14 +283,20 @@ void SettingsPanel::refreshAudioOutputs()
 
 void SettingsPanel::setOutputPairs (int mainPair, int cuePair)
 {
-    const bool cueFirst = cuePair >= 0 && cuePair < mainPair;
-    processor.cueBeforeMain.store (cueFirst);
-    if (processor.isStandalone())
-        processor.setCueBeforeMain (cueFirst);
-
+    // The cue order is kept only for a routing the device took: stored after a refusal, it
+    // would swap main and cue on the device's old channels, now and at the next start.
     const auto error = applyOutputPairs (mainPair, cuePair);
-    if (error.isNotEmpty() && showAlert)
+    if (error.isEmpty())
+    {
+        const bool cueFirst = cuePair >= 0 && cuePair < mainPair;
+        processor.cueBeforeMain.store (cueFirst);
+        if (processor.isStandalone())
+            processor.setCueBeforeMain (cueFirst);
+    }
+    else if (showAlert)
+    {
         showAlert ("Audio outputs", error);
+    }
     refreshAudioOutputs();
 }
 

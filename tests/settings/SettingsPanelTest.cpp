@@ -29,7 +29,8 @@ public:
     juce::BigInteger getActiveOutputChannels() const override { return active; }
     juce::String setActiveOutputChannels (const juce::BigInteger& c) override
     {
-        active = c;
+        if (failWith.isEmpty())
+            active = c;
         ++applied;
         return failWith;
     }
@@ -291,19 +292,25 @@ TEST_F (SettingsPanelTest, ChoosingPairsRoutesAndRemembersCueFirst)
     EXPECT_EQ (panel.getOutputPairs().cuePair, -1);
 }
 
-TEST_F (SettingsPanelTest, RoutingErrorIsShown)
+TEST_F (SettingsPanelTest, ARefusedRoutingIsShownAndChangesNothing)
 {
-    FakeDevice device (outputs (4), bits ({ 0, 1 }));
+    FakeDevice device (outputs (6), bits ({ 2, 3 }));
     device.failWith = "Device busy";
     DeviceScope scope (&device);
     auto processor = bvtest::makeStandalone();
     bv::SettingsPanel panel (*processor);
     juce::String title, message;
     panel.showAlert = [&] (const juce::String& t, const juce::String& m) { title = t, message = m; };
+    ASSERT_EQ (panel.getOutputPairs().mainPair, 1);
 
-    panel.cueBox.setSelectedId (101, juce::sendNotificationSync);
+    // A cue on the first pair would come before the main: the device refuses it.
+    panel.cueBox.setSelectedId (100, juce::sendNotificationSync);
     EXPECT_EQ (title, "Audio outputs");
     EXPECT_EQ (message, "Device busy");
+    EXPECT_FALSE (processor->cueBeforeMain.load());
+    EXPECT_FALSE (bv::settings::getBool ("cueBeforeMain", false)) << "not stored for the next start";
+    EXPECT_EQ (panel.getOutputPairs().mainPair, 1) << "the main stays on its pair";
+    EXPECT_EQ (panel.getOutputPairs().cuePair, -1);
 }
 
 TEST_F (SettingsPanelTest, MidiInputsListSwitchAndScroll)
