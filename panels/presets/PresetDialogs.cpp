@@ -137,14 +137,21 @@ void PresetBar::exportWithSamples()
 {
     const auto current = processor.getPresetName();
     const auto name = current.isEmpty() ? juce::String ("Velmora Preset") : current;
-    const auto initial = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
-                             .getChildFile (presets::sanitiseName (name) + presets::packFileExtension);
+    const auto initial = getExportFolder().getChildFile (presets::sanitiseName (name) + presets::packFileExtension);
 
     auto bar = self;
     launchChooser (makeFileChooser (*this, "Export preset with its samples", initial, "*.vlpack"),
                    juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                        | juce::FileBrowserComponent::warnAboutOverwriting,
                    [bar, name] (const juce::File& chosen) { bar->exportChosenFile (chosen, name); });
+}
+
+juce::File PresetBar::getExportFolder()
+{
+    for (auto location : { juce::File::userDesktopDirectory, juce::File::userDocumentsDirectory })
+        if (const auto folder = juce::File::getSpecialLocation (location); folder.isDirectory())
+            return folder;
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
 void PresetBar::exportChosenFile (const juce::File& chosen, const juce::String& presetName)
