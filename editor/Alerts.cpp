@@ -11,12 +11,24 @@ AlertFunction& currentAlertFunction()
 }
 } // namespace
 
-void showWarning (const juce::String& title, const juce::String& message)
+void showMessageBox (juce::Component* associated, juce::MessageBoxIconType icon, const juce::String& title,
+                     const juce::String& message)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (icon)
+                                      .withTitle (title)
+                                      .withMessage (message)
+                                      .withButton ("OK")
+                                      .withAssociatedComponent (associated),
+                                  (juce::ModalComponentManager::Callback*) nullptr);
+}
+
+void showWarning (juce::Component* associated, const juce::String& title, const juce::String& message)
 {
     if (auto& function = currentAlertFunction())
         function (title, message);
     else
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK");
+        showMessageBox (associated, juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
 AlertFunction setAlertFunction (AlertFunction function)

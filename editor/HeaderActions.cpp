@@ -1,5 +1,6 @@
 #include "editor/HeaderActions.h"
 
+#include "editor/Alerts.h"
 #include "editor/EditorActions.h"
 #include "processor/SoundRandomizer.h"
 #include "netsync/NetworkSync.h"
@@ -13,7 +14,7 @@ HeaderActions::HeaderActions (BrumvelAudioProcessor& p, EditorActions& e, juce::
     : processor (p), editing (e), random (r)
 {
     showAlert = [] (const juce::String& title, const juce::String& message) {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, "OK");
+        showMessageBox (nullptr, juce::MessageBoxIconType::NoIcon, title, message);
     };
 }
 

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "editor/Alerts.h"
 #include "editor/look/Theme.h"
 #include "processor/SoundRandomizer.h"
 #include "netsync/NetworkSync.h"
@@ -175,6 +176,10 @@ void BrumvelAudioProcessorEditor::buildSequencerToolbar()
         slot.setTooltip ("Edit and play pattern " + juce::String (i + 1) + " (key " + juce::String (i + 1) + ")");
         sequencerCard.addAndMakeVisible (slot);
     }
+    copyButton.setTooltip ("Copy the current pattern (all tracks)");
+    pasteButton.setTooltip ("Paste the copied pattern over the current one (undoable)");
+    clearTrackButton.setTooltip ("Clear the selected track in the current pattern (undoable)");
+    clearAllButton.setTooltip ("Clear every track in the current pattern (undoable)");
     for (auto* b : { &copyButton, &pasteButton, &clearTrackButton, &clearAllButton })
         sequencerCard.addAndMakeVisible (*b);
 
@@ -197,6 +202,10 @@ void BrumvelAudioProcessorEditor::buildSequencerToolbar()
     for (const char* genre : { "Techno", "House", "Jungle", "EDM", "Trap", "Breakbeat" })
         genreBox.addItem (genre, id++);
     genreBox.setSelectedId (1, juce::dontSendNotification);
+    genreBox.setTooltip ("Genre for the pattern generator");
+    genreTempoToggle.setTooltip ("Also set the genre's typical tempo and swing");
+    generateButton.setTooltip ("Generate a new pattern for the edited pattern slot (undoable)");
+    generateAllButton.setTooltip ("Generate 8 related patterns: intro, build, main and fills (undoable)");
     sequencerCard.addAndMakeVisible (genreBox);
     sequencerCard.addAndMakeVisible (genreTempoToggle);
     sequencerCard.addAndMakeVisible (generateButton);
@@ -204,10 +213,22 @@ void BrumvelAudioProcessorEditor::buildSequencerToolbar()
 
     sequencerCard.addAndMakeVisible (sequencer);
 
-    deckButtons[0].setButtonText ("A");
-    deckButtons[1].setButtonText ("B");
-    for (auto& b : deckButtons)
+    const struct
+    {
+        const char *text, *tooltip;
+        juce::uint32 onColour;
+    } decks[] = {
+        { "A", "Edit deck A's patterns (the sound of the other tabs)", bv::EditorActions::deckAAccent },
+        { "B", "Edit deck B's patterns (the preset loaded on deck B)", bv::EditorActions::deckBAccent },
+    };
+    for (size_t d = 0; d < deckButtons.size(); ++d)
+    {
+        auto& b = deckButtons[d];
+        b.setButtonText (decks[d].text);
+        b.setTooltip (decks[d].tooltip);
+        b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (decks[d].onColour));
         sequencerCard.addChildComponent (b);
+    }
 }
 
 void BrumvelAudioProcessorEditor::randomiseFirstStandaloneSound()
@@ -256,6 +277,9 @@ void BrumvelAudioProcessorEditor::connectActions()
         updateBassControls();
     };
     header.onLinkChanged = [this] { updateLinkTooltip(); };
+    header.showAlert = [this] (const juce::String& title, const juce::String& message) {
+        bv::showMessageBox (&linkButton, juce::MessageBoxIconType::NoIcon, title, message);
+    };
 
     randomizeAllButton.onClick = [this] { header.randomizeAll (genreBox.getSelectedItemIndex()); };
     undoButton.onClick = [this] { editing.undo(); };

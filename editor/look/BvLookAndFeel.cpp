@@ -1,5 +1,6 @@
 #include "editor/look/BvLookAndFeel.h"
 
+#include "editor/look/Popups.h"
 #include "editor/look/Theme.h"
 
 namespace bv
@@ -57,6 +58,28 @@ BvLookAndFeel::BvLookAndFeel()
     setColour (TooltipWindow::outlineColourId, theme::outline);
     setColour (AlertWindow::backgroundColourId, theme::panelDark);
     setColour (AlertWindow::textColourId, theme::text);
+
+    // The file browser of the choosers, which open inside the editor.
+    setColour (ListBox::backgroundColourId, theme::controlBackground);
+    setColour (ListBox::outlineColourId, theme::controlOutline);
+    setColour (ListBox::textColourId, theme::text);
+    setColour (DirectoryContentsDisplayComponent::highlightColourId, accentAlpha (0x59));
+    setColour (DirectoryContentsDisplayComponent::textColourId, theme::text);
+    setColour (DirectoryContentsDisplayComponent::highlightedTextColourId, Colours::white);
+    setColour (FileBrowserComponent::currentPathBoxBackgroundColourId, theme::controlBackground);
+    setColour (FileBrowserComponent::currentPathBoxTextColourId, theme::text);
+    setColour (FileBrowserComponent::currentPathBoxArrowColourId, theme::accent);
+    setColour (FileBrowserComponent::filenameBoxBackgroundColourId, theme::controlBackground);
+    setColour (FileBrowserComponent::filenameBoxTextColourId, theme::text);
+}
+
+BvLookAndFeel::~BvLookAndFeel()
+{
+    // Alerts and menus are windows of their own that may outlive the editor.
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i); window != nullptr && &window->getLookAndFeel() == this)
+            window->setLookAndFeel (nullptr);
 }
 
 void BvLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
@@ -268,5 +291,53 @@ juce::Label* BvLookAndFeel::createSliderTextBox (juce::Slider& slider)
     label->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     label->setColour (juce::Label::outlineWhenEditingColourId, theme::accent);
     return label;
+}
+
+void BvLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                      float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                      juce::Slider& slider)
+{
+    const bool single = style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearVertical;
+    if (slider.isEnabled() || ! single)
+    {
+        juce::LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
+                                                slider);
+        return;
+    }
+
+    // The same track and thumb as JUCE draws them, in the dim colours of a control that does
+    // nothing here.
+    const bool horizontal = slider.isHorizontal();
+    const float fx = (float) x, fy = (float) y, fw = (float) width, fh = (float) height;
+    const float trackWidth = juce::jmin (6.0f, horizontal ? fh * 0.25f : fw * 0.25f);
+    const juce::Point<float> start (horizontal ? fx : fx + fw * 0.5f, horizontal ? fy + fh * 0.5f : fy + fh);
+    const juce::Point<float> end (horizontal ? fx + fw : start.x, horizontal ? start.y : fy);
+    const juce::Point<float> thumb (horizontal ? sliderPos : start.x, horizontal ? start.y : sliderPos);
+    const juce::PathStrokeType stroke (trackWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    juce::Path track, value;
+    track.startNewSubPath (start);
+    track.lineTo (end);
+    g.setColour (theme::controlOutline);
+    g.strokePath (track, stroke);
+    value.startNewSubPath (start);
+    value.lineTo (thumb);
+    g.setColour (theme::textDim.withAlpha (0.35f));
+    g.strokePath (value, stroke);
+
+    const float thumbSize = (float) getSliderThumbRadius (slider);
+    g.setColour (theme::textDim);
+    g.fillEllipse (juce::Rectangle<float> (thumbSize, thumbSize).withCentre (thumb));
+}
+
+juce::AlertWindow* BvLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                     const juce::String& button1, const juce::String& button2,
+                                                     const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                     int numButtons, juce::Component* associatedComponent)
+{
+    auto* window = juce::LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType,
+                                                            numButtons, dialogAnchorFor (associatedComponent));
+    window->setLookAndFeel (this);
+    return window;
 }
 } // namespace bv

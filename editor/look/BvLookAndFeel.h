@@ -2,7 +2,7 @@
 
 // The editor's look-and-feel: buttons, toggles, combo boxes, pop-up menus and rotary
 // knobs drawn in the theme's colours. The editor owns one and sets it on itself, so
-// every child inherits it.
+// every child inherits it; the alerts it makes take it too (see editor/look/Popups.h).
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,6 +12,8 @@ class BvLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     BvLookAndFeel();
+    /** Hands every window that still draws with it back to JUCE's default look. */
+    ~BvLookAndFeel() override;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool highlighted,
                                bool down) override;
@@ -28,6 +30,16 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float pos, float startAngle,
                            float endAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
+    /** JUCE's linear slider; disabled, dimmed in the theme's colours without the bright thumb. */
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+
+    /** JUCE's alert window in this look, centred on the editor that holds the associated
+        component rather than on the component itself. */
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
 
     /** The component property holding a toggle's preferred LED diameter. */
     static const juce::Identifier ledSizeProperty;

@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/Alerts.h"
+#include "editor/look/Popups.h"
 #include "editor/SourceKnobLabels.h"
 #include "panels/midilearn/LearnTarget.h"
 #include "processor/PluginProcessor.h"
@@ -52,15 +53,16 @@ void BrumvelAudioProcessorEditor::triggerTrack (int track)
 void BrumvelAudioProcessorEditor::chooseSampleFile (int slot)
 {
     const bool kickLayer = slot <= 1;
-    sampleChooser = std::make_unique<juce::FileChooser> (kickLayer ? "Load kick sample" : "Load drum sample",
-                                                         juce::File(), "*.wav;*.aif;*.aiff;*.flac");
+    sampleChooser = bv::makeFileChooser (*this, kickLayer ? "Load kick sample" : "Load drum sample", juce::File(),
+                                         "*.wav;*.aif;*.aiff;*.flac");
     juce::Component::SafePointer<BrumvelAudioProcessorEditor> safeThis (this);
-    sampleChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                [safeThis, slot] (const juce::FileChooser& chooser) {
-                                    const auto file = chooser.getResult();
-                                    if (safeThis != nullptr && file != juce::File())
-                                        safeThis->loadSampleFile (slot, file);
-                                });
+    bv::launchFileChooser (*sampleChooser, *this,
+                           juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                           [safeThis, slot] (const juce::FileChooser& chooser) {
+                               const auto file = chooser.getResult();
+                               if (safeThis != nullptr && file != juce::File())
+                                   safeThis->loadSampleFile (slot, file);
+                           });
 }
 
 bool BrumvelAudioProcessorEditor::loadSampleFile (int slot, const juce::File& file)
@@ -70,7 +72,7 @@ bool BrumvelAudioProcessorEditor::loadSampleFile (int slot, const juce::File& fi
         updateKickLayerControls();
         return true;
     }
-    bv::showWarning ("Velmora",
+    bv::showWarning (this, "Velmora",
                      "Could not load " + file.getFileName() + ": the file is missing or not a readable audio file.");
     return false;
 }

@@ -5,6 +5,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/Alerts.h"
+#include "editor/look/Popups.h"
 #include "editor/look/Theme.h"
 #include "engine/samples/Slicer.h"
 #include "processor/PluginProcessor.h"
@@ -152,8 +153,9 @@ void BrumvelAudioProcessorEditor::updateSlicerInfo()
 void BrumvelAudioProcessorEditor::loadSlicerFile (const juce::File& file)
 {
     if (! processor.loadSliceSample (file))
-        bv::showWarning ("Velmora", "Could not load " + file.getFullPathName()
-                                        + ": it is not a WAV, AIFF or MP3 file that can be read.");
+        bv::showWarning (this, "Velmora",
+                         "Could not load " + file.getFullPathName()
+                             + ": it is not a WAV, AIFF or MP3 file that can be read.");
     updateSlicerInfo();
 }
 
@@ -164,14 +166,15 @@ void BrumvelAudioProcessorEditor::chooseSlicerFile()
                            ? current.getParentDirectory()
                            : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
 
-    slicer.chooser = std::make_unique<juce::FileChooser> ("Load a sample to slice", start, "*.wav;*.aif;*.aiff;*.mp3");
+    slicer.chooser = bv::makeFileChooser (*this, "Load a sample to slice", start, "*.wav;*.aif;*.aiff;*.mp3");
     juce::Component::SafePointer<BrumvelAudioProcessorEditor> safeThis (this);
-    slicer.chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 [safeThis] (const juce::FileChooser& chooser) {
-                                     const auto file = chooser.getResult();
-                                     if (safeThis != nullptr && file.existsAsFile())
-                                         safeThis->loadSlicerFile (file);
-                                 });
+    bv::launchFileChooser (*slicer.chooser, *this,
+                           juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                           [safeThis] (const juce::FileChooser& chooser) {
+                               const auto file = chooser.getResult();
+                               if (safeThis != nullptr && file.existsAsFile())
+                                   safeThis->loadSlicerFile (file);
+                           });
 }
 
 void BrumvelAudioProcessorEditor::updateSlicerView (const bv::EditorSnapshot& snapshot)

@@ -1,6 +1,7 @@
 #include "panels/live/DeckPanel.h"
 
 #include "editor/Alerts.h"
+#include "editor/look/Popups.h"
 #include "editor/look/Theme.h"
 #include "panels/live/LiveCard.h"
 #include "panels/presets/PresetBrowsing.h"
@@ -231,7 +232,7 @@ void DeckPanel::loadPresetEntry (const PresetListEntry& entry)
         onPresetLoaded();
 
     if (! result.missing.isEmpty())
-        showWarning (missingSamplesTitle, describeMissingSamples (result.missing));
+        showWarning (this, missingSamplesTitle, describeMissingSamples (result.missing));
 }
 
 void DeckPanel::stepPreset (int delta)
@@ -248,8 +249,8 @@ void DeckPanel::showPresetMenu()
         if (safe != nullptr)
             safe->loadPresetEntry (entry);
     });
-    menu.showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (&nameButton).withMinimumWidth (nameButton.getWidth()));
+    showMenuFor (nameButton, std::move (menu),
+                 juce::PopupMenu::Options().withTargetComponent (&nameButton).withMinimumWidth (nameButton.getWidth()));
 }
 
 void DeckPanel::toggleMute (int track)

@@ -3,6 +3,7 @@
 #include "panels/live/LivePanel.h"
 
 #include "editor/Alerts.h"
+#include "editor/look/Popups.h"
 #include "processor/PluginProcessor.h"
 
 namespace bv
@@ -62,7 +63,7 @@ void LivePanel::toggleRecording()
     }
     else if (! processor.startRecording (BrumvelAudioProcessor::createRecordingFile()))
     {
-        showWarning ("Recording",
+        showWarning (this, "Recording",
                      "Could not create a file in " + BrumvelAudioProcessor::getRecordingsFolder().getFullPathName());
     }
     refresh();
@@ -88,7 +89,7 @@ juce::PopupMenu LivePanel::makeRecordingsMenu()
 
 void LivePanel::showRecordingsMenu()
 {
-    makeRecordingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&recButton));
+    showMenuFor (recButton, makeRecordingsMenu(), juce::PopupMenu::Options().withTargetComponent (&recButton));
 }
 
 void LivePanel::openRecordingsFolder()

@@ -191,10 +191,12 @@ void XYPad::paint (juce::Graphics& g)
         g.fillRect (area.getX(), area.getY() + area.getHeight() * (float) i / 4.0f, area.getWidth(), 1.0f);
     }
 
-    // The touch point at the last X and Y: filled and glowing when the effect sounds.
-    const juce::Point<float> point (area.getX() + shown.x * area.getWidth(),
-                                    area.getBottom() - shown.y * area.getHeight());
+    // The touch point at the last X and Y: filled and glowing when the effect sounds. Near an
+    // edge it stops short of it, so that the whole point stays in sight.
     const float radius = shown.lit ? 11.0f : 8.0f;
+    const auto point = bounds.reduced (radius + 1.0f)
+                           .getConstrainedPoint ({ area.getX() + shown.x * area.getWidth(),
+                                                   area.getBottom() - shown.y * area.getHeight() });
     const auto dot = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (point);
     if (shown.lit)
     {

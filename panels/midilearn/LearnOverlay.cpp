@@ -1,5 +1,6 @@
 #include "panels/midilearn/LearnOverlay.h"
 
+#include "editor/look/Popups.h"
 #include "editor/look/Theme.h"
 #include "processor/PluginProcessor.h"
 
@@ -235,8 +236,9 @@ void LearnOverlay::mouseDown (const juce::MouseEvent& e)
 
     processor.cancelMidiLearn();
     if (rightClick)
-        makeRemoveAllMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (
-            juce::Rectangle<int> (1, 1).withPosition (e.getScreenPosition())));
+        showMenuFor (*this, makeRemoveAllMenu(),
+                     juce::PopupMenu::Options().withTargetScreenArea (
+                         juce::Rectangle<int> (1, 1).withPosition (e.getScreenPosition())));
     repaint();
 }
 
@@ -291,6 +293,6 @@ void LearnOverlay::showXYPadMenu (const LearnTarget& t, bool rightClick)
     auto options = juce::PopupMenu::Options().withTargetComponent (t.component);
     options =
         options.withTargetScreenArea (juce::Rectangle<int> (1, 1).withPosition (juce::Desktop::getMousePosition()));
-    makeXYPadMenu (rightClick).showMenuAsync (options);
+    showMenuFor (*this, makeXYPadMenu (rightClick), options);
 }
 } // namespace bv

@@ -1,5 +1,7 @@
 #include "panels/presets/PresetBar.h"
 
+#include "editor/Alerts.h"
+#include "editor/look/Popups.h"
 #include "editor/look/Theme.h"
 #include "processor/PluginProcessor.h"
 
@@ -157,8 +159,8 @@ juce::PopupMenu PresetBar::createMenu()
 
 void PresetBar::showMenu()
 {
-    createMenu().showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (&nameButton).withMinimumWidth (nameButton.getWidth()));
+    showMenuFor (nameButton, createMenu(),
+                 juce::PopupMenu::Options().withTargetComponent (&nameButton).withMinimumWidth (nameButton.getWidth()));
 }
 
 void PresetBar::loadPreset (const PresetListEntry& entry)
@@ -200,6 +202,6 @@ int PresetBar::indexOfCurrentPreset (const std::vector<PresetListEntry>& list) c
 
 void PresetBar::showAlert (const juce::String& title, const juce::String& message)
 {
-    showPresetAlert (this, title, message);
+    showWarning (this, title, message);
 }
 } // namespace bv

@@ -84,6 +84,9 @@ public:
 
     //==============================================================================
     void exportWithSamples();
+    /** Where the export chooser starts: the desktop folder when there is one, else the
+        documents folder, else the home folder (a desktop folder is often missing on Linux). */
+    static juce::File getExportFolder();
     /** The export chooser's outcome: the pack goes to the chosen file with the extension
         ".vlpack"; when that is another file than the one chosen and it exists, asks first. */
     void exportChosenFile (const juce::File& chosen, const juce::String& presetName);

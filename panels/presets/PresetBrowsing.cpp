@@ -124,17 +124,6 @@ juce::String describeMissingSamples (const juce::StringArray& missing)
            + missing.joinIntoString ("\n");
 }
 
-void showPresetAlert (juce::Component* associated, const juce::String& title, const juce::String& message)
-{
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (title)
-                                      .withMessage (message)
-                                      .withButton ("OK")
-                                      .withAssociatedComponent (associated),
-                                  (juce::ModalComponentManager::Callback*) nullptr);
-}
-
 void askToReplace (juce::Component* associated, const juce::String& title, const juce::String& message,
                    std::function<void()> replace)
 {

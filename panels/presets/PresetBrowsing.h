@@ -57,10 +57,6 @@ extern const char* const missingSamplesTitle;
 /** The message that lists missing sample files, one a line. */
 juce::String describeMissingSamples (const juce::StringArray& missing);
 
-/** An asynchronous warning box with the title, the message and "OK", associated with the
-    component; nothing waits for it. */
-void showPresetAlert (juce::Component* associated, const juce::String& title, const juce::String& message);
-
 /** An asynchronous question box with "Replace" and "Cancel", associated with the component;
     replace runs only when "Replace" is chosen. */
 void askToReplace (juce::Component* associated, const juce::String& title, const juce::String& message,

@@ -5,6 +5,7 @@
 
 #include "panels/presets/PresetBar.h"
 
+#include "editor/look/Popups.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPacks.h"
 
@@ -36,8 +37,10 @@ void PresetBar::saveCurrent()
 
 void PresetBar::showSaveDialog()
 {
-    saveDialog =
-        std::make_unique<juce::AlertWindow> ("Save preset", "Preset name:", juce::MessageBoxIconType::NoIcon, this);
+    // Made by the look-and-feel, so that inside the editor it takes the editor's look and
+    // stands centred on the editor.
+    saveDialog.reset (getLookAndFeel().createAlertWindow ("Save preset", "Preset name:", {}, {}, {},
+                                                          juce::MessageBoxIconType::NoIcon, 0, this));
 
     const auto current = processor.getPresetName();
     saveDialog->addTextEditor ("name", current.isEmpty() ? juce::String ("My Preset") : current);
@@ -57,6 +60,14 @@ void PresetBar::showSaveDialog()
                                      bar->saveDialogFinished (result, typed);
                                  }),
                                  false);
+
+    // The modal state gives the focus to the first button; the user types the name first,
+    // over the suggestion.
+    if (auto* field = saveDialog->getTextEditor ("name"))
+    {
+        field->grabKeyboardFocus();
+        field->selectAll();
+    }
 }
 
 void PresetBar::saveDialogFinished (int result, const juce::String& typedName)
@@ -113,7 +124,7 @@ void PresetBar::launchChooser (std::unique_ptr<juce::FileChooser> newChooser, in
     chooser = std::move (newChooser);
 
     auto bar = self;
-    chooser->launchAsync (browserFlags, [bar, done = std::move (done)] (const juce::FileChooser& fc) {
+    launchFileChooser (*chooser, *this, browserFlags, [bar, done = std::move (done)] (const juce::FileChooser& fc) {
         if (bar == nullptr)
             return;
 
@@ -126,14 +137,21 @@ void PresetBar::exportWithSamples()
 {
     const auto current = processor.getPresetName();
     const auto name = current.isEmpty() ? juce::String ("Velmora Preset") : current;
-    const auto initial = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
-                             .getChildFile (presets::sanitiseName (name) + presets::packFileExtension);
+    const auto initial = getExportFolder().getChildFile (presets::sanitiseName (name) + presets::packFileExtension);
 
     auto bar = self;
-    launchChooser (std::make_unique<juce::FileChooser> ("Export preset with its samples", initial, "*.vlpack"),
+    launchChooser (makeFileChooser (*this, "Export preset with its samples", initial, "*.vlpack"),
                    juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                        | juce::FileBrowserComponent::warnAboutOverwriting,
                    [bar, name] (const juce::File& chosen) { bar->exportChosenFile (chosen, name); });
+}
+
+juce::File PresetBar::getExportFolder()
+{
+    for (auto location : { juce::File::userDesktopDirectory, juce::File::userDocumentsDirectory })
+        if (const auto folder = juce::File::getSpecialLocation (location); folder.isDirectory())
+            return folder;
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
 void PresetBar::exportChosenFile (const juce::File& chosen, const juce::String& presetName)
@@ -165,8 +183,7 @@ juce::Result PresetBar::writePack (const juce::File& target, const juce::String&
 void PresetBar::importFile()
 {
     auto bar = self;
-    launchChooser (std::make_unique<juce::FileChooser> ("Import a preset or an exported file", juce::File(),
-                                                        "*.vlpack;*.vlpreset"),
+    launchChooser (makeFileChooser (*this, "Import a preset or an exported file", juce::File(), "*.vlpack;*.vlpreset"),
                    juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                    [bar] (const juce::File& chosen) {
                        if (const auto result = bar->importChosenFile (chosen); result.failed())

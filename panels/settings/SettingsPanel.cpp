@@ -1,5 +1,6 @@
 #include "panels/settings/SettingsPanel.h"
 
+#include "editor/Alerts.h"
 #include "editor/look/Theme.h"
 #include "netsync/NetworkSync.h"
 #include "processor/PluginProcessor.h"
@@ -21,9 +22,7 @@ juce::Colour lit()
 
 SettingsPanel::SettingsPanel (BrumvelAudioProcessor& p) : processor (p)
 {
-    showAlert = [] (const juce::String& title, const juce::String& message) {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
-    };
+    showAlert = [this] (const juce::String& title, const juce::String& message) { showWarning (this, title, message); };
 
     mainBox.setTooltip ("The outputs of the audio device the main output goes to");
     mainBox.onChange = [this] {
@@ -47,6 +46,7 @@ SettingsPanel::SettingsPanel (BrumvelAudioProcessor& p) : processor (p)
 
     audioSettingsButton.setTooltip ("The audio device, sample rate, buffer size and MIDI inputs");
     audioSettingsButton.onClick = [] { showAudioSettingsDialog(); };
+    audioSettingsButton.setEnabled (! isPlugin()); // the host owns the device
 
     learnButton.setTooltip ("Map knobs and pads of a MIDI controller: click a control, then move a knob / press a pad "
                             "on the controller. Works on every tab");
@@ -79,6 +79,7 @@ SettingsPanel::SettingsPanel (BrumvelAudioProcessor& p) : processor (p)
     auto* sync = processor.getNetworkSync();
     timingSlider.setEnabled (sync != nullptr);
     timingSlider.setValue (sync != nullptr ? sync->offsetMs.load() : 0.0, juce::dontSendNotification);
+    timingSlider.updateText(); // the box was made before its text function: "0", not "0 ms"
     timingSlider.onValueChange = [this] {
         if (processor.getNetworkSync() != nullptr)
             processor.setKovOffsetMs (settings::clampKovOffsetMs (timingSlider.getValue()));
@@ -283,14 +284,20 @@ void SettingsPanel::refreshAudioOutputs()
 
 void SettingsPanel::setOutputPairs (int mainPair, int cuePair)
 {
-    const bool cueFirst = cuePair >= 0 && cuePair < mainPair;
-    processor.cueBeforeMain.store (cueFirst);
-    if (processor.isStandalone())
-        processor.setCueBeforeMain (cueFirst);
-
+    // The cue order is kept only for a routing the device took: stored after a refusal, it
+    // would swap main and cue on the device's old channels, now and at the next start.
     const auto error = applyOutputPairs (mainPair, cuePair);
-    if (error.isNotEmpty() && showAlert)
+    if (error.isEmpty())
+    {
+        const bool cueFirst = cuePair >= 0 && cuePair < mainPair;
+        processor.cueBeforeMain.store (cueFirst);
+        if (processor.isStandalone())
+            processor.setCueBeforeMain (cueFirst);
+    }
+    else if (showAlert)
+    {
         showAlert ("Audio outputs", error);
+    }
     refreshAudioOutputs();
 }
 

@@ -1,6 +1,7 @@
 // The editor's buttons and keys acting on the deck through the real window's components:
 // the toolbar on the pattern store, the slots and keys, the tabs and deck B editing, the
 // preset bar and the grid in their places.
+#include "EditorTestSupport.h"
 #include "editor/PluginEditor.h"
 #include "editor/widgets/Section.h"
 #include "panels/presets/PresetBar.h"
@@ -115,4 +116,74 @@ TEST_F (Wired, GridAndPresetBarSitInTheirPlaces)
     EXPECT_EQ (bvtest::boundsIn (*grid, *editor), juce::Rectangle<int> (24, 530, 1132, 334));
     EXPECT_EQ (bvtest::boundsIn (*bar, *editor), juce::Rectangle<int> (1180 - 32 - 62 - 364, 16, 150, 30));
     bvtest::saveSnapshot (*editor, "editor-wired");
+}
+
+TEST_F (Wired, EveryHeaderAndToolbarControlExplainsItself)
+{
+    struct Row
+    {
+        juce::String control, tooltip;
+        bool inHeader = false;
+    };
+    std::vector<Row> rows = {
+        { "Play", "Start / stop the internal sequencer", true },
+        { "Host Sync", "Follow the host's transport and tempo instead of the internal clock", true },
+        { "Randomize All", "Randomize every instrument (undoable)", true },
+        { "Undo", "Undo the last Randomize / Generate / Clear / Paste", true },
+        { "Copy", "Copy the current pattern (all tracks)" },
+        { "Paste", "Paste the copied pattern over the current one (undoable)" },
+        { "Clear Track", "Clear the selected track in the current pattern (undoable)" },
+        { "Clear All", "Clear every track in the current pattern (undoable)" },
+        { "genre box", "Genre for the pattern generator" },
+        { "Tempo", "Also set the genre's typical tempo and swing" },
+        { "Generate", "Generate a new pattern for the edited pattern slot (undoable)" },
+        { "Gen x8", "Generate 8 related patterns: intro, build, main and fills (undoable)" },
+        { "A", "Edit deck A's patterns (the sound of the other tabs)" },
+        { "B", "Edit deck B's patterns (the preset loaded on deck B)" },
+    };
+    for (int i = 1; i <= 8; ++i)
+        rows.push_back (
+            { juce::String (i), "Edit and play pattern " + juce::String (i) + " (key " + juce::String (i) + ")" });
+    for (const char* length : { "1/16", "1/8", "1/4", "1/2", "1/1" })
+        rows.push_back (
+            { length, "Length of new notes: " + juce::String (length)
+                          + ". Painting places notes this far apart; Bass / FM notes sound for this long." });
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.control);
+        juce::SettableTooltipClient* control = nullptr;
+        if (row.control == "genre box")
+            control = bvtest::findFirst<juce::ComboBox> (card(), [] (auto&) { return true; });
+        else if (row.inHeader)
+            control = bvtest::findFirst<juce::Button> (*editor, [&] (juce::Button& b) {
+                return b.getParentComponent() == editor.get() && b.getButtonText() == row.control;
+            });
+        else
+            control = dynamic_cast<juce::SettableTooltipClient*> (inCard (row.control));
+        ASSERT_NE (control, nullptr);
+        EXPECT_EQ (control->getTooltip(), row.tooltip);
+    }
+}
+
+TEST_F (Wired, EachDeckButtonLightsInItsDecksColour)
+{
+    click ("Live");
+    bv::BvLookAndFeel lf;
+    const struct
+    {
+        const char* deck;
+        juce::Colour colour;
+    } decks[] = { { "A", juce::Colour (0xffff2e3a) }, { "B", juce::Colour (0xffff7a45) } };
+    for (const auto& d : decks)
+    {
+        SCOPED_TRACE (d.deck);
+        click (d.deck, &card());
+        auto* button = inCard (d.deck);
+        ASSERT_TRUE (button->getToggleState());
+        // Half-way down the lit fill, left of the letter.
+        const auto image = edtest::render (*button, lf);
+        const auto expected = d.colour.brighter (0.35f).interpolatedWith (d.colour.darker (0.15f), 0.5f);
+        EXPECT_LT (edtest::colourDistance (image.getPixelAt (6, button->getHeight() / 2), expected), 16);
+    }
 }

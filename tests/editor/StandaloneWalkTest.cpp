@@ -2,8 +2,11 @@
 // and the network sync off, then the mouse clicks each of the eight tabs, opens the preset menu
 // and the settings pop-up, and Escape closes the pop-up again. Every step is a screenshot under
 // the snapshot folder ("walk-NN-...png"); a step fails when its click changes nothing on the
-// screen or a tab's page shows nothing but its empty card.
+// screen or a tab's page shows nothing but its empty card. Last, the preset menu shows in the
+// theme's colours and Save As, reached by the keyboard, saves the name typed straight away.
 #include "XScreen.h"
+#include "editor/look/Theme.h"
+#include "processor/Presets.h"
 #include "support/EditorHarness.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +89,8 @@ public:
 
     void clickAt (juce::Point<int> editorPoint) { click (x.display, origin + editorPoint); }
     void escape() { pressKey (x.display, XK_Escape); }
+    void key (unsigned long keySymbol) { pressKey (x.display, keySymbol); }
+    void type (const juce::String& text) { typeText (x.display, text); }
     bool running() { return app.isRunning(); }
     juce::String output() { return app.readAllProcessOutput(); }
 
@@ -154,6 +159,25 @@ TEST (StandaloneWalkWindow, TabsPresetMenuAndSettingsRespondToTheMouseAndKeys)
         EXPECT_LT (shareChanged (screen, closed, o.area), 0.01) << "Escape did not close it";
         screen = closed;
     }
+
+    // The menu's left margin, below the preset name, is the theme's menu background.
+    walk.clickAt ({ 797, 31 });
+    const auto menu = walk.afterChange (screen, { 560, 46, 620, 600 }, 0.02);
+    save (menu, step++, "preset-menu-theme");
+    EXPECT_GT (shareNear (menu.getClippedImage ({ 754, 60, 5, 280 }), bv::theme::panelDark, 6), 0.8)
+        << "the preset menu is not drawn in the theme";
+
+    // Up from the bottom: Show Presets Folder, Import..., Export..., Save As...
+    for (int i = 0; i < 4; ++i)
+        walk.key (XK_Up);
+    walk.key (XK_Return);
+    const juce::Rectangle<int> centre { 390, 356, 400, 200 };
+    save (walk.afterChange (menu, centre, 0.05), step++, "save-dialog");
+    walk.type ("My Kit");
+    walk.key (XK_Return);
+    EXPECT_TRUE (bvtest::pumpUntil ([] { return bv::presets::fileForName ("My Kit").existsAsFile(); }, 5000))
+        << "the typed name was not saved";
+    EXPECT_FALSE (bv::presets::fileForName ("My Preset").existsAsFile());
 
     EXPECT_TRUE (walk.running()) << walk.output();
 }

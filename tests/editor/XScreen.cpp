@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 namespace xtest
@@ -111,5 +112,20 @@ void pressKey (::Display* d, unsigned long keySymbol)
     juce::Thread::sleep (20);
     XTestFakeKeyEvent (d, code, False, CurrentTime);
     XSync (d, False);
+}
+
+void typeText (::Display* d, const juce::String& text)
+{
+    const auto shift = XKeysymToKeycode (d, XK_Shift_L);
+    for (auto c : text)
+    {
+        const bool capital = juce::CharacterFunctions::isUpperCase (c);
+        if (capital)
+            XTestFakeKeyEvent (d, shift, True, CurrentTime);
+        pressKey (d, c == ' ' ? XK_space : (unsigned long) juce::CharacterFunctions::toLowerCase (c));
+        if (capital)
+            XTestFakeKeyEvent (d, shift, False, CurrentTime);
+        XSync (d, False);
+    }
 }
 } // namespace xtest

@@ -45,4 +45,7 @@ void click (::Display*, juce::Point<int> screenPoint);
 
 /** Presses and releases the key (an X key symbol such as XK_Escape). */
 void pressKey (::Display*, unsigned long keySymbol);
+
+/** Types the text (letters, digits and spaces) key by key, with Shift for capitals. */
+void typeText (::Display*, const juce::String& text);
 } // namespace xtest

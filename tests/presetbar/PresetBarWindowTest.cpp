@@ -180,16 +180,9 @@ TEST_F (PresetBarWindow, ExportAsksBeforeItReplacesTheFileItReallyWrites)
     ASSERT_TRUE (out.createDirectory());
     ASSERT_TRUE (pack.replaceWithText ("an older pack"));
 
-    // The chooser proposes the default name on the desktop.
-    bar->exportWithSamples();
-    auto* browser = waitForChooser();
-    ASSERT_NE (browser, nullptr);
-    EXPECT_EQ (
-        browser->getSelectedFile (0),
-        juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("Velmora Preset.vlpack"));
-
     // "Pack.zip" does not exist, so the chooser does not warn; "Pack.vlpack" is what gets written.
-    choose (browser, out.getChildFile ("Pack.zip"), "Save");
+    bar->exportWithSamples();
+    choose (waitForChooser(), out.getChildFile ("Pack.zip"), "Save");
     answer (waitForAlert ("Replace file?"), "Cancel");
     EXPECT_EQ (pack.loadFileAsString(), "an older pack");
     EXPECT_FALSE (out.getChildFile ("Pack.zip").exists());
@@ -207,6 +200,47 @@ TEST_F (PresetBarWindow, ExportAsksBeforeItReplacesTheFileItReallyWrites)
     choose (waitForChooser(), out.getChildFile ("Lost.vlpack"), "Save");
     answer (waitForAlert ("Export failed"), "OK");
     EXPECT_FALSE (out.getChildFile ("Lost.vlpack").exists());
+}
+
+TEST_F (PresetBarWindow, TheFirstExportProposesAFolderThatExistsAndWritesOnlyThePack)
+{
+    // A fresh home has neither a desktop nor a documents folder, as on many Linux systems.
+    const auto home = bvtest::testHome();
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_FALSE (desktop.exists());
+    ASSERT_FALSE (documents.exists());
+
+    const struct
+    {
+        const char* name;
+        juce::File create, proposed;
+    } cases[] = {
+        { "home", {}, home },
+        { "documents", documents, documents },
+        { "desktop", desktop, desktop },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.create != juce::File())
+            ASSERT_TRUE (c.create.createDirectory());
+        const auto before = c.proposed.findChildFiles (juce::File::findFilesAndDirectories, false);
+        const auto pack = c.proposed.getChildFile ("Velmora Preset.vlpack");
+
+        bar->exportWithSamples();
+        auto* browser = waitForChooser();
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getSelectedFile (0), pack);
+        choose (browser, browser->getSelectedFile (0), "Save"); // the user takes the proposal
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent (0), nullptr) << "no failure to answer";
+        EXPECT_EQ (bvtest::zipEntryNames (pack), juce::StringArray ("preset.vlpreset"));
+
+        auto after = c.proposed.findChildFiles (juce::File::findFilesAndDirectories, false);
+        after.removeFirstMatchingValue (pack);
+        EXPECT_EQ (after.size(), before.size()) << "the export made only the pack";
+        pack.deleteFile();
+    }
 }
 
 TEST_F (PresetBarWindow, ImportLoadsWhatWasChosenAndReportsWhatIsNoPreset)

@@ -1,6 +1,8 @@
 // The settings pop-up against a made-up audio device: output pairs and their routing, the
 // MIDI inputs, the mapping summary, the timing offset, the plug-in's texts, the pop-up's
 // placement and dismissal and the gear glyph.
+#include "editor/EditorTestSupport.h"
+#include "editor/look/Theme.h"
 #include "netsync/NetworkSync.h"
 #include "panels/settings/DeviceOutputs.h"
 #include "panels/settings/GearButton.h"
@@ -27,7 +29,8 @@ public:
     juce::BigInteger getActiveOutputChannels() const override { return active; }
     juce::String setActiveOutputChannels (const juce::BigInteger& c) override
     {
-        active = c;
+        if (failWith.isEmpty())
+            active = c;
         ++applied;
         return failWith;
     }
@@ -181,6 +184,41 @@ TEST_F (SettingsPanelTest, PluginSaysTheHostDoesTheRouting)
     saveSnapshot (panel, "settings-panel-plugin");
 }
 
+TEST_F (SettingsPanelTest, WhatThePluginCannotUseIsGreyedOut)
+{
+    // In the plug-in the device button and the Link timing do nothing: their text and the
+    // slider's thumb are drawn dim. In the standalone app both are lit.
+    FakeDevice device (outputs (2), bits ({ 0, 1 }));
+    DeviceScope scope (&device);
+    bv::BvLookAndFeel lf;
+    const struct
+    {
+        bool plugin;
+        bool dim;
+    } cases[] = { { true, true }, { false, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.plugin ? "plug-in" : "standalone");
+        auto processor = c.plugin ? bvtest::makePlugin() : bvtest::makeStandalone();
+        bv::SettingsPanel panel (*processor);
+        EXPECT_EQ (panel.audioSettingsButton.isEnabled(), ! c.plugin);
+
+        panel.audioSettingsButton.triggerClick();
+        bvtest::pumpMessages (20);
+        EXPECT_EQ (device.dialogs, c.plugin ? 0 : 1);
+        device.dialogs = 0;
+
+        const auto image = edtest::render (panel, lf, bv::theme::panel);
+        bvtest::saveImage (image, c.plugin ? "settings-plugin-themed" : "settings-standalone-themed");
+        const auto brightness = [&] (juce::Rectangle<int> area) {
+            return edtest::brightestIn (image, area).getBrightness();
+        };
+        const auto slider = panel.timingSlider.getBounds().withTrimmedRight (64); // less the text box
+        EXPECT_EQ (brightness (slider) < 0.6f, c.dim) << "timing slider";
+        EXPECT_EQ (brightness (panel.audioSettingsButton.getBounds()) < 0.6f, c.dim) << "Audio/MIDI Settings...";
+    }
+}
+
 TEST_F (SettingsPanelTest, StandaloneWithoutDevice)
 {
     FakeDevice device (outputs (2));
@@ -254,19 +292,25 @@ TEST_F (SettingsPanelTest, ChoosingPairsRoutesAndRemembersCueFirst)
     EXPECT_EQ (panel.getOutputPairs().cuePair, -1);
 }
 
-TEST_F (SettingsPanelTest, RoutingErrorIsShown)
+TEST_F (SettingsPanelTest, ARefusedRoutingIsShownAndChangesNothing)
 {
-    FakeDevice device (outputs (4), bits ({ 0, 1 }));
+    FakeDevice device (outputs (6), bits ({ 2, 3 }));
     device.failWith = "Device busy";
     DeviceScope scope (&device);
     auto processor = bvtest::makeStandalone();
     bv::SettingsPanel panel (*processor);
     juce::String title, message;
     panel.showAlert = [&] (const juce::String& t, const juce::String& m) { title = t, message = m; };
+    ASSERT_EQ (panel.getOutputPairs().mainPair, 1);
 
-    panel.cueBox.setSelectedId (101, juce::sendNotificationSync);
+    // A cue on the first pair would come before the main: the device refuses it.
+    panel.cueBox.setSelectedId (100, juce::sendNotificationSync);
     EXPECT_EQ (title, "Audio outputs");
     EXPECT_EQ (message, "Device busy");
+    EXPECT_FALSE (processor->cueBeforeMain.load());
+    EXPECT_FALSE (bv::settings::getBool ("cueBeforeMain", false)) << "not stored for the next start";
+    EXPECT_EQ (panel.getOutputPairs().mainPair, 1) << "the main stays on its pair";
+    EXPECT_EQ (panel.getOutputPairs().cuePair, -1);
 }
 
 TEST_F (SettingsPanelTest, MidiInputsListSwitchAndScroll)
@@ -367,6 +411,9 @@ TEST_F (SettingsPanelTest, TimingOffsetTextTypingAndSaving)
     auto processor = bvtest::makeStandalone();
     ASSERT_NE (processor->getNetworkSync(), nullptr);
     bv::SettingsPanel panel (*processor);
+    auto* box = bvtest::findFirst<juce::Label> (panel.timingSlider, [] (auto&) { return true; });
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getText(), "0 ms") << "from the start";
     EXPECT_EQ (panel.timingSlider.getTextFromValue (12), "+12 ms");
 
     panel.timingSlider.setValue (panel.timingSlider.getValueFromText ("+250 ms"), juce::sendNotificationSync);

@@ -1,5 +1,6 @@
 // The Live effect pad: its readouts, what a press, drag and release set, Hold, and the
 // warning when the effect targets a deck that is not playing.
+#include "editor/look/Theme.h"
 #include "panels/live/XYPad.h"
 #include "support/EditorHarness.h"
 #include "support/TestHelpers.h"
@@ -119,4 +120,45 @@ TEST_F (XYPad, ZeroSizedPadStillClamps)
     pad.setFromMouse ({ 5.0f, 5.0f });
     EXPECT_EQ (value ("liveFxX"), 1.0f);
     EXPECT_EQ (value ("liveFxY"), 0.0f);
+}
+
+TEST_F (XYPad, TheTouchPointStaysWholeAtTheEdges)
+{
+    // The point at the top edge (Y = 1) and in a corner shows as many of its pixels as in the
+    // middle: none is cut off by the pad's edge. Unlit it is a ring in the dim text colour, lit
+    // (pressed) a filled dot in the accent.
+    set ("liveFxTarget", 2.0f); // master: always heard
+    const auto pointPixels = [&] (juce::Point<int> press, bool lit) {
+        if (lit)
+        {
+            pad.mouseDown (bvtest::pressAt (pad, press));
+        }
+        else
+        {
+            pad.setFromMouse (press.toFloat());
+            pad.refresh();
+        }
+        EXPECT_EQ (pad.isLit(), lit);
+        const auto image = pad.createComponentSnapshot (pad.getLocalBounds(), true, 1.0f);
+        if (lit)
+            pad.mouseUp (bvtest::pressAt (pad, press));
+        const auto colour = lit ? bv::getTrackColour (-1) : bv::theme::textDim;
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto c = image.getPixelAt (x, y); std::abs (c.getRed() - colour.getRed())
+                                                                + std::abs (c.getGreen() - colour.getGreen())
+                                                                + std::abs (c.getBlue() - colour.getBlue())
+                                                            < 24)
+                    ++n;
+        return n;
+    };
+    for (bool lit : { false, true })
+    {
+        SCOPED_TRACE (lit ? "lit" : "unlit");
+        const int middle = pointPixels ({ 104, 104 }, lit);
+        ASSERT_GT (middle, 20);
+        EXPECT_GT (pointPixels ({ 180, 4 }, lit), 0.95 * middle) << "at the top edge, clear of the readout";
+        EXPECT_GT (pointPixels ({ 204, 4 }, lit), 0.95 * middle) << "in the top right corner";
+    }
 }
