@@ -29,6 +29,11 @@ BvLookAndFeel::BvLookAndFeel()
     using namespace juce;
     const auto accentAlpha = [] (uint8 alpha) { return theme::accent.withAlpha (alpha); };
 
+    // JUCE's own menus, alerts, tool tips and text fields ask for the default sans face:
+    // it is the editor's face, so a pop-up reads like the window it came from.
+    if (uiTypefaceName() != Font::getDefaultSansSerifFontName())
+        LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (uiTypefaceName());
+
     setColour (ResizableWindow::backgroundColourId, theme::windowBackground);
     setColour (Label::textColourId, theme::text);
     setColour (Slider::textBoxTextColourId, theme::textDim);

@@ -128,6 +128,16 @@ TEST (TextFit, TheEditorFaceIsTheOneJuceResolves)
     }
 }
 
+TEST (TextFit, JucesOwnMenusAlertsAndTipsUseTheEditorFace)
+{
+    bv::BvLookAndFeel look;
+    const juce::Font fonts[] = { look.getPopupMenuFont(), look.getAlertWindowMessageFont(),
+                                 look.getAlertWindowTitleFont(), juce::Font (13.0f, juce::Font::bold),
+                                 juce::TextEditor().getFont() };
+    for (const auto& font : fonts)
+        EXPECT_EQ (font.getTypefacePtr()->getName(), bv::uiTypefaceName());
+}
+
 TEST (TextFit, EveryTextOfThePluginEditorFitsItsBox)
 {
     Opened o (bvtest::makePlugin());
