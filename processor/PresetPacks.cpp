@@ -29,10 +29,6 @@ const juce::String samplesFolderPrefix { "samples/" };
 constexpr int packCompressionLevel = 6;
 constexpr int packWriteBufferSize = 32768;
 
-// A preset is some 13 KB of text; an entry that unpacks to far more than
-// this is no preset of ours, and reading it whole could exhaust memory.
-constexpr int maxPresetEntryBytes = 16 * 1024 * 1024;
-
 // The most a sample loader can use is the slicer's sixty seconds of two
 // channels; at 192 kHz in 32-bit samples that is some 92 MB. A sample entry
 // may be that large plus room for the file's own headers and tags; anything
@@ -197,7 +193,8 @@ juce::Result importPack (const juce::File& file, PresetListEntry& entry)
 {
     const auto notAnExport = juce::Result::fail (file.getFileName() + " is not a Velmora export.");
 
-    if (! file.existsAsFile())
+    // Only a regular file is opened: a named pipe would block the open, a device read without end.
+    if (! bv::isRegularFile (file))
         return notAnExport;
 
     juce::ZipFile zip (file);
@@ -206,7 +203,7 @@ juce::Result importPack (const juce::File& file, PresetListEntry& entry)
     if (presetIndex < 0)
         return notAnExport;
 
-    const auto presetBytes = readEntry (zip, presetIndex, maxPresetEntryBytes);
+    const auto presetBytes = readEntry (zip, presetIndex, (int) bv::maxOutsideTextBytes);
 
     if (! presetBytes)
         return notAnExport;
@@ -274,7 +271,7 @@ juce::Result exportPack (const juce::ValueTree& preset, const juce::File& target
         if (path.isEmpty())
             continue;
 
-        if (isStoredPathAbsolute (path) && juce::File (path).existsAsFile())
+        if (isStoredPathAbsolute (path) && bv::isRegularFile (juce::File (path)))
         {
             const juce::File file (path);
             const auto entryName = samplesFolderPrefix + ref.packPrefix + file.getFileName();

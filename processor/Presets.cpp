@@ -367,6 +367,10 @@ std::vector<PresetListEntry> listUserPresets()
     for (const auto& file :
          getUserFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension))
     {
+        // A named pipe, a device or a broken link is no preset, and loading one could block or never end.
+        if (! bv::isRegularFile (file))
+            continue;
+
         PresetListEntry entry;
         entry.name = file.getFileNameWithoutExtension();
         entry.file = file;

@@ -132,15 +132,17 @@ std::vector<PresetListEntry> listFactoryPresets();
 juce::ValueTree loadFactoryPresetAt (size_t position);
 
 /** The preset files in the user preset folder, in natural, case-insensitive order of
-        their display names (the file name without extension). */
+        their display names (the file name without extension). Only regular files (and links
+        to one) are listed: a named pipe or a device there is left out. */
 std::vector<PresetListEntry> listUserPresets();
 
 /** The tree of a listed preset, or an invalid tree. A user preset's "name" becomes the
         entry's name. */
 juce::ValueTree loadListedPreset (const PresetListEntry&);
 
-/** The preset stored in a file; invalid for an empty path, a missing file, a folder or
-        text that is not a preset. */
+/** The preset stored in a file; invalid for an empty path, a missing file, anything that
+        is no regular file, a file larger than any preset (checked before reading) or text
+        that is not a preset. */
 juce::ValueTree loadPresetFile (const juce::File&);
 
 /** Parses XML text; valid only when its root is "VelmoraPreset". */

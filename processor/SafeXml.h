@@ -6,6 +6,8 @@
 // checked strictly here before they become a juce::String, and XML text is
 // checked for what JUCE's parser cannot take.
 
+#include "processor/OutsideFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -91,13 +93,19 @@ inline std::optional<juce::String> textFromOutsideBytes (const void* data, size_
     return juce::String::fromUTF8 (p, (int) size);
 }
 
-/** A file's text, or nothing when it cannot be read or is not strict UTF-8. */
+/** The most bytes of text taken from an outside file or pack entry. A preset is some
+    13 KB and the settings file far less; anything larger is none of ours, and reading
+    it whole could exhaust memory. */
+constexpr size_t maxOutsideTextBytes = 16 * 1024 * 1024;
+
+/** A file's text, or nothing when it is no regular file, holds more than
+    maxOutsideTextBytes, cannot be read or is not strict UTF-8. */
 inline std::optional<juce::String> textFromOutsideFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    const auto bytes = readRegularFile (file, maxOutsideTextBytes);
+    if (! bytes)
         return std::nullopt;
-    return textFromOutsideBytes (bytes.getData(), bytes.getSize());
+    return textFromOutsideBytes (bytes->getData(), bytes->getSize());
 }
 
 /** The deepest element nesting taken from outside. JUCE's parser (and the trees

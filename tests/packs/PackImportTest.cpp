@@ -3,6 +3,7 @@
 
 #include "PackTestSupport.h"
 #include "support/HostileXml.h"
+#include "support/OddFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,40 @@ TEST_F (PackImport, FilesThatAreNoPresetOrPackFailWithTheirNames)
         expectEntryUntouched();
     }
     EXPECT_EQ (bvtest::listTree (home), before);
+}
+
+TEST_F (PackImport, PipesAndDevicesFailAtOnceWithTheirNames)
+{
+    struct Case
+    {
+        const char* fileName;
+        bool pipe;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "fifo.vlpreset", true, "fifo.vlpreset is not a Velmora preset." },
+        { "fifo.vlpack", true, "fifo.vlpack is not a Velmora export." },
+        { "Zero.vlpreset", false, "Zero.vlpreset is not a Velmora preset." },
+        { "Zero.vlpack", false, "Zero.vlpack is not a Velmora export." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        const auto file = downloads.getChildFile (c.fileName);
+        ASSERT_TRUE (c.pipe ? bvtest::makeFifo (file) : bvtest::makeZeroLink (file));
+
+        auto message = std::make_shared<juce::String>();
+        EXPECT_TRUE (bvtest::returnsWithin (
+            std::chrono::seconds (1),
+            [file, message] {
+                bv::PresetListEntry ignored;
+                *message = presets::importPreset (file, ignored).getErrorMessage();
+            },
+            file));
+        EXPECT_EQ (*message, c.message);
+    }
+    EXPECT_FALSE (presets::getUserFolder().exists());
 }
 
 TEST_F (PackImport, HostileSampleEntriesAreRefusedAndWriteNothing)

@@ -3,6 +3,9 @@
 
 #include "PresetTestDeck.h"
 #include "support/HostileXml.h"
+#include "support/OddFiles.h"
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +235,50 @@ TEST (PresetLibrary, HostileUserPresetsAreListedByNameButLoadAsNothing)
     ASSERT_EQ (list.size(), hostile.size() + 1);
     for (const auto& entry : list)
         EXPECT_EQ (presets::loadListedPreset (entry).isValid(), entry.name == "Good") << entry.name;
+}
+
+TEST (PresetLibrary, OnlyRegularFilesAreListedAndOddEntriesLoadAsNothingAtOnce)
+{
+    const auto folder = presets::getUserFolder();
+    userFile ("Good.vlpreset", "<VelmoraPreset/>");
+    const auto elsewhere = bvtest::testHome().getChildFile ("elsewhere/Kit.vlpreset");
+    ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
+    ASSERT_TRUE (elsewhere.replaceWithText ("<VelmoraPreset/>"));
+    ASSERT_TRUE (elsewhere.createSymbolicLink (folder.getChildFile ("Linked.vlpreset"), true));
+    ASSERT_TRUE (bvtest::makeFifo (folder.getChildFile ("fifo.vlpreset")));
+    ASSERT_TRUE (bvtest::makeZeroLink (folder.getChildFile ("Zero.vlpreset")));
+    ASSERT_TRUE (
+        elsewhere.getSiblingFile ("gone").createSymbolicLink (folder.getChildFile ("Dangling.vlpreset"), true));
+    // A regular file far above the size of any preset, with no byte on the disk.
+    const auto huge = folder.getChildFile ("Huge.vlpreset");
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition ((juce::int64) 64 << 30));
+        out.writeByte ('>');
+    }
+
+    // Listing and stepping see only the regular files (a link to one counts).
+    const auto list = presets::listUserPresets();
+    EXPECT_EQ (namesOf (list), juce::StringArray ({ "Good", "Huge", "Linked" }));
+
+    struct Case
+    {
+        const char* name;
+        bool loads;
+    };
+    const Case cases[] = { { "Good", true },  { "Linked", true }, { "Huge", false },
+                           { "fifo", false }, { "Zero", false },  { "Dangling", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bv::PresetListEntry entry { c.name, folder.getChildFile (juce::String (c.name) + ".vlpreset"), -1 };
+        auto loaded = std::make_shared<std::atomic<bool>> (false);
+        EXPECT_TRUE (bvtest::returnsWithin (
+            std::chrono::seconds (1), [entry, loaded] { loaded->store (presets::loadListedPreset (entry).isValid()); },
+            entry.file));
+        EXPECT_EQ (loaded->load(), c.loads);
+    }
 }
 
 TEST (PresetLibrary, StepIndexTable)
