@@ -34,14 +34,14 @@ public:
 bool isRegularFile (const juce::File& file)
 {
     const auto path = file.getFullPathName();
-    struct stat info {};
+    struct stat info = {};
     return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t maxBytes)
 {
     const auto path = file.getFullPathName();
-    struct stat info {};
+    struct stat info = {};
 
     if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0 || ! isRegularOfAtMost (info, maxBytes))
         return std::nullopt;
