@@ -1,22 +1,81 @@
 #include "Settings.h"
 
+#include "processor/SafeXml.h"
+
 namespace bv::settings
 {
 namespace
 {
+const char* const fileTag = "PROPERTIES";
+const char* const valueTag = "VALUE";
+const char* const nameAttribute = "name";
+const char* const valueAttribute = "val";
+
+/** The keys stored in the file, read as JUCE's properties files store them: one "VALUE" per
+    key, its value in "val" or, when it holds XML, as its first child element. The file is
+    outside text: one that is no regular file, is too large, is not strict UTF-8 or is XML
+    that JUCE's parser cannot take (a few hundred thousand nested elements overflow its
+    stack) reads as no file, and is left as it is until the next save replaces it. */
+juce::PropertySet readStored (const juce::File& file)
+{
+    juce::PropertySet stored (false);
+    const auto text = file != juce::File() ? bv::textFromOutsideFile (file) : std::nullopt;
+    const auto xml = text ? bv::parseOutsideXml (*text) : nullptr;
+
+    if (xml == nullptr || ! xml->hasTagName (fileTag))
+        return stored;
+
+    for (auto* e : xml->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = e->getStringAttribute (nameAttribute);
+
+        if (name.isNotEmpty())
+            stored.getAllProperties().set (name, e->getFirstChildElement() != nullptr
+                                                     ? e->getFirstChildElement()->toString (
+                                                         juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                                     : e->getStringAttribute (valueAttribute));
+    }
+
+    return stored;
+}
+
+/** Writes every key in JUCE's layout, through a temporary file that then replaces the
+    target. A value is stored as an element only when it passes the outside-XML checks, so
+    that a value kept from an older file is never handed to JUCE's parser unchecked. */
+bool writeStored (const juce::StringPairArray& all, const juce::File& file)
+{
+    juce::XmlElement doc (fileTag);
+
+    for (int i = 0; i < all.size(); ++i)
+    {
+        auto* e = doc.createNewChildElement (valueTag);
+        e->setAttribute (nameAttribute, all.getAllKeys()[i]);
+
+        if (auto child = bv::parseOutsideXml (all.getAllValues()[i]))
+            e->addChildElement (child.release());
+        else
+            e->setAttribute (valueAttribute, all.getAllValues()[i]);
+    }
+
+    return doc.writeTo (file, {});
+}
+
 void store (const juce::String& key, const juce::var& value)
 {
     const auto file = getFile();
-    if (file == juce::File())
+    if (file == juce::File() || key.isEmpty())
+        return;
+
+    auto stored = readStored (file);
+    const auto text = value.toString();
+    if (stored.containsKey (key) && stored.getValue (key) == text)
         return;
 
     // A failure here surfaces as a failed save below.
     file.getParentDirectory().createDirectory();
 
-    juce::PropertiesFile properties (file, fileOptions());
-    const juce::ScopedLock lock (properties.getLock());
-    properties.setValue (key, value); // marks the object as changed only when the text differs
-    properties.saveIfNeeded();
+    stored.setValue (key, text);
+    writeStored (stored.getAllProperties(), file);
 }
 } // namespace
 
@@ -40,11 +99,7 @@ juce::File getFile()
 
 bool getBool (const juce::String& key, bool valueIfAbsent)
 {
-    const auto file = getFile();
-    if (file == juce::File())
-        return valueIfAbsent;
-    juce::PropertiesFile properties (file, fileOptions());
-    return properties.getBoolValue (key, valueIfAbsent);
+    return readStored (getFile()).getBoolValue (key, valueIfAbsent);
 }
 
 void setBool (const juce::String& key, bool value)
@@ -64,10 +119,6 @@ double clampKovOffsetMs (double offsetMs)
 
 double readKovOffsetMs()
 {
-    const auto file = getFile();
-    if (file == juce::File())
-        return 0.0;
-    juce::PropertiesFile properties (file, fileOptions());
-    return clampKovOffsetMs (properties.getDoubleValue ("kovOffsetMs", 0.0));
+    return clampKovOffsetMs (readStored (getFile()).getDoubleValue ("kovOffsetMs", 0.0));
 }
 } // namespace bv::settings
