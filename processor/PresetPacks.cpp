@@ -354,12 +354,10 @@ juce::String makeImportName (const juce::String& base)
         name = "Imported";
 
     const auto samplesFolder = getImportedSamplesFolder();
-    auto candidate = name;
 
-    for (int number = 2; fileForName (candidate).exists() || samplesFolder.getChildFile (candidate).exists(); ++number)
-        candidate = name + " " + juce::String (number);
-
-    return candidate;
+    return firstFreeName (name, {}, [&samplesFolder] (const juce::String& candidate) {
+        return fileForName (candidate).exists() || samplesFolder.getChildFile (candidate).exists();
+    });
 }
 
 juce::File getImportedSamplesFolder()

@@ -155,8 +155,17 @@ bool saveTreeToFile (const juce::ValueTree& preset, const juce::File& file);
 /** Documents/Tarvix/Velmora/Presets, whether it exists or not. */
 juce::File getUserFolder();
 
-/** A preset name turned into a legal file name (may be empty). */
+/** A preset name turned into a legal file name (may be empty) of at most 128 characters and
+        233 bytes of UTF-8, so that the preset's file and the temporary file it is written
+        through fit in a file name's 255 bytes. A longer name is cut on a character boundary. */
 juce::String sanitiseName (const juce::String& name);
+
+/** The first of name, name + " 2", name + " 3" ... that isTaken refuses, the number put
+        before extension. Where a number does not fit in a sanitised name, name is cut before
+        it on a character boundary, so every candidate differs and stays as sanitiseName
+        finds it. */
+juce::String firstFreeName (const juce::String& name, const juce::String& extension,
+                            const std::function<bool (const juce::String&)>& isTaken);
 
 /** The user folder's file for a preset name: the sanitised name + ".vlpreset". */
 juce::File fileForName (const juce::String& name);

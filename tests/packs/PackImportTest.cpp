@@ -256,6 +256,50 @@ TEST_F (PackImport, PipesAndDevicesFailAtOnceWithTheirNames)
     EXPECT_FALSE (presets::getUserFolder().exists());
 }
 
+TEST_F (PackImport, LongNamesImportCutToFitAFileName)
+{
+    const auto repeated = [] (int times) {
+        return juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), times);
+    };
+    const auto entryName = "samples/" + repeated (128) + ".wav";
+    const auto pack =
+        bvtest::writeZip (downloads.getChildFile ("Long.vlpack"),
+                          { { entryName, "sample bytes" },
+                            { "preset.vlpreset", bvtest::presetTextWithKickA (repeated (128), entryName) } });
+
+    for (const auto& name : { repeated (77), repeated (77) + " 2" })
+    {
+        SCOPED_TRACE (name.toStdString());
+        ASSERT_EQ (import (pack).getErrorMessage(), "");
+        EXPECT_EQ (entry.name, name);
+        const auto sample =
+            presets::getImportedSamplesFolder().getChildFile (name).getChildFile (repeated (76) + ".wav");
+        EXPECT_EQ (presets::loadPresetFile (entry.file).getChildWithName ("Samples")["a"].toString(),
+                   sample.getFullPathName());
+        EXPECT_EQ (sample.loadFileAsString(), "sample bytes");
+    }
+
+    // A preset file whose name fits on the disk, but not with the temporary file's suffix.
+    const auto file = downloads.getChildFile (repeated (80) + ".vlpreset");
+    {
+        juce::FileOutputStream out (file); // written in place: a temporary file's name would not fit
+        ASSERT_TRUE (out.openedOk());
+        out << "<VelmoraPreset/>";
+    }
+    ASSERT_EQ (import (file).getErrorMessage(), "");
+    EXPECT_EQ (entry.name, repeated (77) + " 3");
+
+    // The free name of a name of 128 characters takes its number in place of its last ones.
+    const auto ascii = juce::String::repeatedString ("k", 128);
+    const auto asciiPack = bvtest::writeZip (downloads.getChildFile ("Ascii.vlpack"),
+                                             { { "preset.vlpreset", bvtest::presetTextWithKickA (ascii, {}) } });
+    ASSERT_TRUE (import (asciiPack).wasOk());
+    auto second = std::make_shared<bv::PresetListEntry>();
+    EXPECT_TRUE (bvtest::returnsWithin (std::chrono::seconds (5),
+                                        [asciiPack, second] { presets::importPreset (asciiPack, *second); }));
+    EXPECT_EQ (second->name, ascii.dropLastCharacters (2) + " 2");
+}
+
 TEST_F (PackImport, HostileSampleEntriesAreRefusedAndWriteNothing)
 {
     // Each name is both the "a" attribute and an entry of the pack. Left to a plain path
