@@ -429,6 +429,45 @@ TEST_F (PackImport, EntryNamesUnpackToTheirSanitisedLastPart)
     }
 }
 
+TEST_F (PackImport, EntriesThatCleanToOneNameLandOnFilesOfTheirOwn)
+{
+    struct Case
+    {
+        const char* slot;
+        const char* entryName;
+        const char* fileName;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        { "a", "samples/a:b.wav", "ab.wav", "first" },          { "b", "samples/ab.wav", "ab 2.wav", "second" },
+        { "snare", "samples/sub/ab.wav", "ab 3.wav", "third" }, { "ch", "samples/AB.wav", "AB.wav", "fourth" },
+        { "oh", "samples/a:b.wav", "ab.wav", "first" }, // one entry named twice is unpacked once
+    };
+
+    juce::ValueTree preset ("VelmoraPreset"), samples ("Samples");
+    std::vector<std::pair<juce::String, juce::String>> entries;
+    for (const auto& c : cases)
+    {
+        samples.setProperty (c.slot, c.entryName, nullptr);
+        if (juce::String (c.slot) != "oh")
+            entries.emplace_back (c.entryName, c.bytes);
+    }
+    preset.setProperty ("name", "Clash", nullptr);
+    preset.appendChild (samples, nullptr);
+    entries.emplace_back ("preset.vlpreset", preset.createXml()->toString());
+
+    ASSERT_TRUE (import (bvtest::writeZip (downloads.getChildFile ("Clash.vlpack"), entries)).wasOk());
+    const auto folder = presets::getImportedSamplesFolder().getChildFile ("Clash");
+    const auto stored = presets::loadPresetFile (entry.file).getChildWithName ("Samples");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.slot);
+        EXPECT_EQ (stored[c.slot].toString(), folder.getChildFile (c.fileName).getFullPathName());
+        EXPECT_EQ (folder.getChildFile (c.fileName).loadFileAsString(), c.bytes);
+    }
+    EXPECT_EQ (bvtest::listTree (folder).size(), 4u);
+}
+
 TEST_F (PackImport, PresetsWithDeclarationsOrDeepNestingAreNoPresetAndWriteNothing)
 {
     ASSERT_TRUE (downloads.createDirectory());
