@@ -39,23 +39,42 @@ juce::PropertySet readStored (const juce::File& file)
     return stored;
 }
 
-/** Writes every key in JUCE's layout, through a temporary file that then replaces the
-    target. A value is stored as an element only when it passes the outside-XML checks, so
-    that a value kept from an older file is never handed to JUCE's parser unchecked. */
+/** The file's entry for a key: its value as an element when it is XML that the outside
+    checks pass (as JUCE's properties files store XML), else as "val". Nothing when neither
+    form would pass the reader's checks in the file, so that no write can leave a file the
+    next read refuses; a value kept from an older file is never handed to JUCE's parser
+    unchecked. */
+std::unique_ptr<juce::XmlElement> makeEntry (const juce::String& name, const juce::String& value)
+{
+    const auto readableInTheFile = [] (const juce::XmlElement& entry) {
+        juce::XmlElement doc (fileTag);
+        doc.addChildElement (new juce::XmlElement (entry));
+        return bv::isOutsideXmlParsable (doc.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    };
+
+    auto entry = std::make_unique<juce::XmlElement> (valueTag);
+    entry->setAttribute (nameAttribute, name);
+
+    if (auto child = bv::parseOutsideXml (value))
+    {
+        entry->addChildElement (child.release());
+        if (readableInTheFile (*entry))
+            return entry;
+        entry->deleteAllChildElements();
+    }
+
+    entry->setAttribute (valueAttribute, value);
+    return readableInTheFile (*entry) ? std::move (entry) : nullptr;
+}
+
+/** Writes every key in JUCE's layout, through a temporary file that then replaces the target. */
 bool writeStored (const juce::StringPairArray& all, const juce::File& file)
 {
     juce::XmlElement doc (fileTag);
 
     for (int i = 0; i < all.size(); ++i)
-    {
-        auto* e = doc.createNewChildElement (valueTag);
-        e->setAttribute (nameAttribute, all.getAllKeys()[i]);
-
-        if (auto child = bv::parseOutsideXml (all.getAllValues()[i]))
-            e->addChildElement (child.release());
-        else
-            e->setAttribute (valueAttribute, all.getAllValues()[i]);
-    }
+        if (auto entry = makeEntry (all.getAllKeys()[i], all.getAllValues()[i]))
+            doc.addChildElement (entry.release());
 
     return doc.writeTo (file, {});
 }

@@ -214,19 +214,24 @@ TEST (Settings, APipeOrADeviceAtThePathReadsAsAbsentAtOnce)
 TEST (Settings, ValuesKeptFromTheFileAreWrittenBackWithoutTrustingTheirXml)
 {
     // An XML value (as JUCE stores an audio setup) comes back as an element; text that only
-    // looks like deeply nested XML stays text, and the rewrite cannot stumble on it.
-    const auto deep = juce::String::repeatedString ("&lt;a&gt;", 100000);
+    // looks like nested XML stays text. Nested 100000 deep it would overflow JUCE's parser,
+    // and written as text it would need more references than the next read takes: it is
+    // left out rather than leave a file that reads as nothing.
+    const auto nested = juce::String::repeatedString ("<a>", 1000);
     writeFile (header
                + "<PROPERTIES>"
                  "<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\"/></VALUE>"
-                 "<VALUE name=\"deep\" val=\""
-               + deep + "\"/></PROPERTIES>");
+                 "<VALUE name=\"nested\" val=\""
+               + nested + "\"/><VALUE name=\"deep\" val=\"" + juce::String::repeatedString ("<a>", 100000)
+               + "\"/></PROPERTIES>");
+    ASSERT_FALSE (bs::getBool ("showTooltips", false));
 
     bs::setBool ("showTooltips", true);
     const auto xml = readFile();
     ASSERT_NE (xml, nullptr);
     ASSERT_EQ (xml->getNumChildElements(), 3);
     EXPECT_EQ (xml->getChildElement (0)->getFirstChildElement()->getTagName(), "DEVICESETUP");
-    EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("val"), juce::String::repeatedString ("<a>", 100000));
+    EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("val"), nested);
+    EXPECT_EQ (xml->getChildElement (2)->getStringAttribute ("name"), "showTooltips");
     EXPECT_TRUE (bs::getBool ("showTooltips", false));
 }
