@@ -2,7 +2,8 @@
 
 // Entries a folder may hold that are no regular file: a named pipe, whose open
 // for reading waits for a writer, and a link to /dev/zero, which reads without
-// end. And a way to see that a call on one returns in time.
+// end. And a way to see that a call (on one of them, or on any input that could
+// hold a reader up) returns in time.
 
 #include <juce_core/juce_core.h>
 
