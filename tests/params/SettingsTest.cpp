@@ -162,6 +162,9 @@ TEST (Settings, FilesThatFailTheChecksReadAsAbsentAndStayUntilTheNextSave)
           header.toStdString() + "<PROPERTIES>" + on + juce::String::repeatedString ("<a>", 300000).toStdString()
               + juce::String::repeatedString ("</a>", 300000).toStdString() + "</PROPERTIES>" },
         { "bytes that are not UTF-8", "<PROPERTIES>" + on + "<VALUE name=\"x\" val=\"\xff\"/></PROPERTIES>" },
+        { "a value that could not be written back", "<PROPERTIES>" + on + "<VALUE name=\"x\" val=\""
+                                                        + juce::String::repeatedString ("<a>", 100000).toStdString()
+                                                        + "\"/></PROPERTIES>" },
         { "a value nested deep",
           "<PROPERTIES>" + on + "<VALUE name=\"x\">" + juce::String::repeatedString ("<a>", 100).toStdString()
               + juce::String::repeatedString ("</a>", 100).toStdString() + "</VALUE></PROPERTIES>" },
@@ -214,17 +217,13 @@ TEST (Settings, APipeOrADeviceAtThePathReadsAsAbsentAtOnce)
 TEST (Settings, ValuesKeptFromTheFileAreWrittenBackWithoutTrustingTheirXml)
 {
     // An XML value (as JUCE stores an audio setup) comes back as an element; text that only
-    // looks like nested XML stays text. Nested 100000 deep it would overflow JUCE's parser,
-    // and written as text it would need more references than the next read takes: it is
-    // left out rather than leave a file that reads as nothing.
+    // looks like nested XML, too deep for the checks, stays text.
     const auto nested = juce::String::repeatedString ("<a>", 1000);
     writeFile (header
                + "<PROPERTIES>"
                  "<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\"/></VALUE>"
                  "<VALUE name=\"nested\" val=\""
-               + nested + "\"/><VALUE name=\"deep\" val=\"" + juce::String::repeatedString ("<a>", 100000)
-               + "\"/></PROPERTIES>");
-    ASSERT_FALSE (bs::getBool ("showTooltips", false));
+               + nested + "\"/></PROPERTIES>");
 
     bs::setBool ("showTooltips", true);
     const auto xml = readFile();
@@ -232,6 +231,5 @@ TEST (Settings, ValuesKeptFromTheFileAreWrittenBackWithoutTrustingTheirXml)
     ASSERT_EQ (xml->getNumChildElements(), 3);
     EXPECT_EQ (xml->getChildElement (0)->getFirstChildElement()->getTagName(), "DEVICESETUP");
     EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("val"), nested);
-    EXPECT_EQ (xml->getChildElement (2)->getStringAttribute ("name"), "showTooltips");
     EXPECT_TRUE (bs::getBool ("showTooltips", false));
 }
