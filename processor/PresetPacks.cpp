@@ -29,10 +29,6 @@ const juce::String samplesFolderPrefix { "samples/" };
 constexpr int packCompressionLevel = 6;
 constexpr int packWriteBufferSize = 32768;
 
-// A preset is some 13 KB of text; an entry that unpacks to far more than
-// this is no preset of ours, and reading it whole could exhaust memory.
-constexpr int maxPresetEntryBytes = 16 * 1024 * 1024;
-
 // The most a sample loader can use is the slicer's sixty seconds of two
 // channels; at 192 kHz in 32-bit samples that is some 92 MB. A sample entry
 // may be that large plus room for the file's own headers and tags; anything
@@ -91,8 +87,11 @@ std::optional<juce::File> plainChild (const juce::File& folder, const juce::Stri
 /** The file that a pack's sample entry unpacks to inside folder. Entry names are taken
         as hostile: anything but a relative name below "samples/" without empty, "." or ".."
         parts and without backslashes is refused, and so is a file name that sanitises to
-        nothing (such as "samples/" or "samples/.."), which would name the folder itself. */
-std::optional<juce::File> sampleTarget (const juce::File& folder, const juce::String& entryName)
+        nothing (such as "samples/" or "samples/.."), which would name the folder itself.
+        Two entries can clean to one name ("a:b.wav" and "ab.wav"): a name already in taken
+        gets the number of a free name before its extension ("ab 2.wav"). */
+std::optional<juce::File> sampleTarget (const juce::File& folder, const juce::String& entryName,
+                                        const juce::StringArray& taken)
 {
     if (! entryName.startsWith (samplesFolderPrefix) || entryName.containsChar ('\\'))
         return std::nullopt;
@@ -111,7 +110,15 @@ std::optional<juce::File> sampleTarget (const juce::File& folder, const juce::St
     if (parts[parts.size() - 1].startsWithChar ('~'))
         return std::nullopt;
 
-    return plainChild (folder, sanitiseName (parts[parts.size() - 1]));
+    const auto cleaned = sanitiseName (parts[parts.size() - 1]);
+
+    if (cleaned.isEmpty())
+        return std::nullopt;
+
+    const int dot = cleaned.lastIndexOfChar ('.');
+    const auto extension = dot > 0 ? cleaned.substring (dot) : juce::String();
+    return plainChild (folder, firstFreeName (cleaned.dropLastCharacters (extension.length()), extension,
+                                              [&taken] (const juce::String& name) { return taken.contains (name); }));
 }
 
 /** The bytes of an entry, or nothing when it cannot be read or is too large. */
@@ -197,7 +204,8 @@ juce::Result importPack (const juce::File& file, PresetListEntry& entry)
 {
     const auto notAnExport = juce::Result::fail (file.getFileName() + " is not a Velmora export.");
 
-    if (! file.existsAsFile())
+    // Only a regular file is opened: a named pipe would block the open, a device read without end.
+    if (! bv::isRegularFile (file))
         return notAnExport;
 
     juce::ZipFile zip (file);
@@ -206,7 +214,7 @@ juce::Result importPack (const juce::File& file, PresetListEntry& entry)
     if (presetIndex < 0)
         return notAnExport;
 
-    const auto presetBytes = readEntry (zip, presetIndex, maxPresetEntryBytes);
+    const auto presetBytes = readEntry (zip, presetIndex, (int) bv::maxOutsideTextBytes);
 
     if (! presetBytes)
         return notAnExport;
@@ -223,6 +231,10 @@ juce::Result importPack (const juce::File& file, PresetListEntry& entry)
     if (! sampleFolder)
         return savePresetFailure();
 
+    // The entries unpacked so far and the files they went to: an entry that two references
+    // name is unpacked once, and no two entries share a file.
+    juce::StringPairArray unpacked (false);
+
     for (const auto& ref : sampleReferences)
     {
         const auto entryName = readReference (preset, ref);
@@ -235,17 +247,24 @@ juce::Result importPack (const juce::File& file, PresetListEntry& entry)
         if (! entryName.startsWith (samplesFolderPrefix))
             continue;
 
+        if (unpacked.containsKey (entryName))
+        {
+            writeReference (preset, ref, sampleFolder->getChildFile (unpacked[entryName]).getFullPathName());
+            continue;
+        }
+
         const int index = zip.getIndexOfFileName (entryName);
 
         if (index < 0)
             continue;
 
-        const auto target = sampleTarget (*sampleFolder, entryName);
+        const auto target = sampleTarget (*sampleFolder, entryName, unpacked.getAllValues());
 
         if (! target || zip.getEntry (index)->uncompressedSize > maxSampleEntryBytes
             || ! sampleFolder->createDirectory() || ! unpackEntry (zip, index, *target))
             return juce::Result::fail ("Could not extract " + entryName);
 
+        unpacked.set (entryName, target->getFileName());
         writeReference (preset, ref, target->getFullPathName());
     }
 
@@ -274,7 +293,7 @@ juce::Result exportPack (const juce::ValueTree& preset, const juce::File& target
         if (path.isEmpty())
             continue;
 
-        if (isStoredPathAbsolute (path) && juce::File (path).existsAsFile())
+        if (isStoredPathAbsolute (path) && bv::isRegularFile (juce::File (path)))
         {
             const juce::File file (path);
             const auto entryName = samplesFolderPrefix + ref.packPrefix + file.getFileName();
@@ -357,12 +376,10 @@ juce::String makeImportName (const juce::String& base)
         name = "Imported";
 
     const auto samplesFolder = getImportedSamplesFolder();
-    auto candidate = name;
 
-    for (int number = 2; fileForName (candidate).exists() || samplesFolder.getChildFile (candidate).exists(); ++number)
-        candidate = name + " " + juce::String (number);
-
-    return candidate;
+    return firstFreeName (name, {}, [&samplesFolder] (const juce::String& candidate) {
+        return fileForName (candidate).exists() || samplesFolder.getChildFile (candidate).exists();
+    });
 }
 
 juce::File getImportedSamplesFolder()

@@ -367,6 +367,10 @@ std::vector<PresetListEntry> listUserPresets()
     for (const auto& file :
          getUserFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension))
     {
+        // A named pipe, a device or a broken link is no preset, and loading one could block or never end.
+        if (! bv::isRegularFile (file))
+            continue;
+
         PresetListEntry entry;
         entry.name = file.getFileNameWithoutExtension();
         entry.file = file;
@@ -434,6 +438,40 @@ juce::File getUserFolder()
         .getChildFile ("Presets");
 }
 
+namespace
+{
+// File::createLegalFileName keeps at most this many characters of a name.
+constexpr int maxNameCharacters = 128;
+
+// A file name holds at most 255 bytes. A preset's file adds ".vlpreset" to its name, and
+// the temporary file it is written through adds "_temp" and up to eight hex digits before
+// that: a name of at most this many bytes of UTF-8 leaves room for both.
+constexpr size_t maxNameBytes = 255 - 9 - 13;
+
+/** stem, cut on a character boundary so that stem and tail together keep within the
+    characters and bytes of a sanitised name, with blanks at the cut dropped; stem as it is
+    when it fits. */
+juce::String fitBefore (const juce::String& stem, const juce::String& tail)
+{
+    const int maxCharacters = maxNameCharacters - tail.length();
+    const size_t maxBytes = maxNameBytes - tail.getNumBytesAsUTF8();
+
+    if (stem.length() <= maxCharacters && stem.getNumBytesAsUTF8() <= maxBytes)
+        return stem;
+
+    size_t used = 0;
+    int characters = 0;
+    for (auto p = stem.getCharPointer(); characters < juce::jmin (stem.length(), maxCharacters); ++characters)
+    {
+        used += juce::CharPointer_UTF8::getBytesRequiredFor (p.getAndAdvance());
+        if (used > maxBytes)
+            break;
+    }
+
+    return stem.substring (0, characters).trimEnd();
+}
+} // namespace
+
 juce::String sanitiseName (const juce::String& name)
 {
     auto legal = juce::File::createLegalFileName (name.trim()).trim();
@@ -443,7 +481,24 @@ juce::String sanitiseName (const juce::String& name)
     while (legal.startsWithChar ('.') || legal.startsWithChar ('~'))
         legal = legal.substring (1);
 
-    return legal;
+    // As in the legal file name's own cut, a short extension (a last "." among the last 12
+    // characters) stays whole and the text before it is shortened.
+    const int dot = legal.lastIndexOfChar ('.');
+    const auto extension = dot > juce::jmax (0, legal.length() - 12) ? legal.substring (dot) : juce::String();
+    return fitBefore (legal.dropLastCharacters (extension.length()), extension) + extension;
+}
+
+juce::String firstFreeName (const juce::String& name, const juce::String& extension,
+                            const std::function<bool (const juce::String&)>& isTaken)
+{
+    for (int number = 1;; ++number)
+    {
+        const auto tail = (number > 1 ? " " + juce::String (number) : juce::String()) + extension;
+        const auto candidate = fitBefore (name, tail) + tail;
+
+        if (! isTaken (candidate))
+            return candidate;
+    }
 }
 
 juce::File fileForName (const juce::String& name)

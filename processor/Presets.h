@@ -132,15 +132,17 @@ std::vector<PresetListEntry> listFactoryPresets();
 juce::ValueTree loadFactoryPresetAt (size_t position);
 
 /** The preset files in the user preset folder, in natural, case-insensitive order of
-        their display names (the file name without extension). */
+        their display names (the file name without extension). Only regular files (and links
+        to one) are listed: a named pipe or a device there is left out. */
 std::vector<PresetListEntry> listUserPresets();
 
 /** The tree of a listed preset, or an invalid tree. A user preset's "name" becomes the
         entry's name. */
 juce::ValueTree loadListedPreset (const PresetListEntry&);
 
-/** The preset stored in a file; invalid for an empty path, a missing file, a folder or
-        text that is not a preset. */
+/** The preset stored in a file; invalid for an empty path, a missing file, anything that
+        is no regular file, a file larger than any preset (checked before reading) or text
+        that is not a preset. */
 juce::ValueTree loadPresetFile (const juce::File&);
 
 /** Parses XML text; valid only when its root is "VelmoraPreset". */
@@ -153,8 +155,17 @@ bool saveTreeToFile (const juce::ValueTree& preset, const juce::File& file);
 /** Documents/Tarvix/Velmora/Presets, whether it exists or not. */
 juce::File getUserFolder();
 
-/** A preset name turned into a legal file name (may be empty). */
+/** A preset name turned into a legal file name (may be empty) of at most 128 characters and
+        233 bytes of UTF-8, so that the preset's file and the temporary file it is written
+        through fit in a file name's 255 bytes. A longer name is cut on a character boundary. */
 juce::String sanitiseName (const juce::String& name);
+
+/** The first of name, name + " 2", name + " 3" ... that isTaken refuses, the number put
+        before extension. Where a number does not fit in a sanitised name, name is cut before
+        it on a character boundary, so every candidate differs and stays as sanitiseName
+        finds it. */
+juce::String firstFreeName (const juce::String& name, const juce::String& extension,
+                            const std::function<bool (const juce::String&)>& isTaken);
 
 /** The user folder's file for a preset name: the sanitised name + ".vlpreset". */
 juce::File fileForName (const juce::String& name);

@@ -6,6 +6,8 @@
 // checked strictly here before they become a juce::String, and XML text is
 // checked for what JUCE's parser cannot take.
 
+#include "processor/OutsideFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -91,13 +93,19 @@ inline std::optional<juce::String> textFromOutsideBytes (const void* data, size_
     return juce::String::fromUTF8 (p, (int) size);
 }
 
-/** A file's text, or nothing when it cannot be read or is not strict UTF-8. */
+/** The most bytes of text taken from an outside file or pack entry. A preset is some
+    13 KB and the settings file far less; anything larger is none of ours, and reading
+    it whole could exhaust memory. */
+constexpr size_t maxOutsideTextBytes = 16 * 1024 * 1024;
+
+/** A file's text, or nothing when it is no regular file, holds more than
+    maxOutsideTextBytes, cannot be read or is not strict UTF-8. */
 inline std::optional<juce::String> textFromOutsideFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    const auto bytes = readRegularFile (file, maxOutsideTextBytes);
+    if (! bytes)
         return std::nullopt;
-    return textFromOutsideBytes (bytes.getData(), bytes.getSize());
+    return textFromOutsideBytes (bytes->getData(), bytes->getSize());
 }
 
 /** The deepest element nesting taken from outside. JUCE's parser (and the trees
@@ -105,12 +113,21 @@ inline std::optional<juce::String> textFromOutsideFile (const juce::File& file)
     nested tags would overflow the stack; our own files nest five levels deep. */
 constexpr int maxOutsideXmlDepth = 64;
 
+/** The most work JUCE's parser may be given by one attribute value. It appends to the
+    value once for the text before each reference and once for each reference, every
+    time running over all of the value so far: the work grows with the number of
+    references times the value's length, and a few megabytes of "&lt;" take minutes.
+    Our own values stay far below (a long path written as character references, one per
+    character, comes to some 15 million). */
+constexpr size_t maxOutsideAttributeWork = (size_t) 1 << 26;
+
 /** True when outside XML text may be handed to JUCE's parser: no DOCTYPE,
     ENTITY or other declaration (JUCE expands declared entities without any
     limit, so a few hundred bytes can grow without end), no processing
     instruction but a leading XML declaration (one inside element content sends
-    the parser into an endless loop), and elements nested at most
-    maxOutsideXmlDepth deep.
+    the parser into an endless loop), elements nested at most maxOutsideXmlDepth
+    deep, and no attribute value whose references times its length exceed
+    maxOutsideAttributeWork.
 
     The nesting is counted along the document element with the grammar JUCE's
     parser uses; every construct this check does not follow exactly (names
@@ -261,19 +278,22 @@ inline bool isOutsideXmlParsable (const juce::String& text)
             if (p >= end || (*p != '"' && *p != '\''))
                 return false;
             const char quote = *p++;
+            const char* const valueStart = p;
+            size_t references = 0;
             while (p < end && *p != quote)
             {
                 if (*p == '&')
                 {
                     if (! skipEntity())
                         return false;
+                    ++references;
                 }
                 else
                 {
                     ++p;
                 }
             }
-            if (p >= end)
+            if (p >= end || references * (size_t) (p - valueStart) > maxOutsideAttributeWork)
                 return false;
             ++p;
         }

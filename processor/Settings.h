@@ -3,14 +3,18 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The application settings: one small XML properties file per user, shared by the
-    standalone application and every plug-in instance. Every call opens the file afresh
-    and keeps nothing between calls; message thread only. */
+    standalone application and every plug-in instance. Every call reads the file afresh
+    and keeps nothing between calls; message thread only. The file is read as outside
+    text: one that is no regular file, too large, not strict UTF-8 or XML that JUCE's parser
+    cannot take reads as absent (every key gives its default) and stays on disk as it is
+    until the next write replaces it. */
 namespace bv::settings
 {
 /** Offsets applied to the network timeline are limited to +-100 ms. */
 constexpr double kovOffsetLimitMs = 100.0;
 
-/** The options every access uses: XML, saved only when asked, case-sensitive keys, no process lock. */
+/** The options with which a JUCE PropertiesFile takes the file as it is written here: XML,
+    saved only when asked, case-sensitive keys, no process lock. */
 juce::PropertiesFile::Options fileOptions();
 
 /** <user application data>/Tarvix/Velmora/settings.xml (whether it exists or not). Empty when the

@@ -2,6 +2,7 @@
 // paths turned into entry names, missing samples, and failed writes.
 
 #include "PackTestSupport.h"
+#include "support/OddFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +157,25 @@ TEST_F (PackExport, ALinkedSampleIsPackedAsTheBytesItPointsTo)
     deck.files.slotPaths[0] = link.getFullPathName();
     ASSERT_TRUE (presets::exportPack (deck.tree(), target).wasOk());
     EXPECT_EQ (bvtest::zipEntryText (target, "samples/Kick A - linked.wav"), kick.loadFileAsString());
+}
+
+TEST_F (PackExport, APipeOrDeviceAsASampleIsNotFoundAndExportsNothing)
+{
+    const auto pipe = source.getChildFile ("pipe.wav");
+    const auto zero = source.getChildFile ("zero.wav");
+    ASSERT_TRUE (bvtest::makeFifo (pipe));
+    ASSERT_TRUE (bvtest::makeZeroLink (zero));
+    deck.files.slotPaths[0] = pipe.getFullPathName();
+    deck.files.slicerPath = zero.getFullPathName();
+
+    auto message = std::make_shared<juce::String>();
+    EXPECT_TRUE (bvtest::returnsWithin (
+        std::chrono::seconds (1),
+        [tree = deck.tree(), target = target, message] {
+            *message = presets::exportPack (tree, target).getErrorMessage();
+        },
+        pipe));
+    EXPECT_EQ (*message,
+               "These sample files could not be found:\n" + pipe.getFullPathName() + "\n" + zero.getFullPathName());
+    EXPECT_FALSE (target.exists());
 }

@@ -3,6 +3,7 @@
 
 #include "PackTestSupport.h"
 #include "support/HostileXml.h"
+#include "support/OddFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,84 @@ TEST_F (PackImport, FilesThatAreNoPresetOrPackFailWithTheirNames)
     EXPECT_EQ (bvtest::listTree (home), before);
 }
 
+TEST_F (PackImport, PipesAndDevicesFailAtOnceWithTheirNames)
+{
+    struct Case
+    {
+        const char* fileName;
+        bool pipe;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "fifo.vlpreset", true, "fifo.vlpreset is not a Velmora preset." },
+        { "fifo.vlpack", true, "fifo.vlpack is not a Velmora export." },
+        { "Zero.vlpreset", false, "Zero.vlpreset is not a Velmora preset." },
+        { "Zero.vlpack", false, "Zero.vlpack is not a Velmora export." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        const auto file = downloads.getChildFile (c.fileName);
+        ASSERT_TRUE (c.pipe ? bvtest::makeFifo (file) : bvtest::makeZeroLink (file));
+
+        auto message = std::make_shared<juce::String>();
+        EXPECT_TRUE (bvtest::returnsWithin (
+            std::chrono::seconds (1),
+            [file, message] {
+                bv::PresetListEntry ignored;
+                *message = presets::importPreset (file, ignored).getErrorMessage();
+            },
+            file));
+        EXPECT_EQ (*message, c.message);
+    }
+    EXPECT_FALSE (presets::getUserFolder().exists());
+}
+
+TEST_F (PackImport, LongNamesImportCutToFitAFileName)
+{
+    const auto repeated = [] (int times) {
+        return juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), times);
+    };
+    const auto entryName = "samples/" + repeated (128) + ".wav";
+    const auto pack =
+        bvtest::writeZip (downloads.getChildFile ("Long.vlpack"),
+                          { { entryName, "sample bytes" },
+                            { "preset.vlpreset", bvtest::presetTextWithKickA (repeated (128), entryName) } });
+
+    for (const auto& name : { repeated (77), repeated (77) + " 2" })
+    {
+        SCOPED_TRACE (name.toStdString());
+        ASSERT_EQ (import (pack).getErrorMessage(), "");
+        EXPECT_EQ (entry.name, name);
+        const auto sample =
+            presets::getImportedSamplesFolder().getChildFile (name).getChildFile (repeated (76) + ".wav");
+        EXPECT_EQ (presets::loadPresetFile (entry.file).getChildWithName ("Samples")["a"].toString(),
+                   sample.getFullPathName());
+        EXPECT_EQ (sample.loadFileAsString(), "sample bytes");
+    }
+
+    // A preset file whose name fits on the disk, but not with the temporary file's suffix.
+    const auto file = downloads.getChildFile (repeated (80) + ".vlpreset");
+    {
+        juce::FileOutputStream out (file); // written in place: a temporary file's name would not fit
+        ASSERT_TRUE (out.openedOk());
+        out << "<VelmoraPreset/>";
+    }
+    ASSERT_EQ (import (file).getErrorMessage(), "");
+    EXPECT_EQ (entry.name, repeated (77) + " 3");
+
+    // The free name of a name of 128 characters takes its number in place of its last ones.
+    const auto ascii = juce::String::repeatedString ("k", 128);
+    const auto asciiPack = bvtest::writeZip (downloads.getChildFile ("Ascii.vlpack"),
+                                             { { "preset.vlpreset", bvtest::presetTextWithKickA (ascii, {}) } });
+    ASSERT_TRUE (import (asciiPack).wasOk());
+    auto second = std::make_shared<bv::PresetListEntry>();
+    EXPECT_TRUE (bvtest::returnsWithin (std::chrono::seconds (5),
+                                        [asciiPack, second] { presets::importPreset (asciiPack, *second); }));
+    EXPECT_EQ (second->name, ascii.dropLastCharacters (2) + " 2");
+}
+
 TEST_F (PackImport, HostileSampleEntriesAreRefusedAndWriteNothing)
 {
     // Each name is both the "a" attribute and an entry of the pack. Left to a plain path
@@ -348,6 +427,45 @@ TEST_F (PackImport, EntryNamesUnpackToTheirSanitisedLastPart)
         EXPECT_EQ (expected.loadFileAsString(), "sample bytes");
         presets::getUserFolder().deleteRecursively();
     }
+}
+
+TEST_F (PackImport, EntriesThatCleanToOneNameLandOnFilesOfTheirOwn)
+{
+    struct Case
+    {
+        const char* slot;
+        const char* entryName;
+        const char* fileName;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        { "a", "samples/a:b.wav", "ab.wav", "first" },          { "b", "samples/ab.wav", "ab 2.wav", "second" },
+        { "snare", "samples/sub/ab.wav", "ab 3.wav", "third" }, { "ch", "samples/AB.wav", "AB.wav", "fourth" },
+        { "oh", "samples/a:b.wav", "ab.wav", "first" }, // one entry named twice is unpacked once
+    };
+
+    juce::ValueTree preset ("VelmoraPreset"), samples ("Samples");
+    std::vector<std::pair<juce::String, juce::String>> entries;
+    for (const auto& c : cases)
+    {
+        samples.setProperty (c.slot, c.entryName, nullptr);
+        if (juce::String (c.slot) != "oh")
+            entries.emplace_back (c.entryName, c.bytes);
+    }
+    preset.setProperty ("name", "Clash", nullptr);
+    preset.appendChild (samples, nullptr);
+    entries.emplace_back ("preset.vlpreset", preset.createXml()->toString());
+
+    ASSERT_TRUE (import (bvtest::writeZip (downloads.getChildFile ("Clash.vlpack"), entries)).wasOk());
+    const auto folder = presets::getImportedSamplesFolder().getChildFile ("Clash");
+    const auto stored = presets::loadPresetFile (entry.file).getChildWithName ("Samples");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.slot);
+        EXPECT_EQ (stored[c.slot].toString(), folder.getChildFile (c.fileName).getFullPathName());
+        EXPECT_EQ (folder.getChildFile (c.fileName).loadFileAsString(), c.bytes);
+    }
+    EXPECT_EQ (bvtest::listTree (folder).size(), 4u);
 }
 
 TEST_F (PackImport, PresetsWithDeclarationsOrDeepNestingAreNoPresetAndWriteNothing)

@@ -1,5 +1,7 @@
 // The settings file, always under the test's own temporary HOME.
 #include "processor/Settings.h"
+#include "support/HostileXml.h"
+#include "support/OddFiles.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -145,4 +147,89 @@ TEST (Settings, FailedSaveLosesOnlyTheNewValue)
     EXPECT_FALSE (bs::getFile().exists());
     EXPECT_FALSE (bs::getBool ("showTooltips", false));
     EXPECT_EQ (bvtest::testHome().getChildFile (".config/Tarvix").loadFileAsString(), "not a folder");
+}
+
+TEST (Settings, FilesThatFailTheChecksReadAsAbsentAndStayUntilTheNextSave)
+{
+    // Each would turn the tool tips on, were it read.
+    const std::string on = "<VALUE name=\"showTooltips\" val=\"1\"/>";
+    struct Case
+    {
+        std::string what, bytes;
+    };
+    std::vector<Case> cases {
+        { "300000 nested elements",
+          header.toStdString() + "<PROPERTIES>" + on + juce::String::repeatedString ("<a>", 300000).toStdString()
+              + juce::String::repeatedString ("</a>", 300000).toStdString() + "</PROPERTIES>" },
+        { "bytes that are not UTF-8", "<PROPERTIES>" + on + "<VALUE name=\"x\" val=\"\xff\"/></PROPERTIES>" },
+        { "a value that could not be written back", "<PROPERTIES>" + on + "<VALUE name=\"x\" val=\""
+                                                        + juce::String::repeatedString ("<a>", 100000).toStdString()
+                                                        + "\"/></PROPERTIES>" },
+        { "a value nested deep",
+          "<PROPERTIES>" + on + "<VALUE name=\"x\">" + juce::String::repeatedString ("<a>", 100).toStdString()
+              + juce::String::repeatedString ("</a>", 100).toStdString() + "</VALUE></PROPERTIES>" },
+    };
+    for (auto& c : bvtest::hostileXml ("PROPERTIES"))
+        cases.push_back ({ c.what, c.text.toStdString() });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (settingsFolder().createDirectory());
+        ASSERT_TRUE (bs::getFile().replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        EXPECT_FALSE (bs::getBool ("showTooltips", false));
+        EXPECT_TRUE (bs::getBool ("presetShowFactory", true));
+        EXPECT_EQ (bs::readKovOffsetMs(), 0.0);
+        juce::MemoryBlock after;
+        ASSERT_TRUE (bs::getFile().loadFileAsData (after));
+        EXPECT_TRUE (after == juce::MemoryBlock (c.bytes.data(), c.bytes.size())) << "reading leaves the file as it is";
+
+        // The next write replaces it with a file of that one key.
+        bs::setBool ("kovEnabled", true);
+        EXPECT_TRUE (bs::getBool ("kovEnabled", false));
+        ASSERT_NE (readFile(), nullptr);
+        EXPECT_EQ (readFile()->getNumChildElements(), 1);
+    }
+}
+
+TEST (Settings, APipeOrADeviceAtThePathReadsAsAbsentAtOnce)
+{
+    for (const bool pipe : { true, false })
+    {
+        SCOPED_TRACE (pipe ? "named pipe" : "link to /dev/zero");
+        const auto file = bs::getFile();
+        file.deleteFile();
+        ASSERT_TRUE (pipe ? bvtest::makeFifo (file) : bvtest::makeZeroLink (file));
+
+        auto read = std::make_shared<bool> (true);
+        EXPECT_TRUE (bvtest::returnsWithin (
+            std::chrono::seconds (1), [read] { *read = bs::getBool ("presetShowFactory", false); }, file));
+        EXPECT_FALSE (*read);
+
+        // A write puts a settings file in its place; /dev/zero is left alone.
+        bs::setBool ("showTooltips", true);
+        EXPECT_TRUE (file.existsAsFile() && ! file.isSymbolicLink());
+        EXPECT_TRUE (bs::getBool ("showTooltips", false));
+    }
+}
+
+TEST (Settings, ValuesKeptFromTheFileAreWrittenBackWithoutTrustingTheirXml)
+{
+    // An XML value (as JUCE stores an audio setup) comes back as an element; text that only
+    // looks like nested XML, too deep for the checks, stays text.
+    const auto nested = juce::String::repeatedString ("<a>", 1000);
+    writeFile (header
+               + "<PROPERTIES>"
+                 "<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\"/></VALUE>"
+                 "<VALUE name=\"nested\" val=\""
+               + nested + "\"/></PROPERTIES>");
+
+    bs::setBool ("showTooltips", true);
+    const auto xml = readFile();
+    ASSERT_NE (xml, nullptr);
+    ASSERT_EQ (xml->getNumChildElements(), 3);
+    EXPECT_EQ (xml->getChildElement (0)->getFirstChildElement()->getTagName(), "DEVICESETUP");
+    EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("val"), nested);
+    EXPECT_TRUE (bs::getBool ("showTooltips", false));
 }

@@ -3,6 +3,7 @@
 // (xvfb-run), and skips it when there is no display.
 
 #include "PresetBarTestSupport.h"
+#include "support/OddFiles.h"
 
 namespace presets = bv::presets;
 
@@ -301,5 +302,13 @@ TEST_F (PresetBarWindow, LoadingReportsMissingSamplesAndPresetsThatCannotBeRead)
         answer (waitForAlert (c.alert), "OK");
         EXPECT_EQ (processor->getPresetName(), c.loaded);
     }
+
+    // A named pipe that took a listed preset's place reads as nothing at once.
+    const auto listed = user ("Broken");
+    ASSERT_TRUE (listed.file.deleteFile());
+    ASSERT_TRUE (bvtest::makeFifo (listed.file));
+    bar->loadPreset (listed);
+    answer (waitForAlert ("Could not load preset"), "OK");
+    EXPECT_EQ (processor->getPresetName(), "Lost Kick");
     EXPECT_EQ (processor->getSamplePath (0), "");
 }

@@ -4,6 +4,7 @@
 #include "PresetTestDeck.h"
 #include "processor/SafeXml.h"
 #include "support/HostileXml.h"
+#include "support/OddFiles.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -396,6 +397,25 @@ TEST (PresetFile, DeclarationsAndDeepNestingNeverReachTheParser)
     };
     for (const char* text : refused)
         EXPECT_FALSE (presets::parsePresetText (juce::String::fromUTF8 (text)).isValid()) << text;
+}
+
+TEST (PresetFile, AttributesFullOfReferencesAreRefusedAtOnce)
+{
+    // JUCE's parser takes time that grows with the square of the references in one value.
+    const auto flood = std::make_shared<juce::String> ("<VelmoraPreset name=\""
+                                                       + juce::String::repeatedString ("&lt;", 2000000) + "\"/>");
+    auto parsed = std::make_shared<bool> (true);
+    EXPECT_TRUE (bvtest::returnsWithin (std::chrono::seconds (1),
+                                        [flood, parsed] { *parsed = presets::parsePresetText (*flood).isValid(); }));
+    EXPECT_FALSE (*parsed);
+
+    // A long path of characters written as references, as JUCE writes all but ASCII, is read.
+    const auto path = "/" + juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 1360) + ".wav";
+    juce::ValueTree tree ("VelmoraPreset");
+    tree.setProperty ("name", path, nullptr);
+    const auto text = presets::toPresetText (tree);
+    ASSERT_TRUE (text.contains ("&#38899;"));
+    EXPECT_EQ (presets::parsePresetText (text)["name"].toString(), path);
 }
 
 TEST (PresetFile, BadPresetTextLeavesADefinedState)

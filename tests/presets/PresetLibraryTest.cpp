@@ -3,6 +3,9 @@
 
 #include "PresetTestDeck.h"
 #include "support/HostileXml.h"
+#include "support/OddFiles.h"
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,76 @@ TEST (PresetLibrary, SanitisedNamesAndTheirFiles)
 
     // Long names keep 128 characters.
     EXPECT_EQ (presets::sanitiseName (juce::String::repeatedString ("k", 200)).length(), 128);
+}
+
+TEST (PresetLibrary, LongNamesAreCutToFitAFileNameOnACharacterBoundary)
+{
+    const auto repeated = [] (const char* utf8, int times) {
+        return juce::String::repeatedString (juce::String::fromUTF8 (utf8), times);
+    };
+    const auto cjk = "\xe9\x9f\xb3"; // three bytes
+    struct Case
+    {
+        const char* what;
+        juce::String name, sanitised;
+    };
+    const Case cases[] = {
+        { "128 characters of three bytes", repeated (cjk, 128), repeated (cjk, 77) },
+        { "one byte, then three-byte characters", "a" + repeated (cjk, 100), "a" + repeated (cjk, 77) },
+        { "two-byte characters", repeated ("\xc3\xa9", 128), repeated ("\xc3\xa9", 116) },
+        { "four-byte characters", repeated ("\xf0\x9f\x8e\xb5", 100), repeated ("\xf0\x9f\x8e\xb5", 58) },
+        { "a short extension stays", repeated (cjk, 120) + ".wav", repeated (cjk, 76) + ".wav" },
+        { "a blank at the cut goes", repeated (cjk, 77) + " " + repeated (cjk, 10), repeated (cjk, 77) },
+        { "77 characters fit as they are", repeated (cjk, 77), repeated (cjk, 77) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (presets::sanitiseName (c.name), c.sanitised);
+    }
+
+    // A 128-character name saves (through its temporary file), lists under its cut name and loads.
+    bvtest::PresetTestDeck deck;
+    const auto name = repeated (cjk, 128);
+    ASSERT_TRUE (presets::saveTreeToFile (deck.tree (name), presets::fileForName (name)));
+    const auto list = presets::listUserPresets();
+    ASSERT_EQ (list.size(), 1u);
+    EXPECT_EQ (list[0].name, repeated (cjk, 77));
+    EXPECT_TRUE (presets::loadListedPreset (list[0]).isValid());
+}
+
+TEST (PresetLibrary, FreeNamesCutTheNameBeforeTheirNumberWhereItWouldNotFit)
+{
+    const auto cjk = juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 77);
+    const auto ascii = juce::String::repeatedString ("k", 128);
+    struct Case
+    {
+        juce::String name, extension;
+        int taken;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "Kit", {}, 0, "Kit" },
+        { "Kit", {}, 2, "Kit 3" },
+        { "ab", ".wav", 1, "ab 2.wav" },
+        { cjk, {}, 1, cjk + " 2" },
+        { cjk, {}, 9, cjk.dropLastCharacters (1) + " 10" },
+        { ascii, {}, 9, ascii.dropLastCharacters (3) + " 10" },
+        { ascii.dropLastCharacters (4), ".wav", 1, ascii.dropLastCharacters (6) + " 2.wav" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        juce::StringArray asked;
+        const auto free = presets::firstFreeName (c.name, c.extension, [&] (const juce::String& candidate) {
+            asked.add (candidate);
+            return asked.size() <= c.taken;
+        });
+        EXPECT_EQ (free, c.expected);
+        EXPECT_EQ (presets::sanitiseName (free), free);
+        asked.removeDuplicates (false);
+        EXPECT_EQ (asked.size(), c.taken + 1) << "every candidate differs";
+    }
 }
 
 TEST (PresetLibrary, UserListInNaturalCaseInsensitiveOrder)
@@ -232,6 +305,50 @@ TEST (PresetLibrary, HostileUserPresetsAreListedByNameButLoadAsNothing)
     ASSERT_EQ (list.size(), hostile.size() + 1);
     for (const auto& entry : list)
         EXPECT_EQ (presets::loadListedPreset (entry).isValid(), entry.name == "Good") << entry.name;
+}
+
+TEST (PresetLibrary, OnlyRegularFilesAreListedAndOddEntriesLoadAsNothingAtOnce)
+{
+    const auto folder = presets::getUserFolder();
+    userFile ("Good.vlpreset", "<VelmoraPreset/>");
+    const auto elsewhere = bvtest::testHome().getChildFile ("elsewhere/Kit.vlpreset");
+    ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
+    ASSERT_TRUE (elsewhere.replaceWithText ("<VelmoraPreset/>"));
+    ASSERT_TRUE (elsewhere.createSymbolicLink (folder.getChildFile ("Linked.vlpreset"), true));
+    ASSERT_TRUE (bvtest::makeFifo (folder.getChildFile ("fifo.vlpreset")));
+    ASSERT_TRUE (bvtest::makeZeroLink (folder.getChildFile ("Zero.vlpreset")));
+    ASSERT_TRUE (
+        elsewhere.getSiblingFile ("gone").createSymbolicLink (folder.getChildFile ("Dangling.vlpreset"), true));
+    // A regular file far above the size of any preset, with no byte on the disk.
+    const auto huge = folder.getChildFile ("Huge.vlpreset");
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition ((juce::int64) 64 << 30));
+        out.writeByte ('>');
+    }
+
+    // Listing and stepping see only the regular files (a link to one counts).
+    const auto list = presets::listUserPresets();
+    EXPECT_EQ (namesOf (list), juce::StringArray ({ "Good", "Huge", "Linked" }));
+
+    struct Case
+    {
+        const char* name;
+        bool loads;
+    };
+    const Case cases[] = { { "Good", true },  { "Linked", true }, { "Huge", false },
+                           { "fifo", false }, { "Zero", false },  { "Dangling", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bv::PresetListEntry entry { c.name, folder.getChildFile (juce::String (c.name) + ".vlpreset"), -1 };
+        auto loaded = std::make_shared<std::atomic<bool>> (false);
+        EXPECT_TRUE (bvtest::returnsWithin (
+            std::chrono::seconds (1), [entry, loaded] { loaded->store (presets::loadListedPreset (entry).isValid()); },
+            entry.file));
+        EXPECT_EQ (loaded->load(), c.loads);
+    }
 }
 
 TEST (PresetLibrary, StepIndexTable)

@@ -2,6 +2,7 @@
 // to the standalone application; a plug-in instance changes them only in memory.
 #include "support/TestHelpers.h"
 
+#include "editor/PluginEditor.h"
 #include "netsync/NetworkSync.h"
 #include "processor/Settings.h"
 
@@ -92,4 +93,21 @@ TEST (ProcessorSettings, CueBeforeMainSwapsThePairsButOnlyTheStandaloneStoresIt)
     standalone->setCueBeforeMain (true);
     EXPECT_EQ (stored ("cueBeforeMain"), "1");
     EXPECT_TRUE (bvtest::makeStandalone()->cueBeforeMain.load());
+}
+
+TEST (ProcessorSettings, TheStandaloneAndItsEditorStartOverASettingsFileTheyCannotRead)
+{
+    // 300000 nested elements after two keys: read, it would overflow the parser's stack.
+    const auto file = bv::settings::getFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const auto text = "<PROPERTIES><VALUE name=\"cueBeforeMain\" val=\"1\"/><VALUE name=\"showTooltips\" val=\"1\"/>"
+                      + juce::String::repeatedString ("<a>", 300000) + juce::String::repeatedString ("</a>", 300000)
+                      + "</PROPERTIES>";
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    auto standalone = bvtest::makeStandalone();
+    EXPECT_FALSE (standalone->cueBeforeMain.load());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (standalone->createEditor());
+    EXPECT_FALSE (dynamic_cast<BrumvelAudioProcessorEditor&> (*editor).areTooltipsEnabled());
+    EXPECT_EQ (file.loadFileAsString(), text) << "the file is left as it was";
 }
