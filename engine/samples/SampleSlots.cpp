@@ -25,10 +25,13 @@ std::shared_ptr<const SampleData> makeBuiltInKick()
     return kick;
 }
 
-std::shared_ptr<const SampleData> readSampleFile (juce::AudioFormatManager& formats, const juce::File& file)
+std::shared_ptr<const SampleData> readSampleFile (juce::AudioFormatManager& formats, const juce::File& file,
+                                                  juce::String* error)
 {
     constexpr double maxSeconds = 10.0;
-    auto audio = readAudioFile (formats, file, maxSeconds, INT_MAX);
+    auto audio = readAudioFile (formats, file, maxSeconds, maxSampleFileChannels);
+    if (error != nullptr)
+        *error = audio.error;
     const int n = audio.buffer.getNumSamples();
     if (n < 1)
         return nullptr;
@@ -40,20 +43,24 @@ std::shared_ptr<const SampleData> readSampleFile (juce::AudioFormatManager& form
     }
     catch (const std::bad_alloc&)
     {
+        if (error != nullptr)
+            *error = sampleMemoryError;
         return nullptr;
     }
     data->sampleRate = audio.sampleRate;
 
+    // The mean of the channels, summed in double so that loud float files cannot
+    // overflow (for one or two channels this is exactly the float mean).
     auto& s = data->samples;
     const int channels = audio.buffer.getNumChannels();
-    for (int ch = 0; ch < channels; ++ch)
+    const auto* const* src = audio.buffer.getArrayOfReadPointers();
+    for (int i = 0; i < n; ++i)
     {
-        const float* src = audio.buffer.getReadPointer (ch);
-        for (int i = 0; i < n; ++i)
-            s[(size_t) i] += src[i];
+        double sum = 0.0;
+        for (int ch = 0; ch < channels; ++ch)
+            sum += src[ch][i];
+        s[(size_t) i] = (float) (sum / channels);
     }
-    for (auto& v : s)
-        v /= (float) channels;
 
     // Leading near-silence goes; a file that never gets loud enough stays whole.
     const auto first = std::find_if (s.begin(), s.end(), [] (float v) { return std::abs (v) >= 0.001f; });
@@ -83,12 +90,12 @@ SampleBank::SampleBank (juce::AudioFormatManager& formats) : formatManager (form
         resetSampleSlot (slot);
 }
 
-bool SampleBank::loadSample (int slot, const juce::File& file)
+bool SampleBank::loadSample (int slot, const juce::File& file, juce::String* error)
 {
     if (slot < 0 || slot >= numSampleSlots)
         return false;
 
-    auto data = dsp::readSampleFile (formatManager, file);
+    auto data = dsp::readSampleFile (formatManager, file, error);
     if (data == nullptr)
         return false;
 
@@ -154,9 +161,9 @@ SampleBank::Paths SampleBank::getPaths() const
 }
 
 //==============================================================================
-bool SampleBank::loadSliceSample (const juce::File& file)
+bool SampleBank::loadSliceSample (const juce::File& file, juce::String* error)
 {
-    auto data = dsp::readSliceFile (formatManager, file);
+    auto data = dsp::readSliceFile (formatManager, file, error);
     if (data == nullptr)
         return false;
 

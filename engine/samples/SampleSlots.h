@@ -32,9 +32,10 @@ namespace dsp
 std::shared_ptr<const SampleData> makeBuiltInKick();
 
 /** Reads at most ten seconds mixed to mono, trims leading near-silence (below 0.001)
-    and divides by the peak when that exceeds 1. Null when no reader can be made for
-    the file or it holds no samples. */
-std::shared_ptr<const SampleData> readSampleFile (juce::AudioFormatManager& formats, const juce::File& file);
+    and divides by the peak when that exceeds 1. Null, with the reason in error when
+    given, when the file cannot be read (see readAudioFile). */
+std::shared_ptr<const SampleData> readSampleFile (juce::AudioFormatManager& formats, const juce::File& file,
+                                                  juce::String* error = nullptr);
 } // namespace dsp
 
 /** The name a loaded slot sample shows: its file name without the extension. */
@@ -58,9 +59,9 @@ public:
     //==============================================================================
     // Slots (message thread)
 
-    /** Reads the file into the slot. False, with the slot left as it was, when the
-        slot index is out of range, no reader can be made or the file holds no samples. */
-    bool loadSample (int slot, const juce::File& file);
+    /** Reads the file into the slot. False, with the slot left as it was and the reason
+        in error when given, when the slot index is out of range or the file cannot be read. */
+    bool loadSample (int slot, const juce::File& file, juce::String* error = nullptr);
 
     /** Swaps in new data (may be null) with its name and path; the old sample is
         released after the locks are left. Out-of-range slots are ignored. */
@@ -79,8 +80,9 @@ public:
     // Slicer (message thread)
 
     /** Reads the loop, installs it and slices it (transients, else 8 equal slices).
-        False, with the slicer left as it was, when the file cannot be read. */
-    bool loadSliceSample (const juce::File& file);
+        False, with the slicer left as it was and the reason in error when given, when
+        the file cannot be read. */
+    bool loadSliceSample (const juce::File& file, juce::String* error = nullptr);
 
     /** No loop, empty name and path, no slice points. */
     void clearSliceSample();

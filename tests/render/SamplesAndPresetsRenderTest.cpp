@@ -2,8 +2,10 @@
 // rendered through the whole processor.
 
 #include "RenderRig.h"
+#include "support/RawAudio.h"
 
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -282,4 +284,26 @@ TEST (SamplesThroughProcessor, SliceLevelScalesTheSliceHit)
     EXPECT_NEAR (peaks[0], 0.5 * 100.0 / 127.0, 0.01);
     EXPECT_NEAR (peaks[1] / peaks[0], std::pow (10.0, -36.0 / 20.0), 1e-3);
     EXPECT_NEAR (peaks[2] / peaks[0], std::pow (10.0, 6.0 / 20.0), 1e-2);
+}
+
+TEST (SamplesThroughProcessor, NonFiniteValuesInASampleFileLeaveEveryOutputFinite)
+{
+    // A kick layer and the snare play a float file holding NaN and infinity among its tone.
+    auto tone = sine (200.0, 0.3, fs, 0.8f);
+    for (size_t i = 100; i < tone.size(); i += 997)
+        tone[i] = (i / 997) % 3 == 0   ? std::numeric_limits<float>::quiet_NaN()
+                  : (i / 997) % 3 == 1 ? std::numeric_limits<float>::infinity()
+                                       : -std::numeric_limits<float>::infinity();
+    const auto file = bvtest::writeFloatWav (bvtest::testHome().getChildFile ("nan.wav"), tone, 1, (juce::uint32) fs);
+
+    Rig rig (bvtest::makeStandalone(), fs, 512);
+    ASSERT_TRUE (rig->loadSample (0, file));
+    ASSERT_TRUE (rig->loadSample (2, file));
+    setParam (*rig, "kA_type", 0.0f); // the sample
+    setParam (*rig, "snSmp", 1.0f);
+    rig.render ((int) fs, { noteOn (0, 0, 1, 36, 120), noteOn (10, 0, 1, 38, 120) });
+
+    EXPECT_TRUE (allFinite (rig.left) && allFinite (rig.right));
+    EXPECT_GT (peak (rig.left, 0, 5000), 0.05f); // the kick sounds
+    EXPECT_GT (peak (rig.left, 10 * 512, 10 * 512 + 5000), 0.05f); // and the snare after it
 }
