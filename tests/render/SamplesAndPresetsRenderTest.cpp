@@ -92,8 +92,8 @@ TEST (SamplesThroughProcessor, SnareSamplePlaysWhenSampleModeIsOn)
 
 TEST (SamplesThroughProcessor, SampleModeSnarePlaysSynthesisedWhileTheLockIsHeldElsewhere)
 {
-    // The block whose one try of the lock fails plays the synthesised snare, exactly
-    // as a snare without sample mode would.
+    // A block that loses its try of the lock before any block has taken the samples
+    // plays the synthesised snare, exactly as a snare without sample mode would.
     Rig synthesised (bvtest::makeStandalone(), fs, 512);
     synthesised.captureTracks = true;
     synthesised.render (512, { noteOn (0, 0, 1, 38, 100) });
@@ -113,6 +113,36 @@ TEST (SamplesThroughProcessor, SampleModeSnarePlaysSynthesisedWhileTheLockIsHeld
     rig.clearMeasurements();
     rig.render (4096, { noteOn (rig.blockCount, 0, 1, 38, 100) });
     EXPECT_GT (toneFraction (rig.tracks[bv::snare], 0, 4096, 1000.0, fs), 0.3);
+}
+
+TEST (SamplesThroughProcessor, BlocksThatLoseTheLockPlayOnWhatIsSounding)
+{
+    // A kick sample layer, a sample-mode snare hit and a slice sound when a loader holds
+    // the lock for two blocks: those blocks play on exactly as with the lock free.
+    const auto render = [] (bool holdLock) {
+        Rig rig (bvtest::makeStandalone(), fs, 512);
+        rig->loadSample (2, writeToneSample ("snare.wav", 1000.0));
+        loadToneLoop (*rig);
+        setParam (*rig, "kA_type", 0.0f); // the built-in kick sample
+        setParam (*rig, "snSmp", 1.0f);
+        setParam (*rig, "snBodyDec", 0.8f); // the whole sample
+        std::unique_ptr<LockHolder> holder;
+        rig.render (
+            8 * 512, { noteOn (0, 0, 1, 36, 100), noteOn (0, 0, 1, 38, 100), noteOn (0, 0, 3, 36, 100) },
+            [&] (int index, int) {
+                if (holdLock && index == 2)
+                    holder = std::make_unique<LockHolder> (rig->getSampleBank().sampleLock);
+            },
+            [&] (int index, int) {
+                if (index == 3)
+                    holder.reset();
+            });
+        return rig.left;
+    };
+
+    const auto lockFree = render (false);
+    ASSERT_GT (peak (lockFree, 2 * 512, 4 * 512), 0.05f);
+    EXPECT_EQ (firstDifference (render (true), lockFree), lockFree.size());
 }
 
 TEST (SamplesThroughProcessor, SlicesPlayAtSequencerStepsWithTheirTune)
