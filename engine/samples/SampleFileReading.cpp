@@ -56,8 +56,9 @@ ReadAudio readAudioFile (juce::AudioFormatManager& formats, const juce::File& fi
             return refusal ("its header claims more audio than the file holds");
     }
 
+    // A mono file counts as two channels: the slicer plays it on both.
     const int channels = std::clamp ((int) fileChannels, 1, maxChannels);
-    if (wanted * channels > (double) maxSampleFileValues)
+    if (wanted * std::max (channels, 2) > (double) maxSampleFileValues)
         return refusal ("it is longer than can be loaded (at most 60 seconds of stereo at 192 kHz)");
 
     const int numSamples = (int) wanted;

@@ -11,8 +11,8 @@ namespace bv::dsp
     more is no sample of ours; and a frame larger than a reader's buffer would stall it. */
 constexpr int maxSampleFileChannels = 8;
 
-/** The most sample values one load reads: sixty seconds of stereo at 192 kHz. Imported
-    pack samples are bounded by the same amount. */
+/** The most sample values one load reads: sixty seconds of stereo at 192 kHz, a mono
+    file counting as two channels. Imported pack samples are bounded by the same amount. */
 constexpr juce::int64 maxSampleFileValues = (juce::int64) 60 * 192000 * 2;
 
 /** The reason given when the memory for a sample cannot be had. */

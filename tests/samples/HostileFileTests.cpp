@@ -77,6 +77,12 @@ TEST_F (HostileFixture, HeadersThatCannotBeTrueAreRefusedAtOnceWithTheirReason)
         EXPECT_EQ (bank.getSample (bv::sampleSlotSnare), slot);
         EXPECT_EQ (bank.getSliceSample(), loop);
     }
+
+    // A mono loop fills both channels of the slicer, so it counts twice.
+    juce::String error;
+    EXPECT_FALSE (
+        bank.loadSliceSample (write ("mono.flac", bvtest::makeFlacHeaderOnly (1000000, 1, 12000000)), &error));
+    EXPECT_TRUE (error.contains ("longer than can be loaded")) << error;
 }
 
 TEST_F (HostileFixture, EightChannelsAndHeadersWithinTheFileStillLoad)
