@@ -66,11 +66,11 @@ inline juce::File writeFloatWav (const juce::File& file, const std::vector<float
 }
 
 /** The hostile headers that once hung the loader or cost it gigabytes. */
-inline RawWav manyChannelWav (int channels = 2881)
+inline RawWav manyChannelWav (int channels = 2881, int frames = 10)
 {
     RawWav w;
     w.channels = channels;
-    w.payload.setSize ((size_t) channels * 2 * 10, true); // ten silent frames
+    w.payload.setSize ((size_t) (channels * 2 * frames), true); // silent frames
     return w;
 }
 
