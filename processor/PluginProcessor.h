@@ -107,11 +107,18 @@ public:
     void setPresetFile (const juce::File& file) { presetFile = file; }
 
     // Samples and slicer -------------------------------------------------------------
-    bool loadSample (int slot, const juce::File& file) { return samples.loadSample (slot, file); }
+    /** False, with the slot as it was and the reason in error when given, when the file cannot be read. */
+    bool loadSample (int slot, const juce::File& file, juce::String* error = nullptr)
+    {
+        return samples.loadSample (slot, file, error);
+    }
     void resetSampleSlot (int slot) { samples.resetSampleSlot (slot); }
     juce::String getSampleName (int slot) const { return samples.getSampleName (slot); }
     juce::String getSamplePath (int slot) const { return samples.getSamplePath (slot); }
-    bool loadSliceSample (const juce::File& file) { return samples.loadSliceSample (file); }
+    bool loadSliceSample (const juce::File& file, juce::String* error = nullptr)
+    {
+        return samples.loadSliceSample (file, error);
+    }
     void clearSliceSample() { samples.clearSliceSample(); }
     std::vector<int> getSlicePoints() const { return samples.getSlicePoints(); }
     void setSlicePoints (const std::vector<int>& points) { samples.setSlicePoints (points); }

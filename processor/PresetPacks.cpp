@@ -1,6 +1,8 @@
 #include "processor/PresetPacks.h"
 #include "processor/SafeXml.h"
 
+#include "engine/samples/SampleFileReading.h"
+
 #include <optional>
 #include <vector>
 
@@ -29,11 +31,11 @@ const juce::String samplesFolderPrefix { "samples/" };
 constexpr int packCompressionLevel = 6;
 constexpr int packWriteBufferSize = 32768;
 
-// The most a sample loader can use is the slicer's sixty seconds of two
-// channels; at 192 kHz in 32-bit samples that is some 92 MB. A sample entry
-// may be that large plus room for the file's own headers and tags; anything
-// larger is no sample of a preset and could fill the disk.
-constexpr juce::int64 maxSampleEntryBytes = (juce::int64) 60 * 2 * 192000 * 4 + 8 * 1024 * 1024;
+// The most a sample loader reads is sixty seconds of two channels at 192 kHz;
+// in 32-bit samples that is some 92 MB. A sample entry may be that large plus
+// room for the file's own headers and tags; anything larger is no sample of a
+// preset and could fill the disk.
+constexpr juce::int64 maxSampleEntryBytes = bv::dsp::maxSampleFileValues * 4 + 8 * 1024 * 1024;
 
 /** The time to hand the ZIP builder for an entry that should carry t. JUCE 7 stores the
         seconds field unhalved (ZIP counts two-second steps), so a time of 51 s would come

@@ -41,9 +41,10 @@ home="$(mktemp -d "${TMPDIR:-/tmp}/velmora-fuzz-home-XXXXXX")"
 trap 'rm -rf "$home"' EXIT
 export HOME="$home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_DOCUMENTS_DIR XDG_MUSIC_DIR
-# Stop on the first report of either sanitizer, so libFuzzer keeps the input that caused it.
+# Stop on the first report of either sanitizer, so libFuzzer keeps the input that caused it;
+# tests/fuzz/ubsan.supp names the reports in JUCE's own code that are known and left alone.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:abort_on_error=1:print_stacktrace=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:abort_on_error=1:print_stacktrace=1:suppressions=$here/tests/fuzz/ubsan.supp}"
 
 failed=()
 for name in "${targets[@]}"; do

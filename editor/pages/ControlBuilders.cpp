@@ -67,13 +67,13 @@ void BrumvelAudioProcessorEditor::chooseSampleFile (int slot)
 
 bool BrumvelAudioProcessorEditor::loadSampleFile (int slot, const juce::File& file)
 {
-    if (processor.loadSample (slot, file))
+    juce::String error;
+    if (processor.loadSample (slot, file, &error))
     {
         updateKickLayerControls();
         return true;
     }
-    bv::showWarning (this, "Velmora",
-                     "Could not load " + file.getFileName() + ": the file is missing or not a readable audio file.");
+    bv::showWarning (this, "Velmora", "Could not load " + file.getFileName() + ": " + error + ".");
     return false;
 }
 

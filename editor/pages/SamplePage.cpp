@@ -152,10 +152,9 @@ void BrumvelAudioProcessorEditor::updateSlicerInfo()
 
 void BrumvelAudioProcessorEditor::loadSlicerFile (const juce::File& file)
 {
-    if (! processor.loadSliceSample (file))
-        bv::showWarning (this, "Velmora",
-                         "Could not load " + file.getFullPathName()
-                             + ": it is not a WAV, AIFF or MP3 file that can be read.");
+    juce::String error;
+    if (! processor.loadSliceSample (file, &error))
+        bv::showWarning (this, "Velmora", "Could not load " + file.getFullPathName() + ": " + error + ".");
     updateSlicerInfo();
 }
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace bv
 {
@@ -25,10 +26,13 @@ std::shared_ptr<const SampleData> makeBuiltInKick()
     return kick;
 }
 
-std::shared_ptr<const SampleData> readSampleFile (juce::AudioFormatManager& formats, const juce::File& file)
+std::shared_ptr<const SampleData> readSampleFile (juce::AudioFormatManager& formats, const juce::File& file,
+                                                  juce::String* error)
 {
     constexpr double maxSeconds = 10.0;
-    auto audio = readAudioFile (formats, file, maxSeconds, INT_MAX);
+    auto audio = readAudioFile (formats, file, maxSeconds, maxSampleFileChannels);
+    if (error != nullptr)
+        *error = audio.error;
     const int n = audio.buffer.getNumSamples();
     if (n < 1)
         return nullptr;
@@ -40,20 +44,24 @@ std::shared_ptr<const SampleData> readSampleFile (juce::AudioFormatManager& form
     }
     catch (const std::bad_alloc&)
     {
+        if (error != nullptr)
+            *error = sampleMemoryError;
         return nullptr;
     }
     data->sampleRate = audio.sampleRate;
 
+    // The mean of the channels, summed in double so that loud float files cannot
+    // overflow (for one or two channels this is exactly the float mean).
     auto& s = data->samples;
     const int channels = audio.buffer.getNumChannels();
-    for (int ch = 0; ch < channels; ++ch)
+    const auto* const* src = audio.buffer.getArrayOfReadPointers();
+    for (int i = 0; i < n; ++i)
     {
-        const float* src = audio.buffer.getReadPointer (ch);
-        for (int i = 0; i < n; ++i)
-            s[(size_t) i] += src[i];
+        double sum = 0.0;
+        for (int ch = 0; ch < channels; ++ch)
+            sum += src[ch][i];
+        s[(size_t) i] = (float) (sum / channels);
     }
-    for (auto& v : s)
-        v /= (float) channels;
 
     // Leading near-silence goes; a file that never gets loud enough stays whole.
     const auto first = std::find_if (s.begin(), s.end(), [] (float v) { return std::abs (v) >= 0.001f; });
@@ -83,12 +91,12 @@ SampleBank::SampleBank (juce::AudioFormatManager& formats) : formatManager (form
         resetSampleSlot (slot);
 }
 
-bool SampleBank::loadSample (int slot, const juce::File& file)
+bool SampleBank::loadSample (int slot, const juce::File& file, juce::String* error)
 {
     if (slot < 0 || slot >= numSampleSlots)
         return false;
 
-    auto data = dsp::readSampleFile (formatManager, file);
+    auto data = dsp::readSampleFile (formatManager, file, error);
     if (data == nullptr)
         return false;
 
@@ -102,16 +110,39 @@ void SampleBank::installSample (int slot, std::shared_ptr<const dsp::SampleData>
     if (slot < 0 || slot >= numSampleSlots)
         return;
 
+    swapIn (slotSamples[slot], std::move (data));
+    const juce::ScopedLock sl (sampleInfoLock);
+    slotNames[slot] = name;
+    slotPaths[slot] = path;
+}
+
+template <typename Sample>
+void SampleBank::swapIn (std::shared_ptr<const Sample>& target, std::shared_ptr<const Sample> data)
+{
+    std::vector<std::shared_ptr<const void>> released;
     {
-        const SpinLock::ScopedLock sl (sampleLock);
-        std::swap (slotSamples[slot], data);
+        const juce::ScopedLock rl (retiredLock);
+        BlockSamples held;
+        {
+            const SpinLock::ScopedLock sl (sampleLock);
+            std::swap (target, data);
+            held = heldByAudio;
+        }
+        if (data != nullptr)
+            retired.push_back (std::move (data));
+
+        // The audio thread only ever takes pointers that are current, which retired ones
+        // are not: one it did not hold just now, it will never hold again.
+        const auto isHeld = [&held] (const std::shared_ptr<const void>& r) {
+            const void* p = r.get();
+            return p == held.slice
+                   || std::find (std::begin (held.slots), std::end (held.slots), p) != std::end (held.slots);
+        };
+        const auto firstFree = std::partition (retired.begin(), retired.end(), isHeld);
+        released.assign (std::make_move_iterator (firstFree), std::make_move_iterator (retired.end()));
+        retired.erase (firstFree, retired.end());
     }
-    {
-        const juce::ScopedLock sl (sampleInfoLock);
-        slotNames[slot] = name;
-        slotPaths[slot] = path;
-    }
-    // data now holds the previous sample and is released here, outside both locks.
+    // The replaced samples the audio thread has left are freed here, outside every lock.
 }
 
 void SampleBank::resetSampleSlot (int slot)
@@ -154,9 +185,9 @@ SampleBank::Paths SampleBank::getPaths() const
 }
 
 //==============================================================================
-bool SampleBank::loadSliceSample (const juce::File& file)
+bool SampleBank::loadSliceSample (const juce::File& file, juce::String* error)
 {
-    auto data = dsp::readSliceFile (formatManager, file);
+    auto data = dsp::readSliceFile (formatManager, file, error);
     if (data == nullptr)
         return false;
 
@@ -174,17 +205,11 @@ void SampleBank::installSliceSample (std::shared_ptr<const dsp::SliceSample> dat
                                      const juce::String& path, const std::vector<int>& points)
 {
     const int length = data != nullptr ? data->getNumFrames() : 0;
-    {
-        const SpinLock::ScopedLock sl (sampleLock);
-        std::swap (sliceSample, data);
-    }
-    {
-        const juce::ScopedLock sl (sampleInfoLock);
-        sliceName = name;
-        slicePath = path;
-        slices.store (normaliseSlicePoints (points, length));
-    }
-    // data now holds the previous loop and is released here, outside both locks.
+    swapIn (sliceSample, std::move (data));
+    const juce::ScopedLock sl (sampleInfoLock);
+    sliceName = name;
+    slicePath = path;
+    slices.store (normaliseSlicePoints (points, length));
 }
 
 std::shared_ptr<const dsp::SliceSample> SampleBank::getSliceSample() const
@@ -217,14 +242,17 @@ void SampleBank::setSlicePoints (const std::vector<int>& points)
 //==============================================================================
 BlockSamples SampleBank::beginBlock() noexcept
 {
-    BlockSamples block;
+    // A lost try plays on with what the voices already had: the samples of the last
+    // block that won, which a loader keeps alive until a block has won again.
     if (! sampleLock.tryEnterUnlessWaitedFor())
-        return block;
+        return heldByAudio;
 
-    block.locked = true;
     for (int slot = 0; slot < numSampleSlots; ++slot)
-        block.slots[slot] = slotSamples[slot].get();
-    block.slice = sliceSample.get();
+        heldByAudio.slots[slot] = slotSamples[slot].get();
+    heldByAudio.slice = sliceSample.get();
+
+    auto block = heldByAudio;
+    block.locked = true;
     return block;
 }
 

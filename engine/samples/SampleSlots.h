@@ -8,11 +8,13 @@
 // - sampleLock (spin lock) guards the six sample pointers. Other threads hold it
 //   only for a pointer swap or copy; the audio thread tries it once per block
 //   (ScopedBlockSamples) and, when it wins, holds it until the block's render ends.
+//   A block that loses the try plays on with the pointers of the last block that won
+//   it, so a load never cuts what is sounding.
+// - A replaced sample is kept until the audio thread no longer holds it, then
+//   released by the thread that replaces a later one, after every lock is left: the
+//   audio thread never frees, allocates or waits for one.
 // - sampleInfoLock guards the names and paths (and serialises slice-point stores);
-//   the audio thread never takes it.
-// - A replaced sample is released after both locks are left, so the audio thread
-//   never frees one.
-// No member takes both locks at once.
+//   the audio thread never takes it. No member takes it together with sampleLock.
 
 #include "engine/samples/SampleData.h"
 #include "engine/samples/Slicer.h"
@@ -32,15 +34,17 @@ namespace dsp
 std::shared_ptr<const SampleData> makeBuiltInKick();
 
 /** Reads at most ten seconds mixed to mono, trims leading near-silence (below 0.001)
-    and divides by the peak when that exceeds 1. Null when no reader can be made for
-    the file or it holds no samples. */
-std::shared_ptr<const SampleData> readSampleFile (juce::AudioFormatManager& formats, const juce::File& file);
+    and divides by the peak when that exceeds 1. Null, with the reason in error when
+    given, when the file cannot be read (see readAudioFile). */
+std::shared_ptr<const SampleData> readSampleFile (juce::AudioFormatManager& formats, const juce::File& file,
+                                                  juce::String* error = nullptr);
 } // namespace dsp
 
 /** The name a loaded slot sample shows: its file name without the extension. */
 juce::String getSampleDisplayName (const juce::File& file);
 
-/** The sample pointers one block renders with; all null when the block lost the try. */
+/** The sample pointers one block renders with: the bank's when the block won the try
+    (locked), else those of the last block that won it (none before the first). */
 struct BlockSamples
 {
     const dsp::SampleData* slots[numSampleSlots] {};
@@ -58,12 +62,12 @@ public:
     //==============================================================================
     // Slots (message thread)
 
-    /** Reads the file into the slot. False, with the slot left as it was, when the
-        slot index is out of range, no reader can be made or the file holds no samples. */
-    bool loadSample (int slot, const juce::File& file);
+    /** Reads the file into the slot. False, with the slot left as it was and the reason
+        in error when given, when the slot index is out of range or the file cannot be read. */
+    bool loadSample (int slot, const juce::File& file, juce::String* error = nullptr);
 
     /** Swaps in new data (may be null) with its name and path; the old sample is
-        released after the locks are left. Out-of-range slots are ignored. */
+        released once the audio thread has left it. Out-of-range slots are ignored. */
     void installSample (int slot, std::shared_ptr<const dsp::SampleData> data, const juce::String& name,
                         const juce::String& path);
 
@@ -79,8 +83,9 @@ public:
     // Slicer (message thread)
 
     /** Reads the loop, installs it and slices it (transients, else 8 equal slices).
-        False, with the slicer left as it was, when the file cannot be read. */
-    bool loadSliceSample (const juce::File& file);
+        False, with the slicer left as it was and the reason in error when given, when
+        the file cannot be read. */
+    bool loadSliceSample (const juce::File& file, juce::String* error = nullptr);
 
     /** No loop, empty name and path, no slice points. */
     void clearSliceSample();
@@ -110,7 +115,8 @@ public:
     // Audio thread
 
     /** One try of the sample lock. When won, fills the pointers and keeps the lock
-        until endBlock; when lost, every pointer is null. Never waits. */
+        until endBlock; when lost, gives the pointers of the last block that won it.
+        Never waits. */
     BlockSamples beginBlock() noexcept;
     void endBlock (const BlockSamples& block) noexcept;
 
@@ -139,6 +145,11 @@ public:
     juce::CriticalSection sampleInfoLock;
 
 private:
+    /** Swaps data into target and hands the replaced sample to the retired list, then
+        releases every retired sample that the audio thread no longer holds. */
+    template <typename Sample>
+    void swapIn (std::shared_ptr<const Sample>& target, std::shared_ptr<const Sample> data);
+
     void installSliceSample (std::shared_ptr<const dsp::SliceSample> data, const juce::String& name,
                              const juce::String& path, const std::vector<int>& points);
 
@@ -150,6 +161,14 @@ private:
     std::shared_ptr<const dsp::SliceSample> sliceSample;
     juce::String sliceName, slicePath;
     SliceList slices;
+
+    // The pointers of the last block that won the try: written by the audio thread
+    // only while it holds sampleLock, read by other threads only while they hold it.
+    BlockSamples heldByAudio;
+    // Replaced samples that heldByAudio may still point at (at most one a pointer).
+    // Guarded by retiredLock, which is taken before sampleLock and never by the audio thread.
+    juce::CriticalSection retiredLock;
+    std::vector<std::shared_ptr<const void>> retired;
 
     JUCE_DECLARE_NON_COPYABLE (SampleBank)
 };

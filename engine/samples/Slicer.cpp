@@ -159,10 +159,13 @@ std::vector<int> detectSlices (const SliceSample& sample, float sensitivity)
     return result;
 }
 
-std::shared_ptr<const SliceSample> readSliceFile (juce::AudioFormatManager& formats, const juce::File& file)
+std::shared_ptr<const SliceSample> readSliceFile (juce::AudioFormatManager& formats, const juce::File& file,
+                                                  juce::String* error)
 {
     constexpr double maxSeconds = 60.0;
     auto audio = readAudioFile (formats, file, maxSeconds, 2);
+    if (error != nullptr)
+        *error = audio.error;
     if (audio.buffer.getNumSamples() < 1)
         return nullptr;
 
@@ -177,6 +180,8 @@ std::shared_ptr<const SliceSample> readSliceFile (juce::AudioFormatManager& form
     }
     catch (const std::bad_alloc&)
     {
+        if (error != nullptr)
+            *error = sampleMemoryError;
         return nullptr;
     }
     sample->sampleRate = audio.sampleRate;

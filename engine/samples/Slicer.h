@@ -57,9 +57,10 @@ std::vector<int> makeEqualSlices (int length, int count);
 std::vector<int> detectSlices (const SliceSample& sample, float sensitivity);
 
 /** Reads at most sixty seconds of up to two channels (a mono file fills both),
-    divided by its peak when that exceeds 1. Null when no reader can be made for the
-    file or it holds no samples. */
-std::shared_ptr<const SliceSample> readSliceFile (juce::AudioFormatManager& formats, const juce::File& file);
+    divided by its peak when that exceeds 1. Null, with the reason in error when given,
+    when the file cannot be read (see readAudioFile). */
+std::shared_ptr<const SliceSample> readSliceFile (juce::AudioFormatManager& formats, const juce::File& file,
+                                                  juce::String* error = nullptr);
 
 /** The slice points a freshly loaded loop gets: its transients, or 8 equal slices
     when detection finds fewer than two points. */

@@ -93,3 +93,70 @@ TEST (Concurrency, RenderingWhileTheMessageThreadEdits)
     EXPECT_GT (blocks.load(), 10);
     EXPECT_TRUE (finite.load());
 }
+
+TEST (Concurrency, SwappingSamplesWhileTheyPlayCutsNothing)
+{
+    // A sample-mode snare hit and a slice ring (retriggered every 64 blocks) while another
+    // thread swaps in fresh copies of the very files they play, 150 times. Blocks are
+    // rendered back to back, so a swap that waits for the lock makes the next block lose
+    // its try. The output must be the same render without swaps: no block falls silent.
+    constexpr double rate = 48000.0;
+    constexpr int block = 256, retrigger = 64, swaps = 150;
+    const auto home = bvtest::testHome();
+    const auto hit = writeTestWav (home.getChildFile ("hit.wav"), 8000, 8000.0, 220.0f);
+    const auto loop = writeTestWav (home.getChildFile ("loop.wav"), 64000, 8000.0, 330.0f); // 8 equal slices of 1 s
+
+    const auto render = [&] (bool swapping, int blocks) {
+        auto p = bvtest::makeStandalone();
+        p->setRateAndBufferSizeDetails (rate, block);
+        p->prepareToPlay (rate, block);
+        p->setParameterFromUi ("snSmp", 1.0f);
+        p->setParameterFromUi ("snBodyDec", 0.8f); // the whole sample
+        EXPECT_TRUE (p->loadSample (2, hit));
+        EXPECT_TRUE (p->loadSliceSample (loop));
+
+        std::atomic<bool> done { ! swapping };
+        std::thread swapper;
+        if (swapping)
+            swapper = std::thread ([&] {
+                for (int i = 0; i < swaps; ++i)
+                    EXPECT_TRUE (i % 2 == 0 ? p->loadSample (2, hit) : p->loadSliceSample (loop));
+                done = true;
+            });
+
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocks || ! done.load(); ++b)
+        {
+            midi.clear();
+            if (b % retrigger == 0)
+            {
+                midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100), 0);
+                midi.addEvent (juce::MidiMessage::noteOn (3, 36, (juce::uint8) 100), 0);
+            }
+            p->processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+        }
+        if (swapper.joinable())
+            swapper.join();
+        return out;
+    };
+
+    const auto swapped = render (true, 2 * retrigger);
+    const auto reference = render (false, (int) swapped.size() / block);
+    ASSERT_EQ (swapped.size(), reference.size());
+
+    for (size_t start = 0; start < reference.size(); start += block)
+    {
+        float ref = 0.0f, got = 0.0f;
+        for (size_t i = start; i < start + block; ++i)
+        {
+            ref = std::max (ref, std::abs (reference[i]));
+            got = std::max (got, std::abs (swapped[i]));
+        }
+        ASSERT_GT (ref, 0.01f) << "block " << start / block; // the reference sounds throughout
+        ASSERT_EQ (got, ref) << "block " << start / block;
+    }
+    EXPECT_EQ (swapped, reference);
+}

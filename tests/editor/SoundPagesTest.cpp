@@ -6,6 +6,7 @@
 #include "editor/displays/HitDisplay.h"
 #include "editor/displays/KickLayerDisplay.h"
 #include "panels/midilearn/LearnTarget.h"
+#include "support/RawAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -359,4 +360,10 @@ TEST (SoundPages, LoadAndInitShowTheLayersSampleName)
     EXPECT_EQ (alerts.alerts[0].title, "Velmora");
     EXPECT_TRUE (alerts.alerts[0].message.startsWith ("Could not load ")) << alerts.alerts[0].message;
     EXPECT_EQ (o.processor->getSampleName (0), "Built-in Kick");
+
+    // A file with more channels than a sample may have: the alert says how many may.
+    const auto wide = bvtest::writeRawWav (bvtest::testHome().getChildFile ("wide.wav"), bvtest::manyChannelWav (12));
+    EXPECT_FALSE (o.editor->loadSampleFile (0, wide));
+    ASSERT_EQ (alerts.alerts.size(), 2u);
+    EXPECT_EQ (alerts.alerts[1].message, "Could not load wide.wav: it has 12 channels, and at most 8 can be loaded.");
 }

@@ -1,17 +1,13 @@
 // libFuzzer target: preset text as a user's file or a pack may bring it. The
 // parser must refuse or take it without crashing; a parsed preset loads into a
 // deck, which then saves a preset again and goes on rendering finite audio.
-#include "processor/PluginProcessor.h"
 #include "processor/Presets.h"
 #include "processor/SafeXml.h"
+#include "tests/fuzz/FuzzProcessor.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t*, std::size_t);
 
 namespace
@@ -20,12 +16,7 @@ struct Harness
 {
     Harness()
     {
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-        processor.reset (dynamic_cast<BrumvelAudioProcessor*> (createPluginFilter()));
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        processor->setRateAndBufferSizeDetails (48000.0, 128);
-        processor->prepareToPlay (48000.0, 128);
+        processor = fuzzing::makeVst3Processor (48000.0, 128);
         defaults = processor->createPresetTree ("Defaults");
     }
 
@@ -56,17 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         std::abort();
 
     juce::AudioBuffer<float> buffer (h.processor->getTotalNumOutputChannels(), 128);
-    juce::MidiBuffer midi;
-    for (int b = 0; b < 3; ++b)
-    {
-        midi.clear();
-        midi.addEvent (juce::MidiMessage::noteOn (1 + b, 36 + b, (juce::uint8) 110), 0);
-        h.processor->processBlock (buffer, midi);
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            for (int i = 0; i < 128; ++i)
-                if (! std::isfinite (buffer.getSample (ch, i)))
-                    std::abort();
-    }
+    if (! fuzzing::renderIsFinite (*h.processor, buffer, 3, [] (int b, juce::MidiBuffer& midi) {
+            midi.addEvent (juce::MidiMessage::noteOn (1 + b, 36 + b, (juce::uint8) 110), 0);
+        }))
+        std::abort();
 
     h.processor->loadPreset (h.defaults, false);
     h.processor->clearUndo();

@@ -4,17 +4,13 @@
 //
 // With VELMORA_FUZZ_SEED_DIR set, it first writes real state blocks of the current build into
 // that folder (the seed corpus in tests/fuzz/corpus/state was made this way).
-#include "processor/PluginProcessor.h"
+#include "tests/fuzz/FuzzProcessor.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 extern "C" int LLVMFuzzerInitialize (int*, char***);
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t*, std::size_t);
 
@@ -27,10 +23,7 @@ struct Harness
 {
     Harness()
     {
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-        processor.reset (dynamic_cast<BrumvelAudioProcessor*> (createPluginFilter()));
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor = fuzzing::makeVst3Processor (rate, block);
         // The cue bus on, as a host offering a headphone output would have it.
         juce::AudioProcessor::BusesLayout layout;
         layout.outputBuses = { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo() };
@@ -49,17 +42,9 @@ struct Harness
     /** Renders a few blocks with a note on every block; false when a sample is not finite. */
     bool renderIsFinite (int blocks)
     {
-        for (int b = 0; b < blocks; ++b)
-        {
-            midi.clear();
+        return fuzzing::renderIsFinite (*processor, buffer, blocks, [] (int b, juce::MidiBuffer& midi) {
             midi.addEvent (juce::MidiMessage::noteOn (1 + b % 3, 36 + b, (juce::uint8) 110), b % block);
-            processor->processBlock (buffer, midi);
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                for (int i = 0; i < block; ++i)
-                    if (! std::isfinite (buffer.getSample (ch, i)))
-                        return false;
-        }
-        return true;
+        });
     }
 
     void set (const char* id, float normalised)
@@ -98,7 +83,6 @@ struct Harness
     std::unique_ptr<BrumvelAudioProcessor> processor;
     juce::MemoryBlock defaults;
     juce::AudioBuffer<float> buffer;
-    juce::MidiBuffer midi;
     int inputs = 0;
 };
 

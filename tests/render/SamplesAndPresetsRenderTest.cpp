@@ -2,8 +2,10 @@
 // rendered through the whole processor.
 
 #include "RenderRig.h"
+#include "support/RawAudio.h"
 
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -90,8 +92,8 @@ TEST (SamplesThroughProcessor, SnareSamplePlaysWhenSampleModeIsOn)
 
 TEST (SamplesThroughProcessor, SampleModeSnarePlaysSynthesisedWhileTheLockIsHeldElsewhere)
 {
-    // The block whose one try of the lock fails plays the synthesised snare, exactly
-    // as a snare without sample mode would.
+    // A block that loses its try of the lock before any block has taken the samples
+    // plays the synthesised snare, exactly as a snare without sample mode would.
     Rig synthesised (bvtest::makeStandalone(), fs, 512);
     synthesised.captureTracks = true;
     synthesised.render (512, { noteOn (0, 0, 1, 38, 100) });
@@ -111,6 +113,36 @@ TEST (SamplesThroughProcessor, SampleModeSnarePlaysSynthesisedWhileTheLockIsHeld
     rig.clearMeasurements();
     rig.render (4096, { noteOn (rig.blockCount, 0, 1, 38, 100) });
     EXPECT_GT (toneFraction (rig.tracks[bv::snare], 0, 4096, 1000.0, fs), 0.3);
+}
+
+TEST (SamplesThroughProcessor, BlocksThatLoseTheLockPlayOnWhatIsSounding)
+{
+    // A kick sample layer, a sample-mode snare hit and a slice sound when a loader holds
+    // the lock for two blocks: those blocks play on exactly as with the lock free.
+    const auto render = [] (bool holdLock) {
+        Rig rig (bvtest::makeStandalone(), fs, 512);
+        rig->loadSample (2, writeToneSample ("snare.wav", 1000.0));
+        loadToneLoop (*rig);
+        setParam (*rig, "kA_type", 0.0f); // the built-in kick sample
+        setParam (*rig, "snSmp", 1.0f);
+        setParam (*rig, "snBodyDec", 0.8f); // the whole sample
+        std::unique_ptr<LockHolder> holder;
+        rig.render (
+            8 * 512, { noteOn (0, 0, 1, 36, 100), noteOn (0, 0, 1, 38, 100), noteOn (0, 0, 3, 36, 100) },
+            [&] (int index, int) {
+                if (holdLock && index == 2)
+                    holder = std::make_unique<LockHolder> (rig->getSampleBank().sampleLock);
+            },
+            [&] (int index, int) {
+                if (index == 3)
+                    holder.reset();
+            });
+        return rig.left;
+    };
+
+    const auto lockFree = render (false);
+    ASSERT_GT (peak (lockFree, 2 * 512, 4 * 512), 0.05f);
+    EXPECT_EQ (firstDifference (render (true), lockFree), lockFree.size());
 }
 
 TEST (SamplesThroughProcessor, SlicesPlayAtSequencerStepsWithTheirTune)
@@ -282,4 +314,26 @@ TEST (SamplesThroughProcessor, SliceLevelScalesTheSliceHit)
     EXPECT_NEAR (peaks[0], 0.5 * 100.0 / 127.0, 0.01);
     EXPECT_NEAR (peaks[1] / peaks[0], std::pow (10.0, -36.0 / 20.0), 1e-3);
     EXPECT_NEAR (peaks[2] / peaks[0], std::pow (10.0, 6.0 / 20.0), 1e-2);
+}
+
+TEST (SamplesThroughProcessor, NonFiniteValuesInASampleFileLeaveEveryOutputFinite)
+{
+    // A kick layer and the snare play a float file holding NaN and infinity among its tone.
+    auto tone = sine (200.0, 0.3, fs, 0.8f);
+    for (size_t i = 100; i < tone.size(); i += 997)
+        tone[i] = (i / 997) % 3 == 0   ? std::numeric_limits<float>::quiet_NaN()
+                  : (i / 997) % 3 == 1 ? std::numeric_limits<float>::infinity()
+                                       : -std::numeric_limits<float>::infinity();
+    const auto file = bvtest::writeFloatWav (bvtest::testHome().getChildFile ("nan.wav"), tone, 1, (juce::uint32) fs);
+
+    Rig rig (bvtest::makeStandalone(), fs, 512);
+    ASSERT_TRUE (rig->loadSample (0, file));
+    ASSERT_TRUE (rig->loadSample (2, file));
+    setParam (*rig, "kA_type", 0.0f); // the sample
+    setParam (*rig, "snSmp", 1.0f);
+    rig.render ((int) fs, { noteOn (0, 0, 1, 36, 120), noteOn (10, 0, 1, 38, 120) });
+
+    EXPECT_TRUE (allFinite (rig.left) && allFinite (rig.right));
+    EXPECT_GT (peak (rig.left, 0, 5000), 0.05f); // the kick sounds
+    EXPECT_GT (peak (rig.left, 10 * 512, 10 * 512 + 5000), 0.05f); // and the snare after it
 }

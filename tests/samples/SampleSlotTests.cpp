@@ -207,18 +207,9 @@ TEST (BuiltInKick, CompiledInSamplesAreTheSynthesisBitForBit)
     EXPECT_EQ (std::memcmp (kick->samples.data(), synthesised.data(), synthesised.size() * sizeof (float)), 0);
 }
 
-TEST_F (SlotFixture, BlockThatLosesTheTryPlaysWithoutSamples)
+TEST_F (SlotFixture, ABlockThatLosesTheTryPlaysOnWithTheSamplesOfTheLastBlockThatWon)
 {
-    const auto kick = bank.getSample (bv::sampleSlotKickA);
-    {
-        const bv::SampleBank::ScopedBlockSamples block (bank);
-        ASSERT_TRUE (block.get().locked);
-        EXPECT_EQ (block.get().slots[bv::sampleSlotKickA], kick.get());
-        EXPECT_EQ (block.get().slots[bv::sampleSlotSnare], nullptr);
-        EXPECT_TRUE (bank.sampleLock.isHeld());
-    }
-    EXPECT_FALSE (bank.sampleLock.isHeld());
-
+    // Before any block has won, a lost try has no samples at all.
     bank.sampleLock.enter();
     {
         const bv::SampleBank::ScopedBlockSamples block (bank);
@@ -229,4 +220,41 @@ TEST_F (SlotFixture, BlockThatLosesTheTryPlaysWithoutSamples)
     }
     EXPECT_TRUE (bank.sampleLock.isHeld()); // the failed block did not release someone else's lock
     bank.sampleLock.exit();
+
+    const auto hit = [] (float level) { return makeBuffer (1, 100, [level] (int, int) { return level; }); };
+    ASSERT_TRUE (bank.loadSample (bv::sampleSlotSnare, writeAudio ("first.wav", Format::wav, hit (0.3f), 44100.0)));
+    std::weak_ptr<const bv::dsp::SampleData> first = bank.getSample (bv::sampleSlotSnare);
+    const auto* kick = bank.getSample (bv::sampleSlotKickA).get();
+    {
+        const bv::SampleBank::ScopedBlockSamples block (bank);
+        ASSERT_TRUE (block.get().locked);
+        EXPECT_EQ (block.get().slots[bv::sampleSlotSnare], first.lock().get());
+        EXPECT_TRUE (bank.sampleLock.isHeld());
+    }
+    EXPECT_FALSE (bank.sampleLock.isHeld());
+
+    // Replaced while the audio thread holds it: kept alive, and a block that loses the
+    // try plays on with it.
+    ASSERT_TRUE (bank.loadSample (bv::sampleSlotSnare, writeAudio ("second.wav", Format::wav, hit (0.6f), 44100.0)));
+    ASSERT_FALSE (first.expired());
+    bank.sampleLock.enter();
+    {
+        const bv::SampleBank::ScopedBlockSamples block (bank);
+        EXPECT_FALSE (block.get().locked);
+        EXPECT_EQ (block.get().slots[bv::sampleSlotSnare], first.lock().get());
+        EXPECT_EQ (block.get().slots[bv::sampleSlotKickA], kick);
+        EXPECT_EQ (block.get().slots[bv::sampleSlotClosedHat], nullptr);
+    }
+    bank.sampleLock.exit();
+    EXPECT_FALSE (first.expired());
+
+    // Once a block has won and taken the new sample, the next swap frees the old one.
+    const auto* second = bank.getSample (bv::sampleSlotSnare).get();
+    {
+        const bv::SampleBank::ScopedBlockSamples block (bank);
+        EXPECT_EQ (block.get().slots[bv::sampleSlotSnare], second);
+    }
+    EXPECT_FALSE (first.expired());
+    bank.resetSampleSlot (bv::sampleSlotOpenHat);
+    EXPECT_TRUE (first.expired());
 }
