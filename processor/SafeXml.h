@@ -6,7 +6,7 @@
 // checked strictly here before they become a juce::String, and XML text is
 // checked for what JUCE's parser cannot take.
 
-#include "processor/OutsideFile.h"
+#include "engine/files/OutsideFile.h"
 
 #include <juce_core/juce_core.h>
 

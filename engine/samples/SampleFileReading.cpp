@@ -1,5 +1,7 @@
 #include "engine/samples/SampleFileReading.h"
 
+#include "engine/files/OutsideFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -30,6 +32,9 @@ ReadAudio readAudioFile (juce::AudioFormatManager& formats, const juce::File& fi
 {
     if (! file.existsAsFile())
         return refusal ("the file is missing");
+    // A named pipe would hold the reader up until a writer came; a device never ends.
+    if (! isRegularFile (file))
+        return refusal ("it is not a regular file");
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
@@ -42,19 +47,25 @@ ReadAudio readAudioFile (juce::AudioFormatManager& formats, const juce::File& fi
         return refusal ("it has " + juce::String (fileChannels) + " channels, and at most "
                         + juce::String (maxSampleFileChannels) + " can be loaded");
 
-    if (! (reader->sampleRate > 0.0 && std::isfinite (reader->sampleRate)))
-        return refusal ("it has no valid sample rate");
+    const double rate = reader->sampleRate;
+    if (! (rate >= minSampleFileRate && rate <= maxSampleFileRate))
+        return refusal (! (std::abs (rate) < 1.0e15) ? juce::String ("it has no valid sample rate")
+                                                     : "its sample rate (" + juce::String ((juce::int64) rate)
+                                                           + " Hz) is outside " + juce::String ((int) minSampleFileRate)
+                                                           + " to " + juce::String ((int) maxSampleFileRate) + " Hz");
 
-    const double wanted = std::min (std::floor (reader->sampleRate * maxSeconds), (double) reader->lengthInSamples);
-    if (! (wanted >= 1.0))
-        return refusal ("it holds no audio");
+    double wanted = std::min (std::floor (reader->sampleRate * maxSeconds), (double) reader->lengthInSamples);
 
+    // A header may claim more frames than follow it: a recording cut short by a crash, or
+    // a header that lies. What the file's size can hold is read; the rest never existed.
     if (holdsPlainFrames (*reader))
     {
         const double frameBytes = std::max (1.0, std::ceil ((double) fileChannels * reader->bitsPerSample / 8.0));
-        if (wanted * frameBytes > (double) file.getSize())
-            return refusal ("its header claims more audio than the file holds");
+        wanted = std::min (wanted, std::floor ((double) file.getSize() / frameBytes));
     }
+
+    if (! (wanted >= 1.0))
+        return refusal ("it holds no audio");
 
     // A mono file counts as two channels: the slicer plays it on both.
     const int channels = std::clamp ((int) fileChannels, 1, maxChannels);

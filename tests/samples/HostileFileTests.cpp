@@ -5,6 +5,7 @@
 #include "SampleTestSupport.h"
 
 #include "engine/samples/SampleSlots.h"
+#include "support/OddFiles.h"
 #include "support/RawAudio.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,6 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 
 TEST_F (HostileFixture, HeadersThatCannotBeTrueAreRefusedAtOnceWithTheirReason)
 {
-    bvtest::RawWav pastTheEnd; // a data chunk that claims 100 kB of which 1000 bytes follow
-    pastTheEnd.declaredDataBytes = 100000;
-    pastTheEnd.payload.setSize (1000, true);
-
     struct Case
     {
         const char* name;
@@ -49,10 +46,9 @@ TEST_F (HostileFixture, HeadersThatCannotBeTrueAreRefusedAtOnceWithTheirReason)
     const Case cases[] = {
         { "nine.wav", bvtest::makeWavBytes (bvtest::manyChannelWav (9)), "it has 9 channels, and at most 8" },
         { "many.wav", bvtest::makeWavBytes (bvtest::manyChannelWav (2881)), "it has 2881 channels, and at most 8" },
-        { "lying.wav", bvtest::makeWavBytes (bvtest::lyingHeaderWav()), "claims more audio than the file holds" },
-        { "past.wav", bvtest::makeWavBytes (pastTheEnd), "claims more audio than the file holds" },
+        { "lying.wav", bvtest::makeWavBytes (bvtest::lyingHeaderWav()), "sample rate (2147483647 Hz) is outside" },
         // Compressed: the size cannot bound it, the most a load reads does.
-        { "huge.flac", bvtest::makeFlacHeaderOnly (1000000, 8, 0xffffffffu), "longer than can be loaded" },
+        { "huge.flac", bvtest::makeFlacHeaderOnly (384000, 8, 0xffffffffu), "longer than can be loaded" },
     };
 
     const auto good =
@@ -78,10 +74,31 @@ TEST_F (HostileFixture, HeadersThatCannotBeTrueAreRefusedAtOnceWithTheirReason)
         EXPECT_EQ (bank.getSliceSample(), loop);
     }
 
+    // A pipe would hold the reader up until a writer came, a device would never end.
+    const auto fifo = bvtest::testHome().getChildFile ("fifo.wav");
+    const auto zero = bvtest::testHome().getChildFile ("zero.wav");
+    ASSERT_TRUE (bvtest::makeFifo (fifo));
+    ASSERT_TRUE (bvtest::makeZeroLink (zero));
+    for (const auto& file : { fifo, zero })
+    {
+        SCOPED_TRACE (file.getFileName());
+        EXPECT_TRUE (bvtest::returnsWithin (
+            std::chrono::seconds (1),
+            [file] {
+                Formats f;
+                bv::SampleBank b { f.manager };
+                juce::String slotError, slicerError;
+                EXPECT_FALSE (b.loadSample (bv::sampleSlotSnare, file, &slotError));
+                EXPECT_FALSE (b.loadSliceSample (file, &slicerError));
+                EXPECT_TRUE (slotError.contains ("not a regular file")) << slotError;
+                EXPECT_TRUE (slicerError.contains ("not a regular file")) << slicerError;
+            },
+            fifo));
+    }
+
     // A mono loop fills both channels of the slicer, so it counts twice.
     juce::String error;
-    EXPECT_FALSE (
-        bank.loadSliceSample (write ("mono.flac", bvtest::makeFlacHeaderOnly (1000000, 1, 12000000)), &error));
+    EXPECT_FALSE (bank.loadSliceSample (write ("mono.flac", bvtest::makeFlacHeaderOnly (384000, 1, 23040000)), &error));
     EXPECT_TRUE (error.contains ("longer than can be loaded")) << error;
 }
 
@@ -108,6 +125,33 @@ TEST_F (HostileFixture, EightChannelsAndHeadersWithinTheFileStillLoad)
     ASSERT_TRUE (bank.loadSliceSample (file));
     EXPECT_EQ (bank.getSliceSample()->getNumFrames(), 100);
     EXPECT_FLOAT_EQ (bank.getSliceSample()->right[50], 0.25f);
+}
+
+TEST_F (HostileFixture, AHeaderClaimingMoreThanFollowsLoadsWhatTheFileHolds)
+{
+    // A recording cut short: its data chunk claims 4 GB, of which 1000 frames follow.
+    bvtest::RawWav cut;
+    cut.declaredDataBytes = 0xfffffff0u;
+    for (int frame = 0; frame < 1000; ++frame)
+    {
+        const short v = 8192;
+        cut.payload.append (&v, sizeof (v));
+    }
+    const auto file = write ("cut.wav", bvtest::makeWavBytes (cut));
+    const int mostFrames = (int) (file.getSize() / 2);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE (bank.loadSample (bv::sampleSlotSnare, file));
+    ASSERT_TRUE (bank.loadSliceSample (file));
+    EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 0.5);
+
+    const auto s = bank.getSample (bv::sampleSlotSnare);
+    const auto loop = bank.getSliceSample();
+    EXPECT_GE (s->getNumSamples(), 1000);
+    EXPECT_LE (s->getNumSamples(), mostFrames);
+    EXPECT_GE (loop->getNumFrames(), 1000);
+    EXPECT_LE (loop->getNumFrames(), mostFrames);
+    EXPECT_FLOAT_EQ (s->samples[999], 0.25f); // what the file held plays
 }
 
 TEST_F (HostileFixture, NonFiniteValuesLoadAsSilenceBeforeThePeakIsTaken)

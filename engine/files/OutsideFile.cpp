@@ -1,4 +1,4 @@
-#include "processor/OutsideFile.h"
+#include "engine/files/OutsideFile.h"
 
 #include <cerrno>
 #include <cstdint>
