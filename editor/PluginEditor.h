@@ -125,7 +125,6 @@ public:
     bool loadSampleFile (int slot, const juce::File& file);
 
     int getCurrentTab() const noexcept { return currentTab; }
-    juce::Random& getRandom() noexcept { return random; }
 
     /** The silent-deck badge below the header: a clickable text on a rounded plate. */
     class FadedOutBadge : public juce::Component,
@@ -142,9 +141,6 @@ public:
     };
 
     BrumvelAudioProcessor& processor;
-
-    /** What the audio side published, as of the last timer tick. */
-    const bv::EditorSnapshot& getFeed() const noexcept { return feed; }
 
 private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;

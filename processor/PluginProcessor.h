@@ -73,7 +73,6 @@ public:
 
     //==============================================================================
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
-    bool isOuterProcessor() const noexcept { return deckB != nullptr; }
 
     /** The real value of a parameter by id (NaN when unknown). Safe on any thread. */
     float paramValue (const char* id) const noexcept;

@@ -62,7 +62,6 @@ public:
     };
 
     // What the tests and the learn overlay look at.
-    int getDeck() const noexcept { return deck; }
     int getShownStep() const noexcept { return shownStep; }
     float getShownLevel() const noexcept { return shownLevel; }
     const juce::String& getInfoText() const noexcept { return infoText; }

@@ -33,14 +33,12 @@ public:
 
     /** Latches the effect on after release; switching it off while not pressed stops it. */
     void setHold (bool shouldHold);
-    bool getHold() const noexcept { return hold; }
 
     void setEffectOn (bool on);
 
     /** Reads the parameters and repaints when what is shown changed. */
     void refresh();
 
-    bool isPressed() const noexcept { return pressed; }
     bool isLit() const noexcept { return shown.lit; }
     const juce::String& getWarningText() const noexcept { return shown.warning; }
 
