@@ -22,7 +22,7 @@ bool BrumvelAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     if (plain && key.getKeyCode() == juce::KeyPress::spaceKey)
     {
-        if (auto* run = processor.parameters.getParameter ("run"))
+        if (auto* run = processor.getParameterState().getParameter ("run"))
         {
             run->beginChangeGesture();
             run->setValueNotifyingHost (run->getValue() > 0.5f ? 0.0f : 1.0f);

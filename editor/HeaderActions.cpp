@@ -48,7 +48,7 @@ void HeaderActions::randomizeAll (int genre)
     }
 
     processor.pushUndoSnapshot();
-    SoundRandomizer::randomizeVoice (processor.parameters, SoundRandomizer::voiceAll, random);
+    SoundRandomizer::randomizeVoice (processor.getParameterState(), SoundRandomizer::voiceAll, random);
     if (editing.onSoundControlsChanged)
         editing.onSoundControlsChanged();
 }
@@ -66,13 +66,13 @@ int HeaderActions::getSilentDeck() const
 
 void HeaderActions::randomizeDeck (int deck, int genre)
 {
-    auto* target = deck == 1 ? processor.deckB.get() : &processor;
+    auto* target = deck == 1 ? processor.getDeckB() : &processor;
     if (target == nullptr)
         return;
 
     const int slot = juce::jlimit (0, 7, juce::roundToInt (target->paramValue ("pattern")) - 1);
     target->pushUndoSnapshot();
-    SoundRandomizer::randomizeVoice (target->parameters, SoundRandomizer::voiceAll, random);
+    SoundRandomizer::randomizeVoice (target->getParameterState(), SoundRandomizer::voiceAll, random);
     EditorActions::generatePatterns (*target, slot, genre, false, random);
 
     editing.setEditedDeck (deck);

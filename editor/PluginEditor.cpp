@@ -48,7 +48,7 @@ juce::AudioProcessorEditor* BrumvelAudioProcessor::createEditor()
 }
 
 BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), sequencer (p.patterns)
+    : juce::AudioProcessorEditor (p), processor (p), sequencer (p.getPatterns())
 {
     setLookAndFeel (&lookAndFeel);
     buildHeader();
@@ -82,12 +82,12 @@ void BrumvelAudioProcessorEditor::buildHeader()
     playButton.setClickingTogglesState (true);
     playButton.setTooltip ("Start / stop the internal sequencer");
     addAndMakeVisible (playButton);
-    playAttachment = std::make_unique<ButtonAttachment> (processor.parameters, "run", playButton);
+    playAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), "run", playButton);
     bv::setMidiLearnParam (playButton, "run", 1);
 
     hostSyncButton.setTooltip ("Follow the host's transport and tempo instead of the internal clock");
     addAndMakeVisible (hostSyncButton);
-    hostSyncAttachment = std::make_unique<ButtonAttachment> (processor.parameters, "hostSync", hostSyncButton);
+    hostSyncAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), "hostSync", hostSyncButton);
     bv::setMidiLearnParam (hostSyncButton, "hostSync", 1);
 
     // The standalone app follows the network tempo instead of a host.
@@ -233,12 +233,11 @@ void BrumvelAudioProcessorEditor::buildSequencerToolbar()
 
 void BrumvelAudioProcessorEditor::randomiseFirstStandaloneSound()
 {
-    if (! processor.isStandalone() || processor.initialSoundRandomised)
+    if (! processor.claimFirstSoundRoll())
         return;
-    processor.initialSoundRandomised = true;
 
     processor.pushUndoSnapshot();
-    auto& state = processor.parameters;
+    auto& state = processor.getParameterState();
     bv::SoundRandomizer::randomizeKickLayer (state, 0, random);
     bv::SoundRandomizer::randomizeKickLayer (state, 1, random);
     bv::SoundRandomizer::randomizeKickMix (state, random);
@@ -252,7 +251,7 @@ bv::Knob* BrumvelAudioProcessorEditor::addKnob (juce::Component& page, const juc
                                                 const juce::String& caption, juce::uint32 accent,
                                                 juce::Rectangle<int> bounds)
 {
-    auto knob = std::make_unique<bv::Knob> (processor.parameters, paramId, caption, accent);
+    auto knob = std::make_unique<bv::Knob> (processor.getParameterState(), paramId, caption, accent);
     knob->setBounds (bounds);
     page.addAndMakeVisible (*knob);
     knobs.push_back (std::move (knob));

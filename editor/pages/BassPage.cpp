@@ -32,8 +32,9 @@ void BrumvelAudioProcessorEditor::buildBassPage()
 
     card.addCaption ("Osc", { 14, 66, 54, 20 });
     addComboBox (card, "bassOsc", bv::params::bassOscChoices(), { 70, 62, 110, 24 })->setTooltip ("Oscillator type");
-    pageControls.wobbleRateBox = addComboBox (
-        card, "wobbleRate", prefixedChoices (processor.parameters, "wobbleRate", "Rate "), { 70, 90, 110, 22 });
+    pageControls.wobbleRateBox =
+        addComboBox (card, "wobbleRate", prefixedChoices (processor.getParameterState(), "wobbleRate", "Rate "),
+                     { 70, 90, 110, 22 });
     pageControls.wobbleRateBox->setTooltip ("Wobble rate, synced to the tempo");
 
     addKnob (card, "sawLevel", "Level", bassColour, knobCell (190, 36));
@@ -43,7 +44,8 @@ void BrumvelAudioProcessorEditor::buildBassPage()
     card.addDivider ({ 475.0f, 44.0f, 1.0f, 68.0f });
 
     addKnob (card, "subLevel", "Sub Sine", bassColour, knobCell (488, 36));
-    addComboBox (card, "subOctave", prefixedChoices (processor.parameters, "subOctave", "Sub "), { 482, 126, 80, 24 })
+    addComboBox (card, "subOctave", prefixedChoices (processor.getParameterState(), "subOctave", "Sub "),
+                 { 482, 126, 80, 24 })
         ->setTooltip ("Sub sine octave below the note");
     addTextButton (card, "Trigger", { 482, 160, 80, 28 }, [this] {
         triggerTrack (bv::bass);

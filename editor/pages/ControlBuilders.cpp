@@ -18,7 +18,7 @@ juce::ComboBox* BrumvelAudioProcessorEditor::addComboBox (juce::Component& page,
     page.addChildComponent (*box, -1);
     comboBoxes.push_back (std::move (box));
     auto& added = *comboBoxes.back();
-    attachments.push_back (std::make_unique<ComboBoxAttachment> (processor.parameters, paramId, added));
+    attachments.push_back (std::make_unique<ComboBoxAttachment> (processor.getParameterState(), paramId, added));
     bv::setMidiLearnParam (added, paramId, 0);
     return &added;
 }
@@ -40,14 +40,14 @@ void BrumvelAudioProcessorEditor::randomizeSound (
     const std::function<void (juce::AudioProcessorValueTreeState&, juce::Random&)>& roll)
 {
     processor.pushUndoSnapshot();
-    roll (processor.parameters, random);
+    roll (processor.getParameterState(), random);
     updateKickLayerControls();
     updateBassControls();
 }
 
 void BrumvelAudioProcessorEditor::triggerTrack (int track)
 {
-    processor.auditionRequest.fetch_or (1 << track);
+    processor.requestAudition (track);
 }
 
 void BrumvelAudioProcessorEditor::chooseSampleFile (int slot)

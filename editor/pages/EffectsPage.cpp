@@ -81,5 +81,6 @@ void BrumvelAudioProcessorEditor::buildEffectsPage()
     effects.pingPong.setTooltip ("Bounce the echoes between left and right");
     effects.pingPong.setBounds (350, 66, 120, 24);
     delayCard.addAndMakeVisible (effects.pingPong);
-    effects.pingPongAttachment = bv::makeButtonAttachment (processor.parameters, "dlyPingPong", effects.pingPong);
+    effects.pingPongAttachment =
+        bv::makeButtonAttachment (processor.getParameterState(), "dlyPingPong", effects.pingPong);
 }

@@ -53,7 +53,7 @@ void BrumvelAudioProcessorEditor::buildKickLayer (int l)
     layer.onToggle.setTooltip ("Turn this kick layer on / off");
     layer.onToggle.setBounds (x0, 36, 92, 24);
     kickCard.addAndMakeVisible (layer.onToggle);
-    layer.onAttachment = std::make_unique<ButtonAttachment> (processor.parameters, id ("on"), layer.onToggle);
+    layer.onAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), id ("on"), layer.onToggle);
     bv::setMidiLearnParam (layer.onToggle, id ("on"), 1);
 
     layer.typeBox = addComboBox (kickCard, id ("type"), bv::params::kickLayerTypeChoices(), { x0 + 98, 36, 130, 24 });

@@ -37,7 +37,7 @@ constexpr KnobPlace limiterKnobs[] = {
 void BrumvelAudioProcessorEditor::buildMasterPage()
 {
     auto& card = compressorCard;
-    auto& state = processor.parameters;
+    auto& state = processor.getParameterState();
 
     const auto placeToggle = [&card] (juce::ToggleButton& toggle, juce::Rectangle<int> bounds, const char* tip) {
         toggle.setBounds (bounds);
@@ -80,7 +80,7 @@ void BrumvelAudioProcessorEditor::updateCompressorMeters (float gainReductionDb)
 {
     // One draw per tick, used or not, so the flicker does not depend on the compressor's state.
     const float r = random.nextFloat();
-    const bool on = processor.parameters.getRawParameterValue ("compOn")->load() > 0.5f;
+    const bool on = processor.getParameterState().getRawParameterValue ("compOn")->load() > 0.5f;
     const auto tick = bv::stepCompressorMeters (on, r, gainReductionDb, valveView.level, gainReductionMeter.shownDb);
     if (tick.valveChanged)
         valveView.setLevel (tick.valveLevel);

@@ -102,7 +102,7 @@ void BrumvelAudioProcessorEditor::buildSlicerPage()
         processor.setSlicePoints (points);
         updateSlicerInfo();
     };
-    s.view.onSliceSelected = [this] (int slice) { processor.previewSliceRequest.exchange (slice); };
+    s.view.onSliceSelected = [this] (int slice) { processor.requestSlicePreview (slice); };
     s.view.onFileDropped = [this] (const juce::File& file) { loadSlicerFile (file); };
     s.view.setBounds (14, 70, 1132, 160);
     card.addAndMakeVisible (s.view);
@@ -116,7 +116,7 @@ void BrumvelAudioProcessorEditor::buildSlicerPage()
 
     s.trigger = addTextButton (card, "Trigger", { 248, 286, 96, 28 }, [this] {
         const int selected = slicer.view.getSelectedSlice();
-        processor.previewSliceRequest.store (selected >= 0 ? selected : 0);
+        processor.requestSlicePreview (selected >= 0 ? selected : 0);
     });
     s.trigger->setTooltip ("Play the selected slice");
 
@@ -181,7 +181,7 @@ void BrumvelAudioProcessorEditor::updateSlicerView (const bv::EditorSnapshot& sn
 {
     const auto& feed = snapshot.decks[0];
     auto& s = slicer;
-    if (const int note = juce::roundToInt (processor.parameters.getRawParameterValue ("smpNote")->load());
+    if (const int note = juce::roundToInt (processor.getParameterState().getRawParameterValue ("smpNote")->load());
         note != s.shownNote)
     {
         s.shownNote = note;

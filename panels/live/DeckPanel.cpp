@@ -26,7 +26,7 @@ const juce::Colour mutedTextColour = theme::textDim.withAlpha ((juce::uint8) 0x7
 
 DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
     : fader (juce::Slider::LinearVertical, deckIndex == 0 ? theme::accent : deckBColour), main (m),
-      engine (deckIndex == 1 && m.deckB != nullptr ? *m.deckB : m), deck (deckIndex == 1 ? 1 : 0),
+      engine (deckIndex == 1 && m.getDeckB() != nullptr ? *m.getDeckB() : m), deck (deckIndex == 1 ? 1 : 0),
       isMirrored (deck == 1), deckColour (deck == 0 ? theme::accent : deckBColour)
 {
     prevButton.setTooltip ("Previous preset");
@@ -68,8 +68,8 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
 
     for (int j = 0; j < 3; ++j)
     {
-        auto knob =
-            std::make_unique<Knob> (main.parameters, prefixed (bandKeys[j]), bandCaptions[j], deckColour.getARGB());
+        auto knob = std::make_unique<Knob> (main.getParameterState(), prefixed (bandKeys[j]), bandCaptions[j],
+                                            deckColour.getARGB());
         knob->setTooltip (juce::String (bandCaptions[j]) + " band of the isolator (" + bandRanges[j]
                           + "). Fully down = off. Double-click: 0 dB");
         knob->slider.setDoubleClickReturnValue (true, 0.0);
@@ -81,10 +81,12 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
         kill.setTooltip ("Cut the " + juce::String (bandCaptions[j]).toLowerCase() + " band completely");
         kill.setClickingTogglesState (true);
         addAndMakeVisible (kill);
-        killAttachments.push_back (std::make_unique<ButtonAttachment> (main.parameters, prefixed (killKeys[j]), kill));
+        killAttachments.push_back (
+            std::make_unique<ButtonAttachment> (main.getParameterState(), prefixed (killKeys[j]), kill));
     }
 
-    auto filter = std::make_unique<Knob> (main.parameters, prefixed ("filter"), "Filter", deckColour.getARGB());
+    auto filter =
+        std::make_unique<Knob> (main.getParameterState(), prefixed ("filter"), "Filter", deckColour.getARGB());
     filter->setTooltip ("DJ filter: left = low-pass, right = high-pass, centre = off. Double-click: off");
     filter->slider.setDoubleClickReturnValue (true, 0.0);
     addAndMakeVisible (*filter);
@@ -92,7 +94,7 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
 
     fader.setTooltip (juce::String ("Channel fader of deck ") + (deck == 0 ? "A" : "B"));
     addAndMakeVisible (fader);
-    faderAttachment = std::make_unique<SliderAttachment> (main.parameters, prefixed ("fader"), fader);
+    faderAttachment = std::make_unique<SliderAttachment> (main.getParameterState(), prefixed ("fader"), fader);
 
     syncButton.setTooltip (
         "Set the tempo to the one saved in deck B's preset (standalone; in a DAW the DAW sets the tempo)");
@@ -109,7 +111,7 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
     cueButton.setClickingTogglesState (true);
     cueButton.setColour (juce::TextButton::buttonOnColourId, deckColour);
     addAndMakeVisible (cueButton);
-    cueAttachment = std::make_unique<ButtonAttachment> (main.parameters, prefixed ("cue"), cueButton);
+    cueAttachment = std::make_unique<ButtonAttachment> (main.getParameterState(), prefixed ("cue"), cueButton);
 }
 
 DeckPanel::~DeckPanel() = default;
@@ -121,7 +123,7 @@ juce::String DeckPanel::prefixed (const juce::String& key) const
 
 float DeckPanel::engineValue (const juce::String& id) const
 {
-    if (auto* p = engine.parameters.getParameter (id))
+    if (auto* p = engine.getParameterState().getParameter (id))
         return p->convertFrom0to1 (p->getValue());
     return 0.0f;
 }
@@ -131,22 +133,20 @@ void DeckPanel::setParameter (const juce::String& id, float value)
     engine.setParameterFromUi (id, value); // snapped to the range, in one gesture
 }
 
-DeckPanel::Feed DeckPanel::readFeed() const
+void DeckPanel::refresh (const EditorSnapshot& snapshot)
 {
-    Feed feed;
-    const bool liveRunning = main.isLiveRunning();
-    feed.playing = engine.sequencer.sequencerRunning.load() && (deck == 0 || liveRunning);
-    feed.step = engine.sequencer.currentStep.load();
-    feed.playingPattern = engine.sequencer.playingPattern.load();
-    feed.peak = liveRunning ? main.deckPeaks[juce::jlimit (0, 1, deck)].exchange (0.0f) : 0.0f;
-    feed.hostBpm = main.positionSource.hostBpm.load();
-    return feed;
+    // Deck B's engine is main itself only where main has no deck B.
+    const auto& own = snapshot.decks[&engine == &main ? 0 : 1];
+    feed.playing = own.sequencerRunning && (deck == 0 || snapshot.liveRunning);
+    feed.step = own.currentStep;
+    feed.playingPattern = own.playingPattern;
+    feed.peak = snapshot.deckPeaks[deck];
+    feed.hostBpm = snapshot.decks[0].hostBpm;
+    show();
 }
 
-void DeckPanel::refresh()
+void DeckPanel::show()
 {
-    const auto feed = readFeed();
-
     const int p = juce::roundToInt (engineValue ("pattern"));
     for (int i = 0; i < (int) patternButtons.size(); ++i)
     {
@@ -192,6 +192,7 @@ void DeckPanel::refresh()
         level = 0.0f;
     const bool visibleChange = std::abs (level - shownLevel) > 1.0e-4f || ((level == 0.0f) != (shownLevel == 0.0f));
     shownLevel = level;
+    feed.peak = 0.0f;
     if (visibleChange)
         repaint (meterArea.expanded (2));
 
@@ -207,7 +208,7 @@ void DeckPanel::refresh()
 
 void DeckPanel::loadPresetEntry (const PresetListEntry& entry)
 {
-    const auto* bpm = engine.parameters.getParameter ("bpm");
+    const auto* bpm = engine.getParameterState().getParameter ("bpm");
     const float oldTempo = bpm != nullptr ? bpm->getValue() : 0.0f;
 
     const auto result = bv::loadPresetEntry (engine, entry, false);
@@ -218,7 +219,7 @@ void DeckPanel::loadPresetEntry (const PresetListEntry& entry)
     // the tempo went back, so the fresh preset does not read as modified.
     if (deck == 0 && bpm != nullptr && std::abs (bpm->getValue() - oldTempo) > 1.0e-6f)
     {
-        auto* tempo = engine.parameters.getParameter ("bpm");
+        auto* tempo = engine.getParameterState().getParameter ("bpm");
         tempo->beginChangeGesture();
         tempo->setValueNotifyingHost (oldTempo);
         tempo->endChangeGesture();
@@ -227,7 +228,7 @@ void DeckPanel::loadPresetEntry (const PresetListEntry& entry)
         engine.setPresetFile (file);
     }
 
-    refresh();
+    show();
     if (onPresetLoaded)
         onPresetLoaded();
 

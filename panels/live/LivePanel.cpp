@@ -27,7 +27,7 @@ constexpr const char* targetTooltips[3] = {
 
 juce::StringArray choicesOf (BrumvelAudioProcessor& p, const char* id)
 {
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p.parameters.getParameter (id)))
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p.getParameterState().getParameter (id)))
         return choice->choices;
     return {};
 }
@@ -62,14 +62,10 @@ LivePanel::LivePanel (BrumvelAudioProcessor& p)
     };
 
     buildMixer();
-    refresh();
-    startTimer (33);
+    refresh (feed);
 }
 
-LivePanel::~LivePanel()
-{
-    stopTimer();
-}
+LivePanel::~LivePanel() = default;
 
 void LivePanel::buildMixer()
 {
@@ -77,7 +73,7 @@ void LivePanel::buildMixer()
                            "Off: only deck A (the other tabs) is heard, as usual.");
     liveButton.setClickingTogglesState (true);
     addAndMakeVisible (liveButton);
-    liveAttachment = std::make_unique<ButtonAttachment> (processor.parameters, "liveOn", liveButton);
+    liveAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), "liveOn", liveButton);
 
     recButton.onClick = [this] { toggleRecording(); };
     recButton.onRightClick = [this] { showRecordingsMenu(); };
@@ -119,7 +115,7 @@ void LivePanel::buildMixer()
                               "Click again (or move the crossfader) to stop.");
     autoMixButton.onClick = [this] {
         processor.requestAutoMix();
-        refresh();
+        show();
     };
     addAndMakeVisible (autoMixButton);
 
@@ -130,7 +126,7 @@ void LivePanel::buildMixer()
     buildUpButton.setColour (juce::TextButton::buttonOnColourId, theme::accent);
     buildUpButton.onClick = [this] {
         processor.requestBuildUp();
-        refresh();
+        show();
     };
     addChildComponent (buildUpButton);
     addChoiceBox (buildBarsBox, "liveBuildBars", "Length of the build-up", false);
@@ -149,7 +145,7 @@ void LivePanel::buildMixer()
         if (slider != &crossfader)
             styleCueSlider (*slider, *this);
         addAndMakeVisible (*slider);
-        sliderAttachments.push_back (std::make_unique<SliderAttachment> (processor.parameters, id, *slider));
+        sliderAttachments.push_back (std::make_unique<SliderAttachment> (processor.getParameterState(), id, *slider));
     }
 }
 
@@ -159,12 +155,12 @@ void LivePanel::addChoiceBox (juce::ComboBox& box, const char* paramId, const ju
     box.setTooltip (tooltip);
     addChildComponent (box);
     box.setVisible (shown);
-    boxAttachments.push_back (std::make_unique<ComboBoxAttachment> (processor.parameters, paramId, box));
+    boxAttachments.push_back (std::make_unique<ComboBoxAttachment> (processor.getParameterState(), paramId, box));
 }
 
 float LivePanel::value (const char* id) const
 {
-    if (auto* p = processor.parameters.getParameter (id))
+    if (auto* p = processor.getParameterState().getParameter (id))
         return p->convertFrom0to1 (p->getValue());
     return 0.0f;
 }
@@ -172,38 +168,20 @@ float LivePanel::value (const char* id) const
 void LivePanel::setChoiceParameter (const juce::String& id, int index)
 {
     processor.setParameterFromUi (id, (float) index); // snapped to the range, in one gesture
-    refresh();
+    show();
 }
 
-void LivePanel::timerCallback()
+void LivePanel::refresh (const EditorSnapshot& snapshot)
 {
-    if (isShowing())
-        refresh();
+    deckA.refresh (snapshot);
+    deckB.refresh (snapshot);
+    feed = snapshot;
+    show();
 }
 
-LivePanel::Feed LivePanel::readFeed() const
+void LivePanel::show()
 {
-    Feed feed;
-    feed.autoMixState = processor.getAutoMixState();
-    feed.autoMixProgress = processor.getAutoMixProgress();
-    feed.autoMixTarget = processor.getAutoMixTarget();
-    feed.buildUpState = processor.getBuildUpState();
-    feed.buildUpProgress = processor.getBuildUpProgress();
-    feed.recording = processor.isRecordingNow();
-    const double rate = processor.getRecordingSampleRate();
-    feed.recordedSeconds = rate > 0.0 ? (double) processor.getRecordedSamples() / rate : 0.0;
-    feed.hostBpm = processor.positionSource.hostBpm.load();
-    feed.sequencerRunning = processor.sequencer.sequencerRunning.load();
-    feed.step = processor.sequencer.currentStep.load();
-    return feed;
-}
-
-void LivePanel::refresh()
-{
-    deckA.refresh();
-    deckB.refresh();
-    pad.refresh();
-    const auto feed = readFeed();
+    pad.refresh (feed.liveRunning);
 
     liveButton.setButtonText (value ("liveOn") > 0.5f ? "Live On" : "Live Off");
 
@@ -231,16 +209,17 @@ void LivePanel::refresh()
     buildUpButton.setButtonText (buildText);
     buildUpButton.setToggleState (feed.buildUpState != 0, juce::dontSendNotification);
 
-    if (const auto rec = recText (feed); rec != lastRecText)
+    if (const auto rec = recText(); rec != lastRecText)
     {
         lastRecText = rec;
         recButton.setButtonText (rec);
     }
     recButton.setToggleState (feed.recording, juce::dontSendNotification);
 
-    const double bpm = feed.hostBpm > 0.0 ? feed.hostBpm : (double) value ("bpm");
+    const auto& deck = feed.decks[0];
+    const double bpm = deck.hostBpm > 0.0 ? deck.hostBpm : (double) value ("bpm");
     const auto tempo = juce::String (bpm, 1) + " BPM";
-    const int beat = feed.sequencerRunning && feed.step >= 0 ? feed.step / 4 : -1;
+    const int beat = deck.sequencerRunning && deck.currentStep >= 0 ? deck.currentStep / 4 : -1;
     if (tempo != tempoText || beat != shownBeat)
     {
         tempoText = tempo;

@@ -46,7 +46,7 @@ juce::String LivePanel::elapsedText (double seconds)
     return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
 }
 
-juce::String LivePanel::recText (const Feed& feed) const
+juce::String LivePanel::recText() const
 {
     if (feed.recording)
         return elapsedText (feed.recordedSeconds);
@@ -60,13 +60,20 @@ void LivePanel::toggleRecording()
     {
         processor.stopRecording();
         savedUntil = millisecondCounter() + 2500;
+        feed.recording = false;
     }
-    else if (! processor.startRecording (BrumvelAudioProcessor::createRecordingFile()))
+    else if (processor.startRecording (BrumvelAudioProcessor::createRecordingFile()))
+    {
+        // Shown at once; the next snapshot brings the recorded length.
+        feed.recording = true;
+        feed.recordedSeconds = 0.0;
+    }
+    else
     {
         showWarning (this, "Recording",
                      "Could not create a file in " + BrumvelAudioProcessor::getRecordingsFolder().getFullPathName());
     }
-    refresh();
+    show();
 }
 
 juce::PopupMenu LivePanel::makeRecordingsMenu()

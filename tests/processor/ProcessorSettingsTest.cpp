@@ -22,7 +22,7 @@ std::vector<std::vector<float>> renderWithCue (BrumvelAudioProcessor& p)
     juce::AudioProcessor::BusesLayout layout;
     layout.outputBuses = { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo() };
     EXPECT_TRUE (p.setBusesLayout (layout));
-    for (auto* deck : { &p, p.deckB.get() })
+    for (auto* deck : { &p, p.getDeckB() })
     {
         deck->setParameterFromUi ("run", 1.0f);
         deck->setParameterFromUi ("hostSync", 0.0f);
@@ -88,8 +88,8 @@ TEST (ProcessorSettings, CueBeforeMainSwapsThePairsButOnlyTheStandaloneStoresIt)
 
     // A standalone started afterwards still has the main mix first.
     auto standalone = bvtest::makeStandalone();
-    EXPECT_FALSE (standalone->cueBeforeMain.load());
+    EXPECT_FALSE (standalone->isCueBeforeMain());
     standalone->setCueBeforeMain (true);
     EXPECT_EQ (stored ("cueBeforeMain"), "1");
-    EXPECT_TRUE (bvtest::makeStandalone()->cueBeforeMain.load());
+    EXPECT_TRUE (bvtest::makeStandalone()->isCueBeforeMain());
 }
