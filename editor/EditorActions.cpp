@@ -3,6 +3,9 @@
 #include "engine/sequencing/PatternGenerator.h"
 #include "panels/sequencer/SequencerComponent.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace bv
 {
@@ -105,12 +108,12 @@ EditorActions::CardLook EditorActions::getCardLook() const
 int EditorActions::getPatternSlot() const
 {
     return juce::jlimit (0, PatternStore::numPatterns - 1,
-                         juce::roundToInt (getEditedDeck().paramValue ("pattern")) - 1);
+                         juce::roundToInt (getEditedDeck().paramValue (ids::pattern)) - 1);
 }
 
 void EditorActions::selectPatternSlot (int slot)
 {
-    getEditedDeck().setParameterFromUi ("pattern", (float) (slot + 1));
+    getEditedDeck().setParameterFromUi (ids::pattern, (float) (slot + 1));
 }
 
 bool EditorActions::handlePatternKey (const juce::KeyPress& key)
@@ -253,8 +256,8 @@ void EditorActions::generatePatterns (BrumvelAudioProcessor& deck, int slot, int
     if (withTempo)
     {
         const auto [bpm, swing] = PatternGenerator::getGenreDefaults (settings.genre);
-        deck.setParameterFromUi ("bpm", bpm);
-        deck.setParameterFromUi ("swing", swing);
+        deck.setParameterFromUi (ids::bpm, bpm);
+        deck.setParameterFromUi (ids::swing, swing);
     }
 }
 } // namespace bv

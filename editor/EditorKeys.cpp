@@ -6,6 +6,9 @@
 #include "netsync/NetworkSync.h"
 #include "processor/PluginProcessor.h"
 #include "processor/Settings.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 bool BrumvelAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
@@ -22,7 +25,7 @@ bool BrumvelAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     if (plain && key.getKeyCode() == juce::KeyPress::spaceKey)
     {
-        if (auto* run = processor.getParameterState().getParameter ("run"))
+        if (auto* run = processor.getParameterState().getParameter (ids::run))
         {
             run->beginChangeGesture();
             run->setValueNotifyingHost (run->getValue() > 0.5f ? 0.0f : 1.0f);

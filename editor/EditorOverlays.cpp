@@ -11,6 +11,8 @@
 #include "panels/settings/SettingsPanel.h"
 #include "processor/PluginProcessor.h"
 
+namespace ids = bv::params::ids;
+
 namespace
 {
 constexpr int liveTab = 7;
@@ -138,8 +140,8 @@ void BrumvelAudioProcessorEditor::refreshLearnTargets()
 
     const juce::String prefix = editing.isEditingDeckB() ? "B:" : "";
     for (int i = 0; i < (int) patternSlotButtons.size(); ++i)
-        targets.push_back (
-            { &patternSlotButtons[(size_t) i], prefix + "pattern", bv::MidiMapping::SetValue, (float) (i + 1), false });
+        targets.push_back ({ &patternSlotButtons[(size_t) i], prefix + ids::pattern, bv::MidiMapping::SetValue,
+                             (float) (i + 1), false });
     learnOverlay->setTargets (std::move (targets));
 }
 

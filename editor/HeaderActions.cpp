@@ -7,6 +7,9 @@
 #include "panels/sequencer/SequencerComponent.h"
 #include "processor/PluginProcessor.h"
 #include "processor/Settings.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace bv
 {
@@ -70,7 +73,7 @@ void HeaderActions::randomizeDeck (int deck, int genre)
     if (target == nullptr)
         return;
 
-    const int slot = juce::jlimit (0, 7, juce::roundToInt (target->paramValue ("pattern")) - 1);
+    const int slot = juce::jlimit (0, 7, juce::roundToInt (target->paramValue (ids::pattern)) - 1);
     target->pushUndoSnapshot();
     SoundRandomizer::randomizeVoice (target->getParameterState(), SoundRandomizer::voiceAll, random);
     EditorActions::generatePatterns (*target, slot, genre, false, random);

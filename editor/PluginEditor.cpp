@@ -9,6 +9,9 @@
 #include "panels/settings/SettingsPanel.h"
 #include "processor/PluginProcessor.h"
 #include "processor/Settings.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace
 {
@@ -82,13 +85,14 @@ void BrumvelAudioProcessorEditor::buildHeader()
     playButton.setClickingTogglesState (true);
     playButton.setTooltip ("Start / stop the internal sequencer");
     addAndMakeVisible (playButton);
-    playAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), "run", playButton);
-    bv::setMidiLearnParam (playButton, "run", 1);
+    playAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), ids::run, playButton);
+    bv::setMidiLearnParam (playButton, ids::run, 1);
 
     hostSyncButton.setTooltip ("Follow the host's transport and tempo instead of the internal clock");
     addAndMakeVisible (hostSyncButton);
-    hostSyncAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), "hostSync", hostSyncButton);
-    bv::setMidiLearnParam (hostSyncButton, "hostSync", 1);
+    hostSyncAttachment =
+        std::make_unique<ButtonAttachment> (processor.getParameterState(), ids::hostSync, hostSyncButton);
+    bv::setMidiLearnParam (hostSyncButton, ids::hostSync, 1);
 
     // The standalone app follows the network tempo instead of a host.
     if (auto* sync = processor.getNetworkSync())
@@ -118,9 +122,9 @@ void BrumvelAudioProcessorEditor::buildHeader()
     presetBar.onPresetLoaded = [this] { editing.refreshAfterSoundChange(); };
     addAndMakeVisible (presetBar);
 
-    tempoKnob = addKnob (*this, "bpm", "Tempo", headerAccent, {});
-    headerKnobs = { tempoKnob, addKnob (*this, "swing", "Swing", headerAccent, {}),
-                    addKnob (*this, "masterGain", "Master", headerAccent, {}) };
+    tempoKnob = addKnob (*this, ids::bpm, "Tempo", headerAccent, {});
+    headerKnobs = { tempoKnob, addKnob (*this, ids::swing, "Swing", headerAccent, {}),
+                    addKnob (*this, ids::masterGain, "Master", headerAccent, {}) };
 
     cpuMeter.setTooltip ("CPU load of Velmora's audio processing (share of the time available for each audio block)");
     addAndMakeVisible (cpuMeter);

@@ -6,6 +6,9 @@
 #include "processor/SoundRandomizer.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace
 {
@@ -31,20 +34,20 @@ void BrumvelAudioProcessorEditor::buildBassPage()
     })->setTooltip ("Randomize the bass sound (undoable)");
 
     card.addCaption ("Osc", { 14, 66, 54, 20 });
-    addComboBox (card, "bassOsc", bv::params::bassOscChoices(), { 70, 62, 110, 24 })->setTooltip ("Oscillator type");
+    addComboBox (card, ids::bassOsc, bv::params::bassOscChoices(), { 70, 62, 110, 24 })->setTooltip ("Oscillator type");
     pageControls.wobbleRateBox =
-        addComboBox (card, "wobbleRate", prefixedChoices (processor.getParameterState(), "wobbleRate", "Rate "),
+        addComboBox (card, ids::wobbleRate, prefixedChoices (processor.getParameterState(), ids::wobbleRate, "Rate "),
                      { 70, 90, 110, 22 });
     pageControls.wobbleRateBox->setTooltip ("Wobble rate, synced to the tempo");
 
-    addKnob (card, "sawLevel", "Level", bassColour, knobCell (190, 36));
-    const char* oscIds[3] = { "sawDetune", "sawMix", "sawWidth" };
+    addKnob (card, ids::sawLevel, "Level", bassColour, knobCell (190, 36));
+    const char* oscIds[3] = { ids::sawDetune, ids::sawMix, ids::sawWidth };
     for (int i = 0; i < 3; ++i)
         pageControls.bassOscKnobs[(size_t) i] = addKnob (card, oscIds[i], {}, bassColour, knobCell (258 + 68 * i, 36));
     card.addDivider ({ 475.0f, 44.0f, 1.0f, 68.0f });
 
-    addKnob (card, "subLevel", "Sub Sine", bassColour, knobCell (488, 36));
-    addComboBox (card, "subOctave", prefixedChoices (processor.getParameterState(), "subOctave", "Sub "),
+    addKnob (card, ids::subLevel, "Sub Sine", bassColour, knobCell (488, 36));
+    addComboBox (card, ids::subOctave, prefixedChoices (processor.getParameterState(), ids::subOctave, "Sub "),
                  { 482, 126, 80, 24 })
         ->setTooltip ("Sub sine octave below the note");
     addTextButton (card, "Trigger", { 482, 160, 80, 28 }, [this] {
@@ -60,23 +63,26 @@ void BrumvelAudioProcessorEditor::buildBassPage()
     const Row rows[] = {
         { "Filter",
           120,
-          { { "cutoff", "Cutoff" },
-            { "resonance", "Reso" },
-            { "envAmount", "Env" },
-            { "envDecay", "Env Dec" },
-            { "bassDrive", "Drive" },
-            { "bassAccent", "Accent" } } },
+          { { ids::cutoff, "Cutoff" },
+            { ids::resonance, "Reso" },
+            { ids::envAmount, "Env" },
+            { ids::envDecay, "Env Dec" },
+            { ids::bassDrive, "Drive" },
+            { ids::bassAccent, "Accent" } } },
         { "Amp",
           204,
-          { { "attack", "Attack" },
-            { "decay", "Decay" },
-            { "sustain", "Sustain" },
-            { "release", "Release" },
-            { "glide", "Glide" },
-            { "gate", "Gate" } } },
+          { { ids::attack, "Attack" },
+            { ids::decay, "Decay" },
+            { ids::sustain, "Sustain" },
+            { ids::release, "Release" },
+            { ids::glide, "Glide" },
+            { ids::gate, "Gate" } } },
         { "Out",
           288,
-          { { "duck", "Duck" }, { "duckTime", "Duck Time" }, { "bassRoot", "Root" }, { "bassLevel", "Level" } } },
+          { { ids::duck, "Duck" },
+            { ids::duckTime, "Duck Time" },
+            { ids::bassRoot, "Root" },
+            { ids::bassLevel, "Level" } } },
     };
     for (const auto& row : rows)
     {

@@ -7,6 +7,9 @@
 #include "editor/SourceKnobLabels.h"
 #include "panels/midilearn/LearnTarget.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 juce::ComboBox* BrumvelAudioProcessorEditor::addComboBox (juce::Component& page, const juce::String& paramId,
                                                           const juce::StringArray& items, juce::Rectangle<int> bounds)
@@ -84,7 +87,8 @@ void BrumvelAudioProcessorEditor::updateKickLayerControls()
         auto& layer = pageControls.kickLayers[(size_t) l];
         if (layer.typeBox == nullptr)
             continue;
-        const int type = juce::jlimit (0, 3, juce::roundToInt (processor.paramValue (l == 0 ? "kA_type" : "kB_type")));
+        const int type = juce::jlimit (
+            0, 3, juce::roundToInt (processor.paramValue (bv::params::kickLayerIds[l][bv::params::kickLayer::type])));
         if (type != layer.lastShownType)
         {
             layer.lastShownType = type;
@@ -113,7 +117,7 @@ void BrumvelAudioProcessorEditor::updateBassControls()
 {
     if (pageControls.wobbleRateBox == nullptr)
         return;
-    const int osc = juce::jlimit (0, 6, juce::roundToInt (processor.paramValue ("bassOsc")));
+    const int osc = juce::jlimit (0, 6, juce::roundToInt (processor.paramValue (ids::bassOsc)));
     if (osc == pageControls.lastShownBassOsc)
         return;
     pageControls.lastShownBassOsc = osc;

@@ -9,6 +9,9 @@
 #include "editor/look/Theme.h"
 #include "engine/samples/Slicer.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace
 {
@@ -110,9 +113,9 @@ void BrumvelAudioProcessorEditor::buildSlicerPage()
     card.addDivider ({ 14.0f, 236.0f, 1132.0f, 1.0f });
 
     // Level and Tune stand in one row with the note knob.
-    addKnob (card, "smpLevel", "Level", slicerAccent, knobCell (14, 258));
-    addKnob (card, "smpTune", "Tune", slicerAccent, knobCell (82, 258));
-    addKnob (card, "smpNote", "Slice 1 Note", slicerAccent, knobCell (160, 258));
+    addKnob (card, ids::smpLevel, "Level", slicerAccent, knobCell (14, 258));
+    addKnob (card, ids::smpTune, "Tune", slicerAccent, knobCell (82, 258));
+    addKnob (card, ids::smpNote, "Slice 1 Note", slicerAccent, knobCell (160, 258));
 
     s.trigger = addTextButton (card, "Trigger", { 248, 286, 96, 28 }, [this] {
         const int selected = slicer.view.getSelectedSlice();
@@ -181,7 +184,7 @@ void BrumvelAudioProcessorEditor::updateSlicerView (const bv::EditorSnapshot& sn
 {
     const auto& feed = snapshot.decks[0];
     auto& s = slicer;
-    if (const int note = juce::roundToInt (processor.getParameterState().getRawParameterValue ("smpNote")->load());
+    if (const int note = juce::roundToInt (processor.getParameterState().getRawParameterValue (ids::smpNote)->load());
         note != s.shownNote)
     {
         s.shownNote = note;

@@ -9,14 +9,18 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace bv
 {
 namespace
 {
 constexpr const char* muteTexts[7] = { "Kick", "Bass", "Snare", "CH", "OH", "FM", "Smpl" };
-constexpr const char* bandKeys[3] = { "high", "mid", "low" };
-constexpr const char* killKeys[3] = { "killHigh", "killMid", "killLow" };
+namespace strip = params::deckStrip;
+constexpr strip::Key bandKeys[3] = { strip::high, strip::mid, strip::low };
+constexpr strip::Key killKeys[3] = { strip::killHigh, strip::killMid, strip::killLow };
 constexpr const char* bandCaptions[3] = { "High", "Mid", "Low" };
 constexpr const char* bandRanges[3] = { "above 2.5 kHz", "250 Hz - 2.5 kHz", "below 250 Hz" };
 const juce::Colour deckBColour { 0xffff7a45 };
@@ -48,7 +52,7 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
         b.setTooltip ("Play pattern " + juce::String (i + 1) + " of this deck (switches at the start of the next bar)");
         b.setColour (juce::TextButton::buttonOnColourId, deckColour);
         b.onClick = [this, i] {
-            setParameter ("pattern", (float) (i + 1));
+            setParameter (ids::pattern, (float) (i + 1));
             if (onPatternChanged)
                 onPatternChanged();
         };
@@ -68,7 +72,7 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
 
     for (int j = 0; j < 3; ++j)
     {
-        auto knob = std::make_unique<Knob> (main.getParameterState(), prefixed (bandKeys[j]), bandCaptions[j],
+        auto knob = std::make_unique<Knob> (main.getParameterState(), stripId (bandKeys[j]), bandCaptions[j],
                                             deckColour.getARGB());
         knob->setTooltip (juce::String (bandCaptions[j]) + " band of the isolator (" + bandRanges[j]
                           + "). Fully down = off. Double-click: 0 dB");
@@ -82,11 +86,11 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
         kill.setClickingTogglesState (true);
         addAndMakeVisible (kill);
         killAttachments.push_back (
-            std::make_unique<ButtonAttachment> (main.getParameterState(), prefixed (killKeys[j]), kill));
+            std::make_unique<ButtonAttachment> (main.getParameterState(), stripId (killKeys[j]), kill));
     }
 
     auto filter =
-        std::make_unique<Knob> (main.getParameterState(), prefixed ("filter"), "Filter", deckColour.getARGB());
+        std::make_unique<Knob> (main.getParameterState(), stripId (strip::filter), "Filter", deckColour.getARGB());
     filter->setTooltip ("DJ filter: left = low-pass, right = high-pass, centre = off. Double-click: off");
     filter->slider.setDoubleClickReturnValue (true, 0.0);
     addAndMakeVisible (*filter);
@@ -94,11 +98,11 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
 
     fader.setTooltip (juce::String ("Channel fader of deck ") + (deck == 0 ? "A" : "B"));
     addAndMakeVisible (fader);
-    faderAttachment = std::make_unique<SliderAttachment> (main.getParameterState(), prefixed ("fader"), fader);
+    faderAttachment = std::make_unique<SliderAttachment> (main.getParameterState(), stripId (strip::fader), fader);
 
     syncButton.setTooltip (
         "Set the tempo to the one saved in deck B's preset (standalone; in a DAW the DAW sets the tempo)");
-    syncButton.onClick = [this] { main.setParameterFromUi ("bpm", engineValue ("bpm")); };
+    syncButton.onClick = [this] { main.setParameterFromUi (ids::bpm, engineValue (ids::bpm)); };
     if (deck == 1)
         addAndMakeVisible (syncButton);
     else
@@ -111,14 +115,14 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
     cueButton.setClickingTogglesState (true);
     cueButton.setColour (juce::TextButton::buttonOnColourId, deckColour);
     addAndMakeVisible (cueButton);
-    cueAttachment = std::make_unique<ButtonAttachment> (main.getParameterState(), prefixed ("cue"), cueButton);
+    cueAttachment = std::make_unique<ButtonAttachment> (main.getParameterState(), params::deckCueIds[deck], cueButton);
 }
 
 DeckPanel::~DeckPanel() = default;
 
-juce::String DeckPanel::prefixed (const juce::String& key) const
+const char* DeckPanel::stripId (int key) const
 {
-    return params::deckParamId (deck, key);
+    return params::deckStripIds[deck][key];
 }
 
 float DeckPanel::engineValue (const juce::String& id) const
@@ -147,7 +151,7 @@ void DeckPanel::refresh (const EditorSnapshot& snapshot)
 
 void DeckPanel::show()
 {
-    const int p = juce::roundToInt (engineValue ("pattern"));
+    const int p = juce::roundToInt (engineValue (ids::pattern));
     for (int i = 0; i < (int) patternButtons.size(); ++i)
     {
         auto& b = patternButtons[(size_t) i];
@@ -197,7 +201,7 @@ void DeckPanel::show()
         repaint (meterArea.expanded (2));
 
     const auto info =
-        deck == 0 ? juce::String ("MASTER CLOCK") : "PRESET " + juce::String (engineValue ("bpm"), 1) + " BPM";
+        deck == 0 ? juce::String ("MASTER CLOCK") : "PRESET " + juce::String (engineValue (ids::bpm), 1) + " BPM";
     syncButton.setEnabled (! (feed.hostBpm > 0.0));
     if (info != infoText)
     {
@@ -208,7 +212,7 @@ void DeckPanel::show()
 
 void DeckPanel::loadPresetEntry (const PresetListEntry& entry)
 {
-    const auto* bpm = engine.getParameterState().getParameter ("bpm");
+    const auto* bpm = engine.getParameterState().getParameter (ids::bpm);
     const float oldTempo = bpm != nullptr ? bpm->getValue() : 0.0f;
 
     const auto result = bv::loadPresetEntry (engine, entry, false);
@@ -219,7 +223,7 @@ void DeckPanel::loadPresetEntry (const PresetListEntry& entry)
     // the tempo went back, so the fresh preset does not read as modified.
     if (deck == 0 && bpm != nullptr && std::abs (bpm->getValue() - oldTempo) > 1.0e-6f)
     {
-        auto* tempo = engine.getParameterState().getParameter ("bpm");
+        auto* tempo = engine.getParameterState().getParameter (ids::bpm);
         tempo->beginChangeGesture();
         tempo->setValueNotifyingHost (oldTempo);
         tempo->endChangeGesture();
@@ -264,17 +268,17 @@ void DeckPanel::collectLearnTargets (std::vector<LearnTarget>& out)
 {
     const juce::String p = deck == 1 ? "B:" : "";
     for (int i = 1; i <= 8; ++i)
-        out.push_back ({ &patternButtons[(size_t) i - 1], p + "pattern", 2, (float) i, false });
+        out.push_back ({ &patternButtons[(size_t) i - 1], p + ids::pattern, 2, (float) i, false });
     for (int k = 0; k < 7; ++k)
         out.push_back ({ &muteButtons[(size_t) k], p + params::muteId (k), 1, 0.0f, false });
     for (int j = 0; j < 3; ++j)
     {
-        out.push_back ({ knobs[(size_t) j].get(), prefixed (bandKeys[j]), 0, 0.0f, false });
-        out.push_back ({ &killButtons[(size_t) j], prefixed (killKeys[j]), 1, 0.0f, false });
+        out.push_back ({ knobs[(size_t) j].get(), stripId (bandKeys[j]), 0, 0.0f, false });
+        out.push_back ({ &killButtons[(size_t) j], stripId (killKeys[j]), 1, 0.0f, false });
     }
-    out.push_back ({ knobs[3].get(), prefixed ("filter"), 0, 0.0f, false });
-    out.push_back ({ &fader, prefixed ("fader"), 0, 0.0f, false });
-    out.push_back ({ &cueButton, prefixed ("cue"), 1, 0.0f, false });
+    out.push_back ({ knobs[3].get(), stripId (strip::filter), 0, 0.0f, false });
+    out.push_back ({ &fader, stripId (strip::fader), 0, 0.0f, false });
+    out.push_back ({ &cueButton, params::deckCueIds[deck], 1, 0.0f, false });
 }
 
 juce::Rectangle<int> DeckPanel::mirrored (int x, int y, int w, int h) const

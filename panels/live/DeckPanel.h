@@ -98,7 +98,8 @@ private:
     void show();
 
     float engineValue (const juce::String& id) const;
-    juce::String prefixed (const juce::String& key) const;
+    /** This deck's strip parameter by its `params::deckStrip` key. */
+    const char* stripId (int key) const;
 
     BrumvelAudioProcessor& main;
     BrumvelAudioProcessor& engine;

@@ -5,6 +5,9 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace bv
 {
@@ -84,8 +87,9 @@ juce::String xyPadYText (int type, float y)
 }
 
 XYPad::XYPad (BrumvelAudioProcessor& p)
-    : xParam (&parameter (p, "liveFxX")), yParam (&parameter (p, "liveFxY")), onParam (&parameter (p, "liveFxOn")),
-      typeParam (&parameter (p, "liveFxType")), targetParam (&parameter (p, "liveFxTarget"))
+    : xParam (&parameter (p, ids::liveFxX)), yParam (&parameter (p, ids::liveFxY)),
+      onParam (&parameter (p, ids::liveFxOn)), typeParam (&parameter (p, ids::liveFxType)),
+      targetParam (&parameter (p, ids::liveFxTarget))
 {
     setTooltip ("Press and drag to play the effect: left-right = beat length (Reverb: size), up-down = amount. "
                 "Hold keeps it on after you let go.");

@@ -3,6 +3,9 @@
 #include "editor/look/Popups.h"
 #include "editor/look/Theme.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace bv
 {
@@ -24,9 +27,9 @@ struct PadMapping
 
 // The three mappings the XY pad stands for.
 constexpr PadMapping padMappings[] = {
-    { "X", "X (beat length / size) - knob or fader", "liveFxX", MidiMapping::Absolute },
-    { "Y", "Y (amount) - knob or fader", "liveFxY", MidiMapping::Absolute },
-    { "On", "On while held - pad or key", "liveFxOn", MidiMapping::Momentary },
+    { "X", "X (beat length / size) - knob or fader", ids::liveFxX, MidiMapping::Absolute },
+    { "Y", "Y (amount) - knob or fader", ids::liveFxY, MidiMapping::Absolute },
+    { "On", "On while held - pad or key", ids::liveFxOn, MidiMapping::Momentary },
 };
 } // namespace
 
@@ -95,7 +98,7 @@ bool LearnOverlay::isArmedFor (const LearnTarget& t) const
         return false;
     const auto& pending = processor.getPendingMidiLearn();
     if (t.isXYPad)
-        return pending.target == "liveFxX" || pending.target == "liveFxY" || pending.target == "liveFxOn";
+        return pending.target == ids::liveFxX || pending.target == ids::liveFxY || pending.target == ids::liveFxOn;
     return pending.target == t.paramId && pending.mode == t.mode && std::abs (pending.value - t.value) < 1.0e-4f;
 }
 

@@ -15,10 +15,7 @@ struct AudioSide
     static bv::PositionSource& positionSource (BrumvelAudioProcessor& p) noexcept { return p.positionSource; }
     static bv::LiveMixer& liveMixer (BrumvelAudioProcessor& p) noexcept { return p.liveMixer; }
     static std::atomic<bool>& cueOutputActive (BrumvelAudioProcessor& p) noexcept { return p.cueOutputActive; }
-    static juce::AudioProcessLoadMeasurer& loadMeasurer (BrumvelAudioProcessor& p) noexcept
-    {
-        return p.loadMeasurer;
-    }
+    static juce::AudioProcessLoadMeasurer& loadMeasurer (BrumvelAudioProcessor& p) noexcept { return p.loadMeasurer; }
 };
 
 /** The editor's snapshot of the processor, read as its timer reads it. */
