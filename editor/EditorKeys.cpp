@@ -7,6 +7,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/Settings.h"
 #include "engine/ParameterIds.h"
+#include "editor/look/Theme.h"
 
 namespace ids = bv::params::ids;
 
@@ -91,7 +92,7 @@ void BrumvelAudioProcessorEditor::updateLinkTooltip()
         linkButton.setButtonText (look.text);
     linkButton.setToggleState (on, juce::dontSendNotification);
     if (look.warning)
-        linkButton.setColour (juce::ToggleButton::textColourId, juce::Colour (bv::LinkLook::warningColour));
+        linkButton.setColour (juce::ToggleButton::textColourId, bv::theme::warning);
     else
         linkButton.removeColour (juce::ToggleButton::textColourId);
     linkButton.getProperties().set (bv::alwaysTipProperty, look.warning);

@@ -17,7 +17,7 @@ namespace
 {
 constexpr int liveTab = 7;
 const juce::Rectangle<int> learnBanner (200, 46, 620, 22);
-const juce::Colour liveTabSilentTint (0x59ff2e3a);
+const juce::Colour liveTabSilentTint = bv::theme::accent.withAlpha ((juce::uint8) 0x59);
 
 /** The reason deck A can't be heard, from its Live strip parameters. */
 juce::String silentDeckReason (const BrumvelAudioProcessor& p)

@@ -15,7 +15,7 @@ namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 headerAccent = 0xffff2e3a;
+const juce::uint32 headerAccent = bv::theme::accent.getARGB();
 constexpr int newNoteLengths[5] = { 1, 2, 4, 8, 16 };
 
 struct TabInfo

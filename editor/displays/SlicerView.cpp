@@ -15,7 +15,7 @@ constexpr float labelStrip = 16.0f; // slice numbers and notes above the wavefor
 
 juce::Colour sliceColour()
 {
-    return getTrackColour (6);
+    return getTrackColour (slicer);
 }
 
 /** A small plate that follows the mouse while a slice is dragged. */

@@ -7,12 +7,13 @@
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 #include "engine/ParameterIds.h"
+#include "editor/look/Theme.h"
 
 namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 bassColour = 0xffff5a2e;
+const juce::uint32 bassColour = bv::getTrackColour (bv::bass).getARGB();
 
 /** Each choice text of the parameter with a prefix: the combo shows exactly its choices. */
 juce::StringArray prefixedChoices (juce::AudioProcessorValueTreeState& state, const juce::String& id,

@@ -13,7 +13,7 @@ namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 effectsAccent = 0xffff2e3a;
+const juce::uint32 effectsAccent = bv::theme::accent.getARGB();
 
 struct Column
 {

@@ -5,12 +5,13 @@
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 #include "engine/ParameterIds.h"
+#include "editor/look/Theme.h"
 
 namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 fmColour = 0xffff7a45;
+const juce::uint32 fmColour = bv::getTrackColour (bv::fm).getARGB();
 }
 
 void BrumvelAudioProcessorEditor::buildFmPage()

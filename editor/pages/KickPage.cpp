@@ -14,7 +14,7 @@ namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 kickColour = 0xffff1f2e;
+const juce::uint32 kickColour = bv::getTrackColour (bv::kick).getARGB();
 namespace layerKey = bv::params::kickLayer;
 // The knobs that follow the layer's source type, in the order of bv::kickLayerKnobLabels.
 constexpr layerKey::Key sourceKeys[9] = { layerKey::level,     layerKey::tune,   layerKey::decay,
@@ -80,7 +80,7 @@ void BrumvelAudioProcessorEditor::buildKickLayer (int l)
     })->setTooltip ("Randomize Layer " + name + " (undoable)");
 
     layer.sampleName.setFont (bv::makePlainUiFont (12.0f));
-    layer.sampleName.setColour (juce::Label::textColourId, juce::Colour (0xff6c7d92));
+    layer.sampleName.setColour (juce::Label::textColourId, bv::theme::textDim);
     layer.sampleName.setBounds (x0 + 236, 62, 214, 18);
     pages[0].addAndMakeVisible (layer.sampleName);
 

@@ -15,7 +15,7 @@ namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 masterAccent = 0xffff2e3a;
+const juce::uint32 masterAccent = bv::theme::accent.getARGB();
 
 struct KnobPlace
 {

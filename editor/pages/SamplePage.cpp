@@ -15,7 +15,7 @@ namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 slicerAccent = 0xffff4f9a;
+const juce::uint32 slicerAccent = bv::getTrackColour (bv::slicer).getARGB();
 
 const char* const helpText =
     "Each slice gets its own note: slice 1 = the Slice 1 Note, slice 2 = one semitone higher, and so on "

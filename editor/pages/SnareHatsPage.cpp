@@ -14,9 +14,9 @@ namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 snareColour = 0xffff3d6e;
-constexpr juce::uint32 hatColour = 0xffff6b6b;
-const juce::Colour sampleNameColour (0xff6c7d92);
+const juce::uint32 snareColour = bv::getTrackColour (bv::snare).getARGB();
+const juce::uint32 hatColour = bv::getTrackColour (bv::closedHat).getARGB();
+const juce::Colour sampleNameColour = bv::theme::textDim;
 } // namespace
 
 void BrumvelAudioProcessorEditor::addSampleSlotRow (bv::Section& card, int row, int slot, const juce::String& switchId,

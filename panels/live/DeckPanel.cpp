@@ -23,8 +23,8 @@ constexpr strip::Key bandKeys[3] = { strip::high, strip::mid, strip::low };
 constexpr strip::Key killKeys[3] = { strip::killHigh, strip::killMid, strip::killLow };
 constexpr const char* bandCaptions[3] = { "High", "Mid", "Low" };
 constexpr const char* bandRanges[3] = { "above 2.5 kHz", "250 Hz - 2.5 kHz", "below 250 Hz" };
-const juce::Colour deckBColour { 0xffff7a45 };
-const juce::Colour idlePatternColour { 0xff10141b };
+const juce::Colour deckBColour = theme::deckB;
+const juce::Colour idlePatternColour = theme::controlBackground;
 const juce::Colour mutedTextColour = theme::textDim.withAlpha ((juce::uint8) 0x73);
 } // namespace
 
@@ -338,15 +338,15 @@ void DeckPanel::paint (juce::Graphics& g)
     }
 
     const auto meter = meterArea.toFloat();
-    g.setColour (juce::Colour (0xff030406));
+    g.setColour (theme::meterBackground);
     g.fillRoundedRectangle (meter, 2.0f);
     if (const float fraction = meterFraction (shownLevel); fraction > 0.0f)
     {
         const float barHeight = juce::jmax (0.0f, fraction * meter.getHeight() - 2.0f);
         const juce::Rectangle<float> bar (meter.getX() + 1.5f, meter.getBottom() - 1.0f - barHeight,
                                           juce::jmax (0.0f, meter.getWidth() - 3.0f), barHeight);
-        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xffffd0d0), meter.getY(),
-                                                           theme::accent.darker (0.4f), meter.getBottom()));
+        g.setGradientFill (juce::ColourGradient::vertical (theme::meterTop, meter.getY(), theme::accent.darker (0.4f),
+                                                           meter.getBottom()));
         g.fillRoundedRectangle (bar, 1.5f);
     }
     g.setColour (theme::controlOutline);

@@ -11,7 +11,7 @@ namespace bv
 {
 namespace
 {
-const juce::Colour deckBColour { 0xffff7a45 };
+const juce::Colour deckBColour = theme::deckB;
 
 constexpr const char* fxTooltips[6] = {
     "Echo: beat-synced delay. Let go and the echoes ring out (echo out)",

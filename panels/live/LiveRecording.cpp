@@ -5,12 +5,13 @@
 #include "editor/Alerts.h"
 #include "editor/look/Popups.h"
 #include "processor/PluginProcessor.h"
+#include "editor/look/Theme.h"
 
 namespace bv
 {
 LivePanel::RecButton::RecButton() : juce::TextButton ("Rec")
 {
-    setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffd0202a));
+    setColour (juce::TextButton::buttonOnColourId, theme::recording);
     setTooltip ("Record what you hear (every tab, both decks, effects) to a WAV file in Music/Velmora Recordings. "
                 "Click again to stop. Right-click: show the recordings");
 }

@@ -11,11 +11,13 @@ namespace bv
 {
 namespace
 {
-const juce::Colour dimColour (0x59000000);
-const juce::Colour armedFill (0x1fff2e3a), armedOutline (0xffff2e3a);
-const juce::Colour mappedOutline (0xe6ff7a45), unmappedOutline (0x806c7d92);
-const juce::Colour labelFill (0xe0101418), labelText (0xffd6e6f5);
-const juce::Colour bannerFill (0xf0080a0e), bannerOutline (0xccff2e3a), doneFill (0xffff2e3a);
+const juce::Colour dimColour = theme::learnShade;
+const juce::Colour armedFill = theme::accent.withAlpha ((juce::uint8) 0x1f), armedOutline = theme::accent;
+const juce::Colour mappedOutline = theme::deckB.withAlpha ((juce::uint8) 0xe6),
+                   unmappedOutline = theme::textDim.withAlpha ((juce::uint8) 0x80);
+const juce::Colour labelFill = theme::learnLabel, labelText = theme::text;
+const juce::Colour bannerFill = theme::learnBanner, bannerOutline = theme::accent.withAlpha ((juce::uint8) 0xcc),
+                   doneFill = theme::accent;
 
 struct PadMapping
 {

@@ -10,9 +10,9 @@ namespace bv
 namespace
 {
 constexpr int numSteps = PatternStore::numSteps;
-const juce::Colour slicerColour { 0xffff4f9a };
-const juce::Colour litText { 0xff1c0304 };
-const juce::Colour playOutline { 0xffffe6e6 };
+const juce::Colour slicerColour = getTrackColour (slicer);
+const juce::Colour litText = theme::litText;
+const juce::Colour playOutline = theme::pointer;
 
 juce::Rectangle<float> insetHalf (juce::Rectangle<int> r)
 {
