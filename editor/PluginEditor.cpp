@@ -35,11 +35,6 @@ constexpr TabInfo tabInfo[BrumvelAudioProcessorEditor::numTabs] = {
     { "Live", "Live: mix a second deck (another preset) in with a crossfader, DJ style" },
 };
 
-juce::String stepLengthText (int steps)
-{
-    return steps >= 16 ? "1/1" : "1/" + juce::String (16 / juce::jmax (1, steps));
-}
-
 // The title's glow: the title colour at alpha 0x8c, made once.
 const juce::Colour titleShadowColour = bv::theme::accentLight.withAlpha ((juce::uint8) 0x8c);
 } // namespace
@@ -195,7 +190,7 @@ void BrumvelAudioProcessorEditor::buildSequencerToolbar()
     for (size_t i = 0; i < lengthButtons.size(); ++i)
     {
         auto& b = lengthButtons[i];
-        b.setButtonText (stepLengthText (newNoteLengths[i]));
+        b.setButtonText (bv::stepLengthText (newNoteLengths[i]));
         b.setTooltip ("Length of new notes: " + b.getButtonText()
                       + ". Painting places notes this far apart; Bass / FM notes sound for this long.");
         b.setToggleState (i == 0, juce::dontSendNotification);

@@ -17,7 +17,6 @@ namespace bv
 {
 namespace
 {
-constexpr const char* muteTexts[7] = { "Kick", "Bass", "Snare", "CH", "OH", "FM", "Smpl" };
 namespace strip = params::deckStrip;
 constexpr strip::Key bandKeys[3] = { strip::high, strip::mid, strip::low };
 constexpr strip::Key killKeys[3] = { strip::killHigh, strip::killMid, strip::killLow };
@@ -62,7 +61,7 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
     for (int k = 0; k < (int) muteButtons.size(); ++k)
     {
         auto& b = muteButtons[(size_t) k];
-        b.setButtonText (muteTexts[k]);
+        b.setButtonText (trackShortName (k));
         b.setTooltip (
             juce::String (params::trackDisplayName (k))
             + ": click to mute / unmute it on this deck (e.g. drop the kick for a break). Greyed out = muted.");

@@ -29,7 +29,7 @@ juce::String stepLengthText (int steps)
 
 juce::String formatNoteOffset (int track, int value)
 {
-    if (track == SequencerComponent::slicerTrack)
+    if (track == slicer)
         return juce::String (value + 1);
     if (value > 0)
         return "+" + juce::String (value);
@@ -140,7 +140,7 @@ bool SequencerComponent::laneApplies (int kind, int track) noexcept
     if (kind == slideLane)
         return PatternStore::isMelodicTrack (track);
     if (kind == noteLane)
-        return PatternStore::isMelodicTrack (track) || track == slicerTrack;
+        return PatternStore::isMelodicTrack (track) || track == slicer;
     return true;
 }
 
@@ -257,12 +257,12 @@ void SequencerComponent::itemDropped (const SourceDetails& details)
     const int slice = getDraggedSliceIndex (details);
     if (s >= 0 && slice >= 0)
     {
-        store->placeNote (editedPattern, slicerTrack, s, 1);
-        auto step = store->getStep (editedPattern, slicerTrack, s);
+        store->placeNote (editedPattern, slicer, s, 1);
+        auto step = store->getStep (editedPattern, slicer, s);
         step.note = juce::jmin (slice, 63);
-        store->setWord (editedPattern, slicerTrack, s, PatternStore::packStep (step));
+        store->setWord (editedPattern, slicer, s, PatternStore::packStep (step));
         if (onTrackSelected)
-            onTrackSelected (slicerTrack);
+            onTrackSelected (slicer);
     }
     repaint();
 }

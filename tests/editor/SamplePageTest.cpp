@@ -16,7 +16,7 @@ using namespace rendertest;
 constexpr double fs = 48000.0;
 constexpr int segment = 12000; // four quarter-second segments, each its own tone
 constexpr double tones[4] = { 500.0, 1000.0, 2000.0, 3000.0 };
-constexpr int slicerTrack = 6;
+constexpr int slicerTrack = bv::slicer;
 
 /** A one-second loop of four tones, one per quarter. */
 juce::File writeToneLoop (const juce::String& name)
