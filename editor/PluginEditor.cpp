@@ -5,7 +5,7 @@
 #include "processor/SoundRandomizer.h"
 #include "netsync/NetworkSync.h"
 #include "panels/live/LivePanel.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 #include "panels/settings/SettingsPanel.h"
 #include "processor/PluginProcessor.h"
 #include "processor/Settings.h"

@@ -5,7 +5,7 @@
 #include "editor/Alerts.h"
 #include "editor/look/Popups.h"
 #include "editor/SourceKnobLabels.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 #include "processor/PluginProcessor.h"
 #include "engine/ParameterIds.h"
 

@@ -5,7 +5,7 @@
 
 #include "editor/look/Theme.h"
 #include "processor/SoundRandomizer.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 #include "engine/ParameterIds.h"

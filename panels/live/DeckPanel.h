@@ -6,7 +6,7 @@
 
 #include "editor/widgets/FaderSlider.h"
 #include "editor/widgets/Knob.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 #include "processor/EditorFeed.h"
 #include "processor/Presets.h"
 

@@ -9,7 +9,7 @@
 #include "editor/widgets/FaderSlider.h"
 #include "panels/live/DeckPanel.h"
 #include "panels/live/XYPad.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 #include "processor/EditorFeed.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

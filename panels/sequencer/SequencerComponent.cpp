@@ -1,5 +1,7 @@
 #include "panels/sequencer/SequencerComponent.h"
 
+#include "editor/displays/SlicerView.h"
+
 #include <cstring>
 #include <limits>
 
@@ -215,12 +217,12 @@ int SequencerComponent::findNoteEndAt (juce::Point<int> position, const std::vec
 int SequencerComponent::getDraggedSliceIndex (const SourceDetails& details)
 {
     const auto text = details.description.toString();
-    if (! text.startsWith (sliceDragPrefix))
+    if (! text.startsWith (SlicerView::sliceDragPrefix))
         return -1;
 
     // Only a plain decimal number is a slice; anything else (signs, letters, a number
     // too long for an int) is not ours.
-    const auto rest = text.substring ((int) std::strlen (sliceDragPrefix));
+    const auto rest = text.substring ((int) std::strlen (SlicerView::sliceDragPrefix));
     if (rest.isEmpty() || rest.length() > 9 || ! rest.containsOnly ("0123456789"))
         return -1;
     return rest.getIntValue();

@@ -48,8 +48,6 @@ public:
 
     /** Steps start here; the captions and the "S"/"M" buttons sit to the left. */
     static constexpr int stepsLeft = 140;
-    /** The drag description of a slice dragged from the slicer view: this, then the slice index. */
-    static constexpr const char* sliceDragPrefix = "velmora-slice:";
 
     //==============================================================================
     /** Shows another store; ends any gesture and slice hover. */

@@ -5,7 +5,7 @@
 #include "SoundPagesTestSupport.h"
 #include "editor/displays/HitDisplay.h"
 #include "editor/displays/KickLayerDisplay.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 
 #include <gtest/gtest.h>
 
