@@ -1,6 +1,6 @@
 #include "editor/ButtonBinding.h"
 
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 
 namespace bv
 {

@@ -3,6 +3,9 @@
 #include "engine/sequencing/PatternGenerator.h"
 #include "panels/sequencer/SequencerComponent.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace bv
 {
@@ -74,17 +77,17 @@ void EditorActions::deckPatternChanged (int deck)
 
 bool EditorActions::isEditingDeckB() const noexcept
 {
-    return currentTab == liveTab && editedDeck == 1 && processor.deckB != nullptr;
+    return currentTab == liveTab && editedDeck == 1 && processor.getDeckB() != nullptr;
 }
 
 BrumvelAudioProcessor& EditorActions::getEditedDeck() const noexcept
 {
-    return isEditingDeckB() ? *processor.deckB : processor;
+    return isEditingDeckB() ? *processor.getDeckB() : processor;
 }
 
 void EditorActions::updateDeckEditing()
 {
-    auto& store = getEditedDeck().patterns;
+    auto& store = getEditedDeck().getPatterns();
     if (&grid.getPatternStore() != &store)
     {
         grid.setPatternStore (store);
@@ -105,12 +108,12 @@ EditorActions::CardLook EditorActions::getCardLook() const
 int EditorActions::getPatternSlot() const
 {
     return juce::jlimit (0, PatternStore::numPatterns - 1,
-                         juce::roundToInt (getEditedDeck().paramValue ("pattern")) - 1);
+                         juce::roundToInt (getEditedDeck().paramValue (ids::pattern)) - 1);
 }
 
 void EditorActions::selectPatternSlot (int slot)
 {
-    getEditedDeck().setParameterFromUi ("pattern", (float) (slot + 1));
+    getEditedDeck().setParameterFromUi (ids::pattern, (float) (slot + 1));
 }
 
 bool EditorActions::handlePatternKey (const juce::KeyPress& key)
@@ -137,7 +140,7 @@ bool EditorActions::handlePatternKey (const juce::KeyPress& key)
 //==============================================================================
 void EditorActions::copyPattern()
 {
-    const auto& store = getEditedDeck().patterns;
+    const auto& store = getEditedDeck().getPatterns();
     const int slot = getPatternSlot();
     clipboard.clear();
     clipboard.reserve (stepsPerPattern);
@@ -156,8 +159,8 @@ bool EditorActions::pastePattern()
     const int slot = getPatternSlot();
     for (int t = 0; t < PatternStore::numTracks; ++t)
         for (int s = 0; s < PatternStore::numSteps; ++s)
-            deck.patterns.setWord (slot, t, s,
-                                   PatternStore::packStep (clipboard[(size_t) (t * PatternStore::numSteps + s)]));
+            deck.getPatterns().setWord (slot, t, s,
+                                        PatternStore::packStep (clipboard[(size_t) (t * PatternStore::numSteps + s)]));
     grid.refreshIfStoreChanged();
     return true;
 }
@@ -166,7 +169,7 @@ void EditorActions::clearTrack()
 {
     auto& deck = getEditedDeck();
     deck.pushUndoSnapshot();
-    deck.patterns.clearTrack (getPatternSlot(), grid.getSelectedTrack());
+    deck.getPatterns().clearTrack (getPatternSlot(), grid.getSelectedTrack());
     grid.refreshIfStoreChanged();
 }
 
@@ -174,7 +177,7 @@ void EditorActions::clearAll()
 {
     auto& deck = getEditedDeck();
     deck.pushUndoSnapshot();
-    deck.patterns.clearTrack (getPatternSlot(), -1);
+    deck.getPatterns().clearTrack (getPatternSlot(), -1);
     grid.refreshIfStoreChanged();
 }
 
@@ -246,15 +249,15 @@ void EditorActions::generatePatterns (BrumvelAudioProcessor& deck, int slot, int
 
     const PatternGenerator generator;
     if (slot < 0)
-        generator.generateAll (deck.patterns, settings, random);
+        generator.generateAll (deck.getPatterns(), settings, random);
     else
-        generator.generate (deck.patterns, juce::jmin (slot, PatternStore::numPatterns - 1), settings, random);
+        generator.generate (deck.getPatterns(), juce::jmin (slot, PatternStore::numPatterns - 1), settings, random);
 
     if (withTempo)
     {
         const auto [bpm, swing] = PatternGenerator::getGenreDefaults (settings.genre);
-        deck.setParameterFromUi ("bpm", bpm);
-        deck.setParameterFromUi ("swing", swing);
+        deck.setParameterFromUi (ids::bpm, bpm);
+        deck.setParameterFromUi (ids::swing, swing);
     }
 }
 } // namespace bv

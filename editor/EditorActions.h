@@ -8,6 +8,7 @@
 // Message thread only.
 
 #include "engine/sequencing/PatternStore.h"
+#include "editor/look/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,8 +30,8 @@ public:
 
     static constexpr int numTabs = 8;
     static constexpr int liveTab = 7;
-    static constexpr juce::uint32 deckAAccent = 0xffff2e3a;
-    static constexpr juce::uint32 deckBAccent = 0xffff7a45;
+    static inline const juce::uint32 deckAAccent = theme::accent.getARGB();
+    static inline const juce::uint32 deckBAccent = theme::deckB.getARGB();
     /** The new-note lengths of the LEN buttons, in steps. */
     static constexpr std::array<int, 5> noteLengths { 1, 2, 4, 8, 16 };
 

@@ -6,6 +6,10 @@
 #include "netsync/NetworkSync.h"
 #include "processor/PluginProcessor.h"
 #include "processor/Settings.h"
+#include "engine/ParameterIds.h"
+#include "editor/look/Theme.h"
+
+namespace ids = bv::params::ids;
 
 bool BrumvelAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
@@ -22,7 +26,7 @@ bool BrumvelAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     if (plain && key.getKeyCode() == juce::KeyPress::spaceKey)
     {
-        if (auto* run = processor.parameters.getParameter ("run"))
+        if (auto* run = processor.getParameterState().getParameter (ids::run))
         {
             run->beginChangeGesture();
             run->setValueNotifyingHost (run->getValue() > 0.5f ? 0.0f : 1.0f);
@@ -88,7 +92,7 @@ void BrumvelAudioProcessorEditor::updateLinkTooltip()
         linkButton.setButtonText (look.text);
     linkButton.setToggleState (on, juce::dontSendNotification);
     if (look.warning)
-        linkButton.setColour (juce::ToggleButton::textColourId, juce::Colour (bv::LinkLook::warningColour));
+        linkButton.setColour (juce::ToggleButton::textColourId, bv::theme::warning);
     else
         linkButton.removeColour (juce::ToggleButton::textColourId);
     linkButton.getProperties().set (bv::alwaysTipProperty, look.warning);

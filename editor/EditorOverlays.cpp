@@ -11,11 +11,13 @@
 #include "panels/settings/SettingsPanel.h"
 #include "processor/PluginProcessor.h"
 
+namespace ids = bv::params::ids;
+
 namespace
 {
 constexpr int liveTab = 7;
 const juce::Rectangle<int> learnBanner (200, 46, 620, 22);
-const juce::Colour liveTabSilentTint (0x59ff2e3a);
+const juce::Colour liveTabSilentTint = bv::theme::accent.withAlpha ((juce::uint8) 0x59);
 
 /** The reason deck A can't be heard, from its Live strip parameters. */
 juce::String silentDeckReason (const BrumvelAudioProcessor& p)
@@ -138,8 +140,8 @@ void BrumvelAudioProcessorEditor::refreshLearnTargets()
 
     const juce::String prefix = editing.isEditingDeckB() ? "B:" : "";
     for (int i = 0; i < (int) patternSlotButtons.size(); ++i)
-        targets.push_back (
-            { &patternSlotButtons[(size_t) i], prefix + "pattern", bv::MidiMapping::SetValue, (float) (i + 1), false });
+        targets.push_back ({ &patternSlotButtons[(size_t) i], prefix + ids::pattern, bv::MidiMapping::SetValue,
+                             (float) (i + 1), false });
     learnOverlay->setTargets (std::move (targets));
 }
 

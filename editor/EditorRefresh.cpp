@@ -54,6 +54,8 @@ void BrumvelAudioProcessorEditor::timerCallback()
     feedVoiceDisplays (deckA.hostBpm);
     updateTempoKnob (deckA.hostBpm);
     updateFmDisplay();
+    if (livePanel->isShowing())
+        livePanel->refresh (feed);
 
     // Last, as the steps above may have left window events waiting in the display's queue.
     bv::deliverQueuedWindowEvents (*this);

@@ -7,6 +7,9 @@
 #include "panels/sequencer/SequencerComponent.h"
 #include "processor/PluginProcessor.h"
 #include "processor/Settings.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace bv
 {
@@ -48,7 +51,7 @@ void HeaderActions::randomizeAll (int genre)
     }
 
     processor.pushUndoSnapshot();
-    SoundRandomizer::randomizeVoice (processor.parameters, SoundRandomizer::voiceAll, random);
+    SoundRandomizer::randomizeVoice (processor.getParameterState(), SoundRandomizer::voiceAll, random);
     if (editing.onSoundControlsChanged)
         editing.onSoundControlsChanged();
 }
@@ -66,13 +69,13 @@ int HeaderActions::getSilentDeck() const
 
 void HeaderActions::randomizeDeck (int deck, int genre)
 {
-    auto* target = deck == 1 ? processor.deckB.get() : &processor;
+    auto* target = deck == 1 ? processor.getDeckB() : &processor;
     if (target == nullptr)
         return;
 
-    const int slot = juce::jlimit (0, 7, juce::roundToInt (target->paramValue ("pattern")) - 1);
+    const int slot = juce::jlimit (0, 7, juce::roundToInt (target->paramValue (ids::pattern)) - 1);
     target->pushUndoSnapshot();
-    SoundRandomizer::randomizeVoice (target->parameters, SoundRandomizer::voiceAll, random);
+    SoundRandomizer::randomizeVoice (target->getParameterState(), SoundRandomizer::voiceAll, random);
     EditorActions::generatePatterns (*target, slot, genre, false, random);
 
     editing.setEditedDeck (deck);

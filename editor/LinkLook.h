@@ -10,8 +10,6 @@ namespace bv
 {
 struct LinkLook
 {
-    static constexpr juce::uint32 warningColour = 0xffffb347;
-
     juce::String text, tooltip;
     bool warning = false; // a peer doesn't sync: orange text, tip shown even with tooltips off
 };

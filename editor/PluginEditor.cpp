@@ -5,14 +5,17 @@
 #include "processor/SoundRandomizer.h"
 #include "netsync/NetworkSync.h"
 #include "panels/live/LivePanel.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 #include "panels/settings/SettingsPanel.h"
 #include "processor/PluginProcessor.h"
 #include "processor/Settings.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 headerAccent = 0xffff2e3a;
+const juce::uint32 headerAccent = bv::theme::accent.getARGB();
 constexpr int newNoteLengths[5] = { 1, 2, 4, 8, 16 };
 
 struct TabInfo
@@ -32,11 +35,6 @@ constexpr TabInfo tabInfo[BrumvelAudioProcessorEditor::numTabs] = {
     { "Live", "Live: mix a second deck (another preset) in with a crossfader, DJ style" },
 };
 
-juce::String stepLengthText (int steps)
-{
-    return steps >= 16 ? "1/1" : "1/" + juce::String (16 / juce::jmax (1, steps));
-}
-
 // The title's glow: the title colour at alpha 0x8c, made once.
 const juce::Colour titleShadowColour = bv::theme::accentLight.withAlpha ((juce::uint8) 0x8c);
 } // namespace
@@ -48,7 +46,7 @@ juce::AudioProcessorEditor* BrumvelAudioProcessor::createEditor()
 }
 
 BrumvelAudioProcessorEditor::BrumvelAudioProcessorEditor (BrumvelAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), sequencer (p.patterns)
+    : juce::AudioProcessorEditor (p), processor (p), sequencer (p.getPatterns())
 {
     setLookAndFeel (&lookAndFeel);
     buildHeader();
@@ -82,13 +80,14 @@ void BrumvelAudioProcessorEditor::buildHeader()
     playButton.setClickingTogglesState (true);
     playButton.setTooltip ("Start / stop the internal sequencer");
     addAndMakeVisible (playButton);
-    playAttachment = std::make_unique<ButtonAttachment> (processor.parameters, "run", playButton);
-    bv::setMidiLearnParam (playButton, "run", 1);
+    playAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), ids::run, playButton);
+    bv::setMidiLearnParam (playButton, ids::run, 1);
 
     hostSyncButton.setTooltip ("Follow the host's transport and tempo instead of the internal clock");
     addAndMakeVisible (hostSyncButton);
-    hostSyncAttachment = std::make_unique<ButtonAttachment> (processor.parameters, "hostSync", hostSyncButton);
-    bv::setMidiLearnParam (hostSyncButton, "hostSync", 1);
+    hostSyncAttachment =
+        std::make_unique<ButtonAttachment> (processor.getParameterState(), ids::hostSync, hostSyncButton);
+    bv::setMidiLearnParam (hostSyncButton, ids::hostSync, 1);
 
     // The standalone app follows the network tempo instead of a host.
     if (auto* sync = processor.getNetworkSync())
@@ -118,9 +117,9 @@ void BrumvelAudioProcessorEditor::buildHeader()
     presetBar.onPresetLoaded = [this] { editing.refreshAfterSoundChange(); };
     addAndMakeVisible (presetBar);
 
-    tempoKnob = addKnob (*this, "bpm", "Tempo", headerAccent, {});
-    headerKnobs = { tempoKnob, addKnob (*this, "swing", "Swing", headerAccent, {}),
-                    addKnob (*this, "masterGain", "Master", headerAccent, {}) };
+    tempoKnob = addKnob (*this, ids::bpm, "Tempo", headerAccent, {});
+    headerKnobs = { tempoKnob, addKnob (*this, ids::swing, "Swing", headerAccent, {}),
+                    addKnob (*this, ids::masterGain, "Master", headerAccent, {}) };
 
     cpuMeter.setTooltip ("CPU load of Velmora's audio processing (share of the time available for each audio block)");
     addAndMakeVisible (cpuMeter);
@@ -191,7 +190,7 @@ void BrumvelAudioProcessorEditor::buildSequencerToolbar()
     for (size_t i = 0; i < lengthButtons.size(); ++i)
     {
         auto& b = lengthButtons[i];
-        b.setButtonText (stepLengthText (newNoteLengths[i]));
+        b.setButtonText (bv::stepLengthText (newNoteLengths[i]));
         b.setTooltip ("Length of new notes: " + b.getButtonText()
                       + ". Painting places notes this far apart; Bass / FM notes sound for this long.");
         b.setToggleState (i == 0, juce::dontSendNotification);
@@ -233,12 +232,11 @@ void BrumvelAudioProcessorEditor::buildSequencerToolbar()
 
 void BrumvelAudioProcessorEditor::randomiseFirstStandaloneSound()
 {
-    if (! processor.isStandalone() || processor.initialSoundRandomised)
+    if (! processor.claimFirstSoundRoll())
         return;
-    processor.initialSoundRandomised = true;
 
     processor.pushUndoSnapshot();
-    auto& state = processor.parameters;
+    auto& state = processor.getParameterState();
     bv::SoundRandomizer::randomizeKickLayer (state, 0, random);
     bv::SoundRandomizer::randomizeKickLayer (state, 1, random);
     bv::SoundRandomizer::randomizeKickMix (state, random);
@@ -252,7 +250,7 @@ bv::Knob* BrumvelAudioProcessorEditor::addKnob (juce::Component& page, const juc
                                                 const juce::String& caption, juce::uint32 accent,
                                                 juce::Rectangle<int> bounds)
 {
-    auto knob = std::make_unique<bv::Knob> (processor.parameters, paramId, caption, accent);
+    auto knob = std::make_unique<bv::Knob> (processor.getParameterState(), paramId, caption, accent);
     knob->setBounds (bounds);
     page.addAndMakeVisible (*knob);
     knobs.push_back (std::move (knob));

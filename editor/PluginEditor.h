@@ -24,6 +24,7 @@
 #include "panels/settings/GearButton.h"
 #include "panels/settings/SettingsPopup.h"
 #include "processor/EditorFeed.h"
+#include "editor/look/Theme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -125,7 +126,6 @@ public:
     bool loadSampleFile (int slot, const juce::File& file);
 
     int getCurrentTab() const noexcept { return currentTab; }
-    juce::Random& getRandom() noexcept { return random; }
 
     /** The silent-deck badge below the header: a clickable text on a rounded plate. */
     class FadedOutBadge : public juce::Component,
@@ -142,9 +142,6 @@ public:
     };
 
     BrumvelAudioProcessor& processor;
-
-    /** What the audio side published, as of the last timer tick. */
-    const bv::EditorSnapshot& getFeed() const noexcept { return feed; }
 
 private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -231,17 +228,17 @@ private:
 
     // Pages and their cards.
     std::array<juce::Component, numTabs> pages;
-    bv::Section kickCard { "Kick", juce::Colour (0xffff1f2e) };
-    bv::Section bassCard { "Bass", juce::Colour (0xffff5a2e) };
-    bv::Section snareCard { "Snare", juce::Colour (0xffff3d6e) };
-    bv::Section hatsCard { "Hi-Hats", juce::Colour (0xffff6b6b) };
-    bv::Section fmCard { "FM Synth", juce::Colour (0xffff7a45) };
-    bv::Section sequencerCard { "Sequencer", juce::Colour (0xffff2e3a) };
-    bv::Section compressorCard { "Tube Compressor", juce::Colour (0xffff2e3a) };
-    bv::Section effectsCard { "Track EQ / Sends", juce::Colour (0xffff2e3a) };
-    bv::Section reverbCard { "Reverb", juce::Colour (0xffff2e3a) };
-    bv::Section delayCard { "Delay", juce::Colour (0xffff2e3a) };
-    bv::Section slicerCard { "Sample Slicer", juce::Colour (0xffff2e3a) };
+    bv::Section kickCard { "Kick", bv::getTrackColour (bv::kick) };
+    bv::Section bassCard { "Bass", bv::getTrackColour (bv::bass) };
+    bv::Section snareCard { "Snare", bv::getTrackColour (bv::snare) };
+    bv::Section hatsCard { "Hi-Hats", bv::getTrackColour (bv::closedHat) };
+    bv::Section fmCard { "FM Synth", bv::getTrackColour (bv::fm) };
+    bv::Section sequencerCard { "Sequencer", bv::theme::accent };
+    bv::Section compressorCard { "Tube Compressor", bv::theme::accent };
+    bv::Section effectsCard { "Track EQ / Sends", bv::theme::accent };
+    bv::Section reverbCard { "Reverb", bv::theme::accent };
+    bv::Section delayCard { "Delay", bv::theme::accent };
+    bv::Section slicerCard { "Sample Slicer", bv::theme::accent };
     std::unique_ptr<bv::LivePanel> livePanel; // the Live tab's page
     int currentTab = 0;
 

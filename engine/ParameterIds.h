@@ -58,6 +58,28 @@ inline constexpr const char* kickLayerIds[2][14] = {
       "kB_ctone", "kB_drive", "kB_cutoff", "kB_reso" }
 };
 
+/** Indices into `kickLayerKeys` and each layer's row of `kickLayerIds`. */
+namespace kickLayer
+{
+enum Key : int
+{
+    type = 0,
+    on,
+    level,
+    tune,
+    decay,
+    pitch,
+    pdecay,
+    tone,
+    character,
+    click,
+    ctone,
+    drive,
+    cutoff,
+    reso
+};
+}
+
 /** Keys of the per-track parameters: key + "_" + track key. */
 inline constexpr const char* trackParamKeys[5] = { "eqLow", "eqMid", "eqHigh", "rvbSend", "dlySend" };
 
@@ -65,6 +87,21 @@ inline constexpr const char* trackParamKeys[5] = { "eqLow", "eqMid", "eqHigh", "
 inline constexpr const char* deckStripKeys[8] = { "fader", "filter",  "low",     "mid",
                                                   "high",  "killLow", "killMid", "killHigh" };
 inline constexpr char deckCueKey[] = "cue";
+/** Indices into `deckStripKeys` and each deck's row of `deckStripIds`. */
+namespace deckStrip
+{
+enum Key : int
+{
+    fader = 0,
+    filter,
+    low,
+    mid,
+    high,
+    killLow,
+    killMid,
+    killHigh
+};
+}
 
 /** "liveA_" / "liveB_" + each strip key. */
 inline constexpr const char* deckStripIds[2][8] = {

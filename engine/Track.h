@@ -27,4 +27,20 @@ inline const char* trackKey (int track) noexcept
     static constexpr const char* keys[] = { "kick", "bass", "snare", "chh", "ohh", "fm", "smp" };
     return keys[std::clamp (track, 0, numTracks - 1)];
 }
+
+/** "KICK", "BASS", "SNARE", "CL HAT", "OP HAT", "FM", "SAMPLE"; the track clamped to 0..6.
+    The parameters' names and the step grid's rows read it. */
+inline const char* trackDisplayName (int track) noexcept
+{
+    static constexpr const char* names[] = { "KICK", "BASS", "SNARE", "CL HAT", "OP HAT", "FM", "SAMPLE" };
+    return names[std::clamp (track, 0, numTracks - 1)];
+}
+
+/** "Kick", "Bass", "Snare", "CH", "OH", "FM", "Smpl"; the track clamped to 0..6. The short
+    captions of the deck panels' mute buttons. */
+inline const char* trackShortName (int track) noexcept
+{
+    static constexpr const char* names[] = { "Kick", "Bass", "Snare", "CH", "OH", "FM", "Smpl" };
+    return names[std::clamp (track, 0, numTracks - 1)];
+}
 } // namespace bv

@@ -5,25 +5,21 @@
 
 namespace bv
 {
-namespace
+void readEditorSnapshot (BrumvelAudioProcessor& p, EditorSnapshot& out) noexcept
 {
-void readDeck (const BrumvelAudioProcessor& deck, DeckFeed& out) noexcept
-{
-    out.present = true;
-    out.sequencerRunning = deck.sequencer.sequencerRunning.load();
-    out.currentStep = deck.sequencer.currentStep.load();
-    out.playingPattern = deck.sequencer.playingPattern.load();
-    out.playingSlice = deck.playingSlice.load();
-    out.playingSlicePosition = deck.playingSlicePosition.load();
-    out.hostBpm = deck.positionSource.hostBpm.load();
-    out.gainReductionDb = deck.compressor.gainReductionDb.load();
-    out.compressorInputPeak = deck.compressor.inputPeak.load();
-    out.compressorOutputPeak = deck.compressor.outputPeak.load();
-}
-} // namespace
-
-void readEditorSnapshot (const BrumvelAudioProcessor& p, EditorSnapshot& out) noexcept
-{
+    const auto readDeck = [] (const BrumvelAudioProcessor& deck, DeckFeed& deckOut) {
+        const auto& engine = deck.engine;
+        deckOut.present = true;
+        deckOut.sequencerRunning = engine.sequencer.sequencerRunning.load();
+        deckOut.currentStep = engine.sequencer.currentStep.load();
+        deckOut.playingPattern = engine.sequencer.playingPattern.load();
+        deckOut.playingSlice = engine.playingSlice.load();
+        deckOut.playingSlicePosition = engine.playingSlicePosition.load();
+        deckOut.hostBpm = deck.positionSource.hostBpm.load();
+        deckOut.gainReductionDb = deck.compressor.gainReductionDb.load();
+        deckOut.compressorInputPeak = deck.compressor.inputPeak.load();
+        deckOut.compressorOutputPeak = deck.compressor.outputPeak.load();
+    };
     readDeck (p, out.decks[0]);
     out.decks[1] = {};
     if (p.deckB != nullptr)
@@ -31,11 +27,12 @@ void readEditorSnapshot (const BrumvelAudioProcessor& p, EditorSnapshot& out) no
     out.load = (float) p.loadMeasurer.getLoadAsProportion();
 
     out.liveRunning = p.isLiveRunning();
-    out.deckASilent = p.deckASilent.load();
-    out.deckPeaks[0] = p.deckPeaks[0].load();
-    out.deckPeaks[1] = p.deckPeaks[1].load();
+    out.deckASilent = p.liveMixer.deckASilent.load();
+    for (int d = 0; d < 2; ++d)
+        out.deckPeaks[d] = out.liveRunning ? p.liveMixer.deckPeaks[d].exchange (0.0f) : 0.0f;
     out.autoMixState = p.getAutoMixState();
     out.autoMixProgress = p.getAutoMixProgress();
+    out.autoMixTarget = p.getAutoMixTarget();
     out.buildUpState = p.getBuildUpState();
     out.buildUpProgress = p.getBuildUpProgress();
     out.cueOutputActive = p.cueOutputActive.load();
@@ -43,6 +40,8 @@ void readEditorSnapshot (const BrumvelAudioProcessor& p, EditorSnapshot& out) no
 
     out.recording = p.isRecordingNow();
     out.recordedSamples = p.getRecordedSamples();
+    const double rate = p.getRecordingSampleRate();
+    out.recordedSeconds = rate > 0.0 ? (double) out.recordedSamples / rate : 0.0;
     out.midiLearnArmed = p.isMidiLearnArmed();
 
     const auto* sync = p.getNetworkSync();

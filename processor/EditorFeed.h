@@ -1,8 +1,9 @@
 #pragma once
 
 // Everything the editor shows of the audio thread, read in one pass from the
-// processor's atomics. The editor's timer takes one snapshot per tick and draws
-// from it; no editor code reads the audio side anywhere else.
+// processor's atomics. The editor's timer takes one snapshot per tick and the editor
+// and the Live tab's panels draw from it. Only the MIDI-learn overlay and the settings
+// panel ask the processor themselves (whether learning is armed, whether the cue plays).
 
 #include <cstdint>
 
@@ -34,9 +35,11 @@ struct EditorSnapshot
     // Live mixer, auto-mix, build-up and cue bus.
     bool liveRunning = false;
     bool deckASilent = false; // Live is on and deck A cannot be heard
+    // Each deck's loudest sample since the last snapshot while Live runs; 0 while it does not.
     float deckPeaks[2] = { 0.0f, 0.0f };
     int autoMixState = 0;
     float autoMixProgress = 0.0f;
+    float autoMixTarget = 1.0f; // above 0.5: the crossfader moves to deck B
     int buildUpState = 0;
     float buildUpProgress = 0.0f;
     bool cueOutputActive = false;
@@ -45,6 +48,7 @@ struct EditorSnapshot
     // Recorder and MIDI learn.
     bool recording = false;
     std::int64_t recordedSamples = 0;
+    double recordedSeconds = 0.0; // 0 until a recording has a sample rate
     bool midiLearnArmed = false;
 
     // Network tempo group ("Link"); the counts are 0 when it is off or absent.
@@ -53,6 +57,7 @@ struct EditorSnapshot
     int unsyncedPeers = 0;
 };
 
-/** Fills `out` from the processor's published atomics. Message thread. */
-void readEditorSnapshot (const BrumvelAudioProcessor& processor, EditorSnapshot& out) noexcept;
+/** Fills `out` from the processor's published atomics and takes the deck peaks back
+    to 0, so that each snapshot shows the peaks since the one before. Message thread. */
+void readEditorSnapshot (BrumvelAudioProcessor& processor, EditorSnapshot& out) noexcept;
 } // namespace bv

@@ -7,12 +7,6 @@ namespace bv::params
 {
 namespace
 {
-constexpr const char* trackNames[] = { "KICK", "BASS", "SNARE", "CL HAT", "OP HAT", "FM", "SAMPLE" };
-int clampTrack (int t)
-{
-    return juce::jlimit (0, 6, t);
-}
-
 //==============================================================================
 // Number formatting. JUCE prints doubles in the classic locale, whatever the host's locale.
 
@@ -153,12 +147,6 @@ void addChoice (Layout& layout, const juce::String& id, const juce::String& name
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, items, defaultIndex));
 }
 } // namespace
-
-//==============================================================================
-const char* trackDisplayName (int track)
-{
-    return trackNames[clampTrack (track)];
-}
 
 //==============================================================================
 juce::StringArray kickLayerTypeChoices()

@@ -132,7 +132,7 @@ bv::TransportPosition BrumvelAudioProcessor::getTransportPosition (int numSample
     in.run = params (ids::run);
     in.hostSync = params (ids::hostSync);
     in.bpm = params (ids::bpm);
-    in.sequencerRunning = sequencer.isRunning();
+    in.sequencerRunning = engine.sequencer.isRunning();
 
     bv::NetworkClockInput net;
     if (networkSync != nullptr && networkSync->enabled.load() && networkSync->node != nullptr)
@@ -458,4 +458,12 @@ void BrumvelAudioProcessor::setCueBeforeMain (bool on)
     // Only the standalone reads the order back; a plug-in keeps it in memory.
     if (isStandalone())
         bv::settings::setBool ("cueBeforeMain", on);
+}
+
+bool BrumvelAudioProcessor::claimFirstSoundRoll() noexcept
+{
+    if (! isStandalone() || initialSoundRandomised)
+        return false;
+    initialSoundRandomised = true;
+    return true;
 }

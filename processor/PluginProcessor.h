@@ -10,6 +10,7 @@
 #include "engine/effects/EffectSettings.h"
 #include "engine/effects/Limiter.h"
 #include "engine/effects/TubeCompressor.h"
+#include "processor/EditorFeed.h"
 #include "processor/MidiLearn.h"
 #include "processor/ParamTable.h"
 #include "processor/Parameters.h"
@@ -20,6 +21,11 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+
+namespace bvtest
+{
+struct AudioSide;
+}
 
 namespace bv
 {
@@ -73,13 +79,31 @@ public:
 
     //==============================================================================
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
-    bool isOuterProcessor() const noexcept { return deckB != nullptr; }
 
     /** The real value of a parameter by id (NaN when unknown). Safe on any thread. */
     float paramValue (const char* id) const noexcept;
 
     /** Sets a parameter from the message thread inside one host gesture. */
     void setParameterFromUi (const juce::String& id, float realValue);
+
+    /** The parameter state that attachments, the randomiser and presets work on. */
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
+    const juce::AudioProcessorValueTreeState& getParameterState() const noexcept { return parameters; }
+    /** This deck's eight patterns. */
+    bv::PatternStore& getPatterns() noexcept { return patterns; }
+    const bv::PatternStore& getPatterns() const noexcept { return patterns; }
+    /** Deck B: a second complete processor; null inside deck B itself. */
+    BrumvelAudioProcessor* getDeckB() noexcept { return deckB.get(); }
+    const BrumvelAudioProcessor* getDeckB() const noexcept { return deckB.get(); }
+
+    /** Asks the audio thread for one hit of the track (0..6) in its next block. */
+    void requestAudition (int track) noexcept { engine.auditionRequest.fetch_or (1 << track); }
+    /** Asks the audio thread to play the slice from its start in its next block. */
+    void requestSlicePreview (int slice) noexcept { engine.previewSliceRequest.store (slice); }
+
+    /** True the first time it is asked in the standalone app, whose first editor rolls a
+        random sound then; false after that and always in the plug-in. */
+    bool claimFirstSoundRoll() noexcept;
 
     // State ------------------------------------------------------------------------
     juce::ValueTree createStateTree();
@@ -178,31 +202,31 @@ public:
     /** Clamps to -100..100 ms, gives it to the network sync and stores "kovOffsetMs";
         does nothing without a network sync (plug-in). */
     void setKovOffsetMs (double ms);
+    /** The main / cue order of the standalone's output pairs: true puts the cue first. */
     void setCueBeforeMain (bool on);
+    bool isCueBeforeMain() const noexcept { return cueBeforeMain.load(); }
+    /** Whether the last block played the cue bus on its own output pair. */
+    bool isCueOutputActive() const noexcept { return cueOutputActive.load(); }
     void syncNetworkTempo();
 
-    //==============================================================================
-    juce::AudioProcessorValueTreeState parameters;
-    bv::ParamTable params;
-    bv::PatternStore patterns;
-
-private:
-    juce::AudioFormatManager formatManager;
-    bv::SampleBank samples { formatManager };
-    bv::DeckEngine engine { params, patterns, samples };
-    bv::LiveMixer liveMixer { params }; // mixes deck B in; idle inside deck B
-
-public:
     /** This deck's engine: voices, buses, MIDI routing, sequencer, track mix and sends. */
     bv::DeckEngine& getDeckEngine() noexcept { return engine; }
     const bv::DeckEngine& getDeckEngine() const noexcept { return engine; }
 
-    // The engine's requests and published state, under the names the editor uses.
-    std::atomic<int>& auditionRequest = engine.auditionRequest;
-    std::atomic<int>& previewSliceRequest = engine.previewSliceRequest;
-    std::atomic<int>& playingSlice = engine.playingSlice;
-    std::atomic<int>& playingSlicePosition = engine.playingSlicePosition;
-    bv::SequencerClock& sequencer = engine.sequencer;
+private:
+    // What the audio thread publishes is read in one place, the editor's snapshot; the
+    // tests' probe sets and reads it directly.
+    friend void bv::readEditorSnapshot (BrumvelAudioProcessor&, bv::EditorSnapshot&) noexcept;
+    friend struct bvtest::AudioSide;
+
+    juce::AudioProcessorValueTreeState parameters;
+    bv::ParamTable params;
+    bv::PatternStore patterns;
+
+    juce::AudioFormatManager formatManager;
+    bv::SampleBank samples { formatManager };
+    bv::DeckEngine engine { params, patterns, samples };
+    bv::LiveMixer liveMixer { params }; // mixes deck B in; idle inside deck B
 
     double currentSampleRate = 44100.0;
     int preparedBlockSize = 0;
@@ -214,8 +238,6 @@ public:
 
     std::atomic<bool> cueBeforeMain { false };
     std::atomic<bool> cueOutputActive { false };
-    std::atomic<bool>& deckASilent = liveMixer.deckASilent;
-    std::atomic<float> (&deckPeaks)[2] = liveMixer.deckPeaks;
 
     bv::PositionSource positionSource;
 
@@ -227,7 +249,6 @@ public:
     /** Deck B: a second complete processor, null inside deck B itself. */
     std::unique_ptr<BrumvelAudioProcessor> deckB;
 
-private:
     static BusesProperties makeBuses();
     static bv::presets::PresetDeck makePresetDeckFor (BrumvelAudioProcessor&);
 

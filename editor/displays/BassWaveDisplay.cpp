@@ -94,7 +94,7 @@ void BassWaveDisplay::paint (juce::Graphics& g)
             const auto frac = (float) (position - at);
             values[(size_t) i] = waveform[(size_t) at] + frac * (waveform[(size_t) at + 1] - waveform[(size_t) at]);
         }
-        paintWaveLine (g, w, h, values, getTrackColour (1));
+        paintWaveLine (g, w, h, values, getTrackColour (bass));
     }
     paintDisplayCaption (g, w, h, "OUTPUT");
 }

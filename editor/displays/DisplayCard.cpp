@@ -6,7 +6,7 @@ namespace bv
 {
 namespace
 {
-const juce::Colour cardFill { 0xff06080c };
+const juce::Colour cardFill = theme::displayBackground;
 }
 
 void paintDisplayCard (juce::Graphics& g, int width, int height, float centreY)

@@ -47,7 +47,7 @@ void FmWaveDisplay::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     paintDisplayCard (g, w, h, (float) h / 2.0f);
-    paintWaveLine (g, w, h, computeWave (std::max (64, 2 * w), ratio, index, feedback), getTrackColour (5));
+    paintWaveLine (g, w, h, computeWave (std::max (64, 2 * w), ratio, index, feedback), getTrackColour (fm));
     paintDisplayCaption (g, w, h, "OUTPUT");
 }
 }

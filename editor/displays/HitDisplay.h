@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/look/Theme.h"
 // One hit of the current drum sound, rendered offline by the display's own voice and drawn
 // as a filled envelope with its length in milliseconds. Subclasses supply the voice.
 
@@ -29,7 +30,7 @@ public:
     static juce::StringArray getLengthTexts (double ms);
 
     bool active = true;
-    juce::Colour accent { 0xffff1f2e };
+    juce::Colour accent = getTrackColour (kick);
     juce::String caption { "OUTPUT" };
     bool dirty = true;
     std::vector<float> waveform; // at renderRate, within -1..1

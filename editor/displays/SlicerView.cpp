@@ -1,7 +1,6 @@
 #include "editor/displays/SlicerView.h"
 
 #include "editor/look/Theme.h"
-#include "panels/sequencer/SequencerComponent.h"
 #include "processor/Parameters.h"
 
 #include <algorithm>
@@ -15,7 +14,7 @@ constexpr float labelStrip = 16.0f; // slice numbers and notes above the wavefor
 
 juce::Colour sliceColour()
 {
-    return getTrackColour (6);
+    return getTrackColour (slicer);
 }
 
 /** A small plate that follows the mouse while a slice is dragged. */
@@ -132,7 +131,7 @@ int SlicerView::markerAtX (float x) const noexcept
 
 juce::String SlicerView::sliceDragDescription (int slice)
 {
-    return juce::String (SequencerComponent::sliceDragPrefix) + juce::String (slice);
+    return juce::String (sliceDragPrefix) + juce::String (slice);
 }
 
 bool SlicerView::isLoadableFile (const juce::String& path)

@@ -57,7 +57,9 @@ public:
     /** The area the waveform is drawn in. */
     juce::Rectangle<float> getWaveArea() const noexcept;
 
-    /** The text a dragged slice carries: "velmora-slice:" and the index. */
+    /** What the text of a dragged slice starts with; the slice index follows. */
+    static constexpr const char* sliceDragPrefix = "velmora-slice:";
+    /** The text a dragged slice carries: the prefix and the index. */
     static juce::String sliceDragDescription (int slice);
     /** Whether the view takes a dropped file of this name (.wav, .aif, .aiff, .mp3). */
     static bool isLoadableFile (const juce::String& path);

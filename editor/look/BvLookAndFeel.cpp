@@ -7,15 +7,6 @@ namespace bv
 {
 namespace
 {
-constexpr juce::uint32 litButtonText = 0xff1c0304;
-constexpr juce::uint32 knobTrack = 0xff161b25;
-constexpr juce::uint32 knobBodyTop = 0xff252b37;
-constexpr juce::uint32 knobBodyBottom = 0xff0b0d12;
-constexpr juce::uint32 knobBodyOutline = 0xff2c3443;
-constexpr juce::uint32 knobPointer = 0xffffe6e6;
-constexpr juce::uint32 knobHighlight = 0x0dffffff;
-constexpr juce::uint32 knobShadow = 0xe6000000;
-
 void glow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius)
 {
     juce::DropShadow (colour, radius, {}).drawForPath (g, path);
@@ -55,7 +46,7 @@ BvLookAndFeel::BvLookAndFeel()
     setColour (TextButton::buttonColourId, theme::controlBackground);
     setColour (TextButton::buttonOnColourId, theme::accent);
     setColour (TextButton::textColourOffId, theme::text);
-    setColour (TextButton::textColourOnId, Colour (litButtonText));
+    setColour (TextButton::textColourOnId, theme::litText);
     setColour (ToggleButton::textColourId, theme::text);
     setColour (ToggleButton::tickColourId, theme::accent);
     setColour (TooltipWindow::backgroundColourId, theme::panel);
@@ -224,7 +215,7 @@ void BvLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width
 
     juce::Path track;
     track.addCentredArc (cx, cy, arcRadius, arcRadius, 0.0f, startAngle, endAngle, true);
-    g.setColour (juce::Colour (knobTrack));
+    g.setColour (theme::knobTrack);
     g.strokePath (track, arcStroke);
 
     // The value arc grows from the start, or from 12 o'clock for a range around zero.
@@ -253,14 +244,14 @@ void BvLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width
     const float rb = juce::jmax (0.0f, r - 8.0f);
     juce::Path body;
     body.addEllipse (cx - rb, cy - rb, 2.0f * rb, 2.0f * rb);
-    glow (g, body, juce::Colour (knobShadow), 6);
-    g.setGradientFill ({ juce::Colour (knobBodyTop), cx, cy - rb, juce::Colour (knobBodyBottom), cx, cy + rb, false });
+    glow (g, body, theme::knobShadow, 6);
+    g.setGradientFill ({ theme::knobBodyTop, cx, cy - rb, theme::knobBodyBottom, cx, cy + rb, false });
     g.fillPath (body);
-    g.setColour (juce::Colour (knobBodyOutline));
+    g.setColour (theme::knobBodyOutline);
     const float inner = juce::jmax (0.0f, 2.0f * rb - 1.0f);
     g.drawEllipse (cx - rb + 0.5f, cy - rb + 0.5f, inner, inner, 1.0f);
 
-    g.setColour (juce::Colour (knobHighlight));
+    g.setColour (theme::knobHighlight);
     g.fillEllipse (cx - 0.75f * rb, cy - 0.75f * rb, 1.5f * rb, 0.8f * rb);
 
     // Pointer.
@@ -273,7 +264,7 @@ void BvLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width
     if (enabled)
     {
         glow (g, pointer, fill, 5);
-        g.setColour (juce::Colour (knobPointer));
+        g.setColour (theme::pointer);
     }
     else
     {

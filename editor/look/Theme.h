@@ -3,6 +3,8 @@
 // The editor's palette, track colours and fonts: every painter of the editor takes its
 // colours and text faces from here.
 
+#include "engine/Track.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace bv
@@ -25,6 +27,39 @@ inline const juce::Colour accentPale { 0xffffd6d6 };
 
 // accentLight at alpha 0.55, made once.
 inline const juce::Colour accentLightSoft = accentLight.withAlpha (0.55f);
+
+// Deck B's colour on the Live tab and in the deck switch (deck A's is the accent).
+inline const juce::Colour deckB { 0xffff7a45 };
+
+// The text of a lit text button and of a lit step.
+inline const juce::Colour litText { 0xff1c0304 };
+
+// Knob and fader-cap drawing: the track under the value arc, the body's gradient and
+// outline, its highlight and shadow, and the pointer (also the play-step outline).
+inline const juce::Colour knobTrack { 0xff161b25 };
+inline const juce::Colour knobBodyTop { 0xff252b37 };
+inline const juce::Colour knobBodyBottom { 0xff0b0d12 };
+inline const juce::Colour knobBodyOutline { 0xff2c3443 };
+inline const juce::Colour knobHighlight { 0x0dffffff };
+inline const juce::Colour knobShadow { 0xe6000000 };
+inline const juce::Colour pointer { 0xffffe6e6 };
+
+// The voice displays' background, the valve's glow, and the Link button's warning.
+inline const juce::Colour displayBackground { 0xff06080c };
+inline const juce::Colour valveGlow { 0xffff7a2e };
+inline const juce::Colour warning { 0xffffb347 };
+
+// A deck's level meter: its background and the top of its bar.
+inline const juce::Colour meterBackground { 0xff030406 };
+inline const juce::Colour meterTop { 0xffffd0d0 };
+
+// The Rec button while it records.
+inline const juce::Colour recording { 0xffd0202a };
+
+// The MIDI-learn overlay: the shade over the window, a control's label, the banner.
+inline const juce::Colour learnShade { 0x59000000 };
+inline const juce::Colour learnLabel { 0xe0101418 };
+inline const juce::Colour learnBanner { 0xf0080a0e };
 
 // The UI font's extra kerning and the header text path's.
 constexpr float uiFontKerning = 0.09f;

@@ -6,10 +6,14 @@
 #include "processor/SoundRandomizer.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+#include "editor/look/Theme.h"
+
+namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 bassColour = 0xffff5a2e;
+const juce::uint32 bassColour = bv::getTrackColour (bv::bass).getARGB();
 
 /** Each choice text of the parameter with a prefix: the combo shows exactly its choices. */
 juce::StringArray prefixedChoices (juce::AudioProcessorValueTreeState& state, const juce::String& id,
@@ -31,19 +35,21 @@ void BrumvelAudioProcessorEditor::buildBassPage()
     })->setTooltip ("Randomize the bass sound (undoable)");
 
     card.addCaption ("Osc", { 14, 66, 54, 20 });
-    addComboBox (card, "bassOsc", bv::params::bassOscChoices(), { 70, 62, 110, 24 })->setTooltip ("Oscillator type");
-    pageControls.wobbleRateBox = addComboBox (
-        card, "wobbleRate", prefixedChoices (processor.parameters, "wobbleRate", "Rate "), { 70, 90, 110, 22 });
+    addComboBox (card, ids::bassOsc, bv::params::bassOscChoices(), { 70, 62, 110, 24 })->setTooltip ("Oscillator type");
+    pageControls.wobbleRateBox =
+        addComboBox (card, ids::wobbleRate, prefixedChoices (processor.getParameterState(), ids::wobbleRate, "Rate "),
+                     { 70, 90, 110, 22 });
     pageControls.wobbleRateBox->setTooltip ("Wobble rate, synced to the tempo");
 
-    addKnob (card, "sawLevel", "Level", bassColour, knobCell (190, 36));
-    const char* oscIds[3] = { "sawDetune", "sawMix", "sawWidth" };
+    addKnob (card, ids::sawLevel, "Level", bassColour, knobCell (190, 36));
+    const char* oscIds[3] = { ids::sawDetune, ids::sawMix, ids::sawWidth };
     for (int i = 0; i < 3; ++i)
         pageControls.bassOscKnobs[(size_t) i] = addKnob (card, oscIds[i], {}, bassColour, knobCell (258 + 68 * i, 36));
     card.addDivider ({ 475.0f, 44.0f, 1.0f, 68.0f });
 
-    addKnob (card, "subLevel", "Sub Sine", bassColour, knobCell (488, 36));
-    addComboBox (card, "subOctave", prefixedChoices (processor.parameters, "subOctave", "Sub "), { 482, 126, 80, 24 })
+    addKnob (card, ids::subLevel, "Sub Sine", bassColour, knobCell (488, 36));
+    addComboBox (card, ids::subOctave, prefixedChoices (processor.getParameterState(), ids::subOctave, "Sub "),
+                 { 482, 126, 80, 24 })
         ->setTooltip ("Sub sine octave below the note");
     addTextButton (card, "Trigger", { 482, 160, 80, 28 }, [this] {
         triggerTrack (bv::bass);
@@ -58,23 +64,26 @@ void BrumvelAudioProcessorEditor::buildBassPage()
     const Row rows[] = {
         { "Filter",
           120,
-          { { "cutoff", "Cutoff" },
-            { "resonance", "Reso" },
-            { "envAmount", "Env" },
-            { "envDecay", "Env Dec" },
-            { "bassDrive", "Drive" },
-            { "bassAccent", "Accent" } } },
+          { { ids::cutoff, "Cutoff" },
+            { ids::resonance, "Reso" },
+            { ids::envAmount, "Env" },
+            { ids::envDecay, "Env Dec" },
+            { ids::bassDrive, "Drive" },
+            { ids::bassAccent, "Accent" } } },
         { "Amp",
           204,
-          { { "attack", "Attack" },
-            { "decay", "Decay" },
-            { "sustain", "Sustain" },
-            { "release", "Release" },
-            { "glide", "Glide" },
-            { "gate", "Gate" } } },
+          { { ids::attack, "Attack" },
+            { ids::decay, "Decay" },
+            { ids::sustain, "Sustain" },
+            { ids::release, "Release" },
+            { ids::glide, "Glide" },
+            { ids::gate, "Gate" } } },
         { "Out",
           288,
-          { { "duck", "Duck" }, { "duckTime", "Duck Time" }, { "bassRoot", "Root" }, { "bassLevel", "Level" } } },
+          { { ids::duck, "Duck" },
+            { ids::duckTime, "Duck Time" },
+            { ids::bassRoot, "Root" },
+            { ids::bassLevel, "Level" } } },
     };
     for (const auto& row : rows)
     {

@@ -5,8 +5,11 @@
 #include "editor/Alerts.h"
 #include "editor/look/Popups.h"
 #include "editor/SourceKnobLabels.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 juce::ComboBox* BrumvelAudioProcessorEditor::addComboBox (juce::Component& page, const juce::String& paramId,
                                                           const juce::StringArray& items, juce::Rectangle<int> bounds)
@@ -18,7 +21,7 @@ juce::ComboBox* BrumvelAudioProcessorEditor::addComboBox (juce::Component& page,
     page.addChildComponent (*box, -1);
     comboBoxes.push_back (std::move (box));
     auto& added = *comboBoxes.back();
-    attachments.push_back (std::make_unique<ComboBoxAttachment> (processor.parameters, paramId, added));
+    attachments.push_back (std::make_unique<ComboBoxAttachment> (processor.getParameterState(), paramId, added));
     bv::setMidiLearnParam (added, paramId, 0);
     return &added;
 }
@@ -40,14 +43,14 @@ void BrumvelAudioProcessorEditor::randomizeSound (
     const std::function<void (juce::AudioProcessorValueTreeState&, juce::Random&)>& roll)
 {
     processor.pushUndoSnapshot();
-    roll (processor.parameters, random);
+    roll (processor.getParameterState(), random);
     updateKickLayerControls();
     updateBassControls();
 }
 
 void BrumvelAudioProcessorEditor::triggerTrack (int track)
 {
-    processor.auditionRequest.fetch_or (1 << track);
+    processor.requestAudition (track);
 }
 
 void BrumvelAudioProcessorEditor::chooseSampleFile (int slot)
@@ -84,7 +87,8 @@ void BrumvelAudioProcessorEditor::updateKickLayerControls()
         auto& layer = pageControls.kickLayers[(size_t) l];
         if (layer.typeBox == nullptr)
             continue;
-        const int type = juce::jlimit (0, 3, juce::roundToInt (processor.paramValue (l == 0 ? "kA_type" : "kB_type")));
+        const int type = juce::jlimit (
+            0, 3, juce::roundToInt (processor.paramValue (bv::params::kickLayerIds[l][bv::params::kickLayer::type])));
         if (type != layer.lastShownType)
         {
             layer.lastShownType = type;
@@ -113,7 +117,7 @@ void BrumvelAudioProcessorEditor::updateBassControls()
 {
     if (pageControls.wobbleRateBox == nullptr)
         return;
-    const int osc = juce::jlimit (0, 6, juce::roundToInt (processor.paramValue ("bassOsc")));
+    const int osc = juce::jlimit (0, 6, juce::roundToInt (processor.paramValue (ids::bassOsc)));
     if (osc == pageControls.lastShownBassOsc)
         return;
     pageControls.lastShownBassOsc = osc;

@@ -7,19 +7,23 @@
 #include "editor/look/Theme.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 effectsAccent = 0xffff2e3a;
+const juce::uint32 effectsAccent = bv::theme::accent.getARGB();
 
 struct Column
 {
-    const char* baseId;
+    bv::params::TrackParam key;
     const char* caption;
 };
 
 constexpr Column columns[] = {
-    { "eqLow", "Low" }, { "eqMid", "Mid" }, { "eqHigh", "High" }, { "rvbSend", "Reverb" }, { "dlySend", "Delay" },
+    { bv::params::eqLow, "Low" },      { bv::params::eqMid, "Mid" },     { bv::params::eqHigh, "High" },
+    { bv::params::rvbSend, "Reverb" }, { bv::params::dlySend, "Delay" },
 };
 
 /** The left edge of column i: 82 apart, the two send columns 30 further right. */
@@ -35,11 +39,13 @@ struct KnobPlace
 };
 
 constexpr KnobPlace reverbKnobs[] = {
-    { "rvbSize", "Size" },          { "rvbDamp", "Damping" },   { "rvbWidth", "Width" },
-    { "rvbPreDelay", "Pre-Delay" }, { "rvbLowCut", "Low Cut" }, { "rvbReturn", "Return" },
+    { ids::rvbSize, "Size" },          { ids::rvbDamp, "Damping" },   { ids::rvbWidth, "Width" },
+    { ids::rvbPreDelay, "Pre-Delay" }, { ids::rvbLowCut, "Low Cut" }, { ids::rvbReturn, "Return" },
 };
 
-constexpr KnobPlace delayKnobs[] = { { "dlyFeedback", "Feedback" }, { "dlyTone", "Tone" }, { "dlyReturn", "Return" } };
+constexpr KnobPlace delayKnobs[] = { { ids::dlyFeedback, "Feedback" },
+                                     { ids::dlyTone, "Tone" },
+                                     { ids::dlyReturn, "Return" } };
 } // namespace
 
 void BrumvelAudioProcessorEditor::buildEffectsPage()
@@ -63,7 +69,7 @@ void BrumvelAudioProcessorEditor::buildEffectsPage()
 
         for (int i = 0; i < (int) std::size (columns); ++i)
         {
-            const auto id = bv::params::trackParamId (columns[i].baseId, track);
+            const auto* id = bv::params::trackParamIds[columns[i].key][track];
             addKnob (card, id, {}, colour.getARGB(), { columnX (i), y + 60, 78, 38 })->useCompactLayout();
         }
         if (track >= 1)
@@ -73,7 +79,7 @@ void BrumvelAudioProcessorEditor::buildEffectsPage()
     for (int k = 0; k < (int) std::size (reverbKnobs); ++k)
         addKnob (reverbCard, reverbKnobs[k].id, reverbKnobs[k].caption, effectsAccent, knobCell (14 + 74 * k, 40));
 
-    addComboBox (delayCard, "dlyTime", bv::params::delayTimeChoices(), { 14, 66, 90, 24 })
+    addComboBox (delayCard, ids::dlyTime, bv::params::delayTimeChoices(), { 14, 66, 90, 24 })
         ->setTooltip ("Delay time, synced to the tempo");
     for (int k = 0; k < (int) std::size (delayKnobs); ++k)
         addKnob (delayCard, delayKnobs[k].id, delayKnobs[k].caption, effectsAccent, knobCell (118 + 74 * k, 40));
@@ -81,5 +87,6 @@ void BrumvelAudioProcessorEditor::buildEffectsPage()
     effects.pingPong.setTooltip ("Bounce the echoes between left and right");
     effects.pingPong.setBounds (350, 66, 120, 24);
     delayCard.addAndMakeVisible (effects.pingPong);
-    effects.pingPongAttachment = bv::makeButtonAttachment (processor.parameters, "dlyPingPong", effects.pingPong);
+    effects.pingPongAttachment =
+        bv::makeButtonAttachment (processor.getParameterState(), ids::dlyPingPong, effects.pingPong);
 }

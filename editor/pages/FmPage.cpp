@@ -4,10 +4,14 @@
 #include "processor/SoundRandomizer.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+#include "editor/look/Theme.h"
+
+namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 fmColour = 0xffff7a45;
+const juce::uint32 fmColour = bv::getTrackColour (bv::fm).getARGB();
 }
 
 void BrumvelAudioProcessorEditor::buildFmPage()
@@ -30,30 +34,30 @@ void BrumvelAudioProcessorEditor::buildFmPage()
 
     card.addCaption ("Operator", { 14, 76, 80, 20 });
     card.addCaption ("Ratio", { 102, 46, 60, 15 });
-    addComboBox (card, "fmRatio", bv::params::fmRatioChoices(), { 96, 72, 64, 24 })
+    addComboBox (card, ids::fmRatio, bv::params::fmRatioChoices(), { 96, 72, 64, 24 })
         ->setTooltip ("Modulator / carrier frequency ratio");
-    row ({ { "fmFine", "Fine", 168 },
-           { "fmIndex", "Index", 236 },
-           { "fmFeedback", "Feedback", 304 },
-           { "fmEnvAmt", "Mod Env", 392 },
-           { "fmEnvDecay", "Mod Decay", 460 } },
+    row ({ { ids::fmFine, "Fine", 168 },
+           { ids::fmIndex, "Index", 236 },
+           { ids::fmFeedback, "Feedback", 304 },
+           { ids::fmEnvAmt, "Mod Env", 392 },
+           { ids::fmEnvDecay, "Mod Decay", 460 } },
          46);
 
     card.addCaption ("Amp", { 14, 180, 80, 20 });
-    row ({ { "fmAttack", "Attack", 96 },
-           { "fmDecay", "Decay", 164 },
-           { "fmSustain", "Sustain", 232 },
-           { "fmRelease", "Release", 300 },
-           { "fmGlide", "Glide", 392 },
-           { "fmGate", "Gate", 460 } },
+    row ({ { ids::fmAttack, "Attack", 96 },
+           { ids::fmDecay, "Decay", 164 },
+           { ids::fmSustain, "Sustain", 232 },
+           { ids::fmRelease, "Release", 300 },
+           { ids::fmGlide, "Glide", 392 },
+           { ids::fmGate, "Gate", 460 } },
          150);
 
     card.addCaption ("Out", { 14, 284, 80, 20 });
-    row ({ { "fmDrive", "Drive", 96 },
-           { "fmCutoff", "Cutoff", 164 },
-           { "fmAccent", "Accent", 232 },
-           { "fmRoot", "Root", 300 },
-           { "fmLevel", "Level", 392 } },
+    row ({ { ids::fmDrive, "Drive", 96 },
+           { ids::fmCutoff, "Cutoff", 164 },
+           { ids::fmAccent, "Accent", 232 },
+           { ids::fmRoot, "Root", 300 },
+           { ids::fmLevel, "Level", 392 } },
          254);
     addTextButton (card, "Trigger", { 460, 282, 84, 28 }, [this] {
         triggerTrack (bv::fm);

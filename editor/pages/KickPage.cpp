@@ -5,14 +5,21 @@
 
 #include "editor/look/Theme.h"
 #include "processor/SoundRandomizer.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 kickColour = 0xffff1f2e;
-constexpr const char* sourceKeys[9] = { "level", "tune", "decay", "pitch", "pdecay", "tone", "char", "click", "ctone" };
+const juce::uint32 kickColour = bv::getTrackColour (bv::kick).getARGB();
+namespace layerKey = bv::params::kickLayer;
+// The knobs that follow the layer's source type, in the order of bv::kickLayerKnobLabels.
+constexpr layerKey::Key sourceKeys[9] = { layerKey::level,     layerKey::tune,   layerKey::decay,
+                                          layerKey::pitch,     layerKey::pdecay, layerKey::tone,
+                                          layerKey::character, layerKey::click,  layerKey::ctone };
 
 /** Layer B: the kick colour turned a little in hue, then brightened. */
 juce::Colour layerBColour()
@@ -30,9 +37,9 @@ void BrumvelAudioProcessorEditor::buildKickPage()
 
     kickCard.addDivider ({ 476.0f, 36.0f, 1.0f, 322.0f });
     kickCard.addDivider ({ 684.0f, 36.0f, 1.0f, 322.0f });
-    addKnob (kickCard, "kickMix", "A / B", kickColour, knobCell (546, 62));
-    addKnob (kickCard, "kickAccent", "Accent", kickColour, knobCell (512, 152));
-    addKnob (kickCard, "kickLevel", "Level", kickColour, knobCell (580, 152));
+    addKnob (kickCard, ids::kickMix, "A / B", kickColour, knobCell (546, 62));
+    addKnob (kickCard, ids::kickAccent, "Accent", kickColour, knobCell (512, 152));
+    addKnob (kickCard, ids::kickLevel, "Level", kickColour, knobCell (580, 152));
     addTextButton (kickCard, "Trigger", { 520, 258, 120, 28 }, [this] {
         triggerTrack (bv::kick);
     })->setTooltip ("Play the kick");
@@ -45,7 +52,7 @@ void BrumvelAudioProcessorEditor::buildKickLayer (int l)
     const auto colour = l == 0 ? juce::Colour (kickColour) : layerBColour();
     const auto argb = colour.getARGB();
     const juce::String name = l == 0 ? "A" : "B";
-    const auto id = [l] (const char* key) { return bv::params::kickLayerId (l, key); };
+    const auto id = [l] (layerKey::Key key) { return bv::params::kickLayerIds[l][key]; };
     layer.origin = { x0, 84 };
 
     layer.onToggle.setButtonText ("Layer " + name);
@@ -53,10 +60,12 @@ void BrumvelAudioProcessorEditor::buildKickLayer (int l)
     layer.onToggle.setTooltip ("Turn this kick layer on / off");
     layer.onToggle.setBounds (x0, 36, 92, 24);
     kickCard.addAndMakeVisible (layer.onToggle);
-    layer.onAttachment = std::make_unique<ButtonAttachment> (processor.parameters, id ("on"), layer.onToggle);
-    bv::setMidiLearnParam (layer.onToggle, id ("on"), 1);
+    layer.onAttachment =
+        std::make_unique<ButtonAttachment> (processor.getParameterState(), id (layerKey::on), layer.onToggle);
+    bv::setMidiLearnParam (layer.onToggle, id (layerKey::on), 1);
 
-    layer.typeBox = addComboBox (kickCard, id ("type"), bv::params::kickLayerTypeChoices(), { x0 + 98, 36, 130, 24 });
+    layer.typeBox =
+        addComboBox (kickCard, id (layerKey::type), bv::params::kickLayerTypeChoices(), { x0 + 98, 36, 130, 24 });
     layer.typeBox->setTooltip ("Sound source of this layer");
 
     layer.loadButton = addTextButton (kickCard, "Load", { x0 + 236, 36, 60, 24 }, [this, l] { chooseSampleFile (l); });
@@ -71,7 +80,7 @@ void BrumvelAudioProcessorEditor::buildKickLayer (int l)
     })->setTooltip ("Randomize Layer " + name + " (undoable)");
 
     layer.sampleName.setFont (bv::makePlainUiFont (12.0f));
-    layer.sampleName.setColour (juce::Label::textColourId, juce::Colour (0xff6c7d92));
+    layer.sampleName.setColour (juce::Label::textColourId, bv::theme::textDim);
     layer.sampleName.setBounds (x0 + 236, 62, 214, 18);
     pages[0].addAndMakeVisible (layer.sampleName);
 
@@ -80,9 +89,9 @@ void BrumvelAudioProcessorEditor::buildKickLayer (int l)
             addKnob (kickCard, id (sourceKeys[i]), {}, argb, knobCell (x0 + (i % 6) * 68, 84 + (i / 6) * 84));
 
     kickCard.addDivider ({ (float) x0, 258.0f, 450.0f, 1.0f });
-    addKnob (kickCard, id ("drive"), "Drive", argb, knobCell (x0, 280));
-    addKnob (kickCard, id ("cutoff"), "Cutoff", argb, knobCell (x0 + 68, 280));
-    addKnob (kickCard, id ("reso"), "Reso", argb, knobCell (x0 + 136, 280));
+    addKnob (kickCard, id (layerKey::drive), "Drive", argb, knobCell (x0, 280));
+    addKnob (kickCard, id (layerKey::cutoff), "Cutoff", argb, knobCell (x0 + 68, 280));
+    addKnob (kickCard, id (layerKey::reso), "Reso", argb, knobCell (x0 + 136, 280));
 
     layer.display.accent = colour;
     layer.display.setTooltip ("One hit of Layer " + name + " with the current settings (before A / B and Level)");

@@ -9,10 +9,13 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 masterAccent = 0xffff2e3a;
+const juce::uint32 masterAccent = bv::theme::accent.getARGB();
 
 struct KnobPlace
 {
@@ -22,22 +25,23 @@ struct KnobPlace
 };
 
 constexpr KnobPlace compressorKnobs[] = {
-    { "compDrive", "Tube In", 344, 46 },  { "compThresh", "Threshold", 424, 46 }, { "compRatio", "Ratio", 504, 46 },
-    { "compAttack", "Attack", 584, 46 },  { "compRelease", "Release", 344, 156 }, { "compTube", "Tube Out", 424, 156 },
-    { "compMakeup", "Makeup", 504, 156 }, { "compMix", "Mix", 584, 156 },
+    { ids::compDrive, "Tube In", 344, 46 },    { ids::compThresh, "Threshold", 424, 46 },
+    { ids::compRatio, "Ratio", 504, 46 },      { ids::compAttack, "Attack", 584, 46 },
+    { ids::compRelease, "Release", 344, 156 }, { ids::compTube, "Tube Out", 424, 156 },
+    { ids::compMakeup, "Makeup", 504, 156 },   { ids::compMix, "Mix", 584, 156 },
 };
 
 constexpr KnobPlace limiterKnobs[] = {
-    { "limInput", "Input", 814, 284 },
-    { "limCeiling", "Ceiling", 888, 284 },
-    { "limRelease", "Release", 962, 284 },
+    { ids::limInput, "Input", 814, 284 },
+    { ids::limCeiling, "Ceiling", 888, 284 },
+    { ids::limRelease, "Release", 962, 284 },
 };
 } // namespace
 
 void BrumvelAudioProcessorEditor::buildMasterPage()
 {
     auto& card = compressorCard;
-    auto& state = processor.parameters;
+    auto& state = processor.getParameterState();
 
     const auto placeToggle = [&card] (juce::ToggleButton& toggle, juce::Rectangle<int> bounds, const char* tip) {
         toggle.setBounds (bounds);
@@ -46,10 +50,10 @@ void BrumvelAudioProcessorEditor::buildMasterPage()
     };
 
     placeToggle (master.compOn, { 200, 6, 70, 24 }, "Turn the tube compressor on / off");
-    master.compOnAttachment = bv::makeButtonAttachment (state, "compOn", master.compOn);
+    master.compOnAttachment = bv::makeButtonAttachment (state, ids::compOn, master.compOn);
     placeToggle (master.sideChainKick, { 280, 6, 110, 24 },
                  "Side-chain: the kick drives the compressor, so the whole mix pumps with it");
-    master.sideChainAttachment = bv::makeButtonAttachment (state, "compScKick", master.sideChainKick);
+    master.sideChainAttachment = bv::makeButtonAttachment (state, ids::compScKick, master.sideChainKick);
 
     // The valve is only a picture: clicks go through it to the card.
     valveView.setInterceptsMouseClicks (false, false);
@@ -64,7 +68,7 @@ void BrumvelAudioProcessorEditor::buildMasterPage()
     card.addDivider ({ 694.0f, 282.0f, 442.0f, 1.0f });
 
     placeToggle (master.limOn, { 694, 314, 70, 24 }, "Turn the output limiter on / off");
-    master.limOnAttachment = bv::makeButtonAttachment (state, "limOn", master.limOn);
+    master.limOnAttachment = bv::makeButtonAttachment (state, ids::limOn, master.limOn);
     for (const auto& k : limiterKnobs)
         addKnob (card, k.id, k.caption, masterAccent, knobCell (k.x, k.y));
 
@@ -80,7 +84,7 @@ void BrumvelAudioProcessorEditor::updateCompressorMeters (float gainReductionDb)
 {
     // One draw per tick, used or not, so the flicker does not depend on the compressor's state.
     const float r = random.nextFloat();
-    const bool on = processor.parameters.getRawParameterValue ("compOn")->load() > 0.5f;
+    const bool on = processor.getParameterState().getRawParameterValue (ids::compOn)->load() > 0.5f;
     const auto tick = bv::stepCompressorMeters (on, r, gainReductionDb, valveView.level, gainReductionMeter.shownDb);
     if (tick.valveChanged)
         valveView.setLevel (tick.valveLevel);

@@ -5,6 +5,9 @@
 #include "engine/voices/DrumSettings.h"
 #include "engine/voices/VoiceSettings.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 void BrumvelAudioProcessorEditor::refreshSoundPages()
 {
@@ -24,8 +27,8 @@ void BrumvelAudioProcessorEditor::refreshSoundPages()
 void BrumvelAudioProcessorEditor::refreshSnareMode()
 {
     auto& pc = pageControls;
-    const int source = juce::jlimit (0, 2, juce::roundToInt (processor.paramValue ("snSource")));
-    const bool sample = processor.paramValue ("snSmp") > 0.5f;
+    const int source = juce::jlimit (0, 2, juce::roundToInt (processor.paramValue (ids::snSource)));
+    const bool sample = processor.paramValue (ids::snSmp) > 0.5f;
     const int mode = 2 * source + (sample ? 1 : 0);
     if (mode == pc.lastSnareMode)
         return;
@@ -60,8 +63,8 @@ void BrumvelAudioProcessorEditor::refreshSnareMode()
 void BrumvelAudioProcessorEditor::refreshHatModes()
 {
     auto& pc = pageControls;
-    const bool closedSample = processor.paramValue ("chSmp") > 0.5f;
-    const bool openSample = processor.paramValue ("ohSmp") > 0.5f;
+    const bool closedSample = processor.paramValue (ids::chSmp) > 0.5f;
+    const bool openSample = processor.paramValue (ids::ohSmp) > 0.5f;
     const int mode = (openSample ? 2 : 0) + (closedSample ? 1 : 0);
     if (mode == pc.lastHatMode)
         return;
@@ -100,23 +103,23 @@ void BrumvelAudioProcessorEditor::feedVoiceDisplays (double hostBpm)
         const auto sampleIf = [&] (const char* id, int slot) {
             return read (id) > 0.5f ? bank.getSample (slot) : std::shared_ptr<const bv::dsp::SampleData>();
         };
-        pc.snareDisplay.setSettings (bv::dsp::makeSnareSettings (read), sampleIf ("snSmp", 2));
-        pc.closedHatDisplay.setSettings (bv::dsp::makeHatSettings (read, false), sampleIf ("chSmp", 3));
-        pc.openHatDisplay.setSettings (bv::dsp::makeHatSettings (read, true), sampleIf ("ohSmp", 4));
+        pc.snareDisplay.setSettings (bv::dsp::makeSnareSettings (read), sampleIf (ids::snSmp, 2));
+        pc.closedHatDisplay.setSettings (bv::dsp::makeHatSettings (read, false), sampleIf (ids::chSmp, 3));
+        pc.openHatDisplay.setSettings (bv::dsp::makeHatSettings (read, true), sampleIf (ids::ohSmp, 4));
     }
 
     if (bassCard.isVisible())
     {
         auto bass = bv::dsp::makeBassSettings (read);
-        bass.bpm = hostBpm > 0.0 ? (float) hostBpm : read ("bpm");
-        pc.bassDisplay.setSettings (bass, juce::roundToInt (read ("bassRoot")));
+        bass.bpm = hostBpm > 0.0 ? (float) hostBpm : read (ids::bpm);
+        pc.bassDisplay.setSettings (bass, juce::roundToInt (read (ids::bassRoot)));
     }
 }
 
 void BrumvelAudioProcessorEditor::updateFmDisplay()
 {
     const auto read = [this] (const char* id) { return processor.paramValue (id); };
-    const int ratioIndex = juce::jlimit (0, 9, juce::roundToInt (read ("fmRatio")));
-    const float ratio = bv::params::fmRatios()[(size_t) ratioIndex] * std::pow (2.0f, read ("fmFine") / 1200.0f);
-    pageControls.fmDisplay.setParams (ratio, read ("fmIndex") + 0.5f * read ("fmEnvAmt"), read ("fmFeedback"));
+    const int ratioIndex = juce::jlimit (0, 9, juce::roundToInt (read (ids::fmRatio)));
+    const float ratio = bv::params::fmRatios()[(size_t) ratioIndex] * std::pow (2.0f, read (ids::fmFine) / 1200.0f);
+    pageControls.fmDisplay.setParams (ratio, read (ids::fmIndex) + 0.5f * read (ids::fmEnvAmt), read (ids::fmFeedback));
 }

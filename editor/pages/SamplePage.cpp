@@ -9,10 +9,13 @@
 #include "editor/look/Theme.h"
 #include "engine/samples/Slicer.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 slicerAccent = 0xffff4f9a;
+const juce::uint32 slicerAccent = bv::getTrackColour (bv::slicer).getARGB();
 
 const char* const helpText =
     "Each slice gets its own note: slice 1 = the Slice 1 Note, slice 2 = one semitone higher, and so on "
@@ -102,7 +105,7 @@ void BrumvelAudioProcessorEditor::buildSlicerPage()
         processor.setSlicePoints (points);
         updateSlicerInfo();
     };
-    s.view.onSliceSelected = [this] (int slice) { processor.previewSliceRequest.exchange (slice); };
+    s.view.onSliceSelected = [this] (int slice) { processor.requestSlicePreview (slice); };
     s.view.onFileDropped = [this] (const juce::File& file) { loadSlicerFile (file); };
     s.view.setBounds (14, 70, 1132, 160);
     card.addAndMakeVisible (s.view);
@@ -110,13 +113,13 @@ void BrumvelAudioProcessorEditor::buildSlicerPage()
     card.addDivider ({ 14.0f, 236.0f, 1132.0f, 1.0f });
 
     // Level and Tune stand in one row with the note knob.
-    addKnob (card, "smpLevel", "Level", slicerAccent, knobCell (14, 258));
-    addKnob (card, "smpTune", "Tune", slicerAccent, knobCell (82, 258));
-    addKnob (card, "smpNote", "Slice 1 Note", slicerAccent, knobCell (160, 258));
+    addKnob (card, ids::smpLevel, "Level", slicerAccent, knobCell (14, 258));
+    addKnob (card, ids::smpTune, "Tune", slicerAccent, knobCell (82, 258));
+    addKnob (card, ids::smpNote, "Slice 1 Note", slicerAccent, knobCell (160, 258));
 
     s.trigger = addTextButton (card, "Trigger", { 248, 286, 96, 28 }, [this] {
         const int selected = slicer.view.getSelectedSlice();
-        processor.previewSliceRequest.store (selected >= 0 ? selected : 0);
+        processor.requestSlicePreview (selected >= 0 ? selected : 0);
     });
     s.trigger->setTooltip ("Play the selected slice");
 
@@ -180,7 +183,7 @@ void BrumvelAudioProcessorEditor::updateSlicerView (const bv::EditorSnapshot& sn
 {
     const auto& feed = snapshot.decks[0];
     auto& s = slicer;
-    if (const int note = juce::roundToInt (processor.parameters.getRawParameterValue ("smpNote")->load());
+    if (const int note = juce::roundToInt (processor.getParameterState().getRawParameterValue (ids::smpNote)->load());
         note != s.shownNote)
     {
         s.shownNote = note;

@@ -5,15 +5,18 @@
 
 #include "editor/look/Theme.h"
 #include "processor/SoundRandomizer.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace
 {
-constexpr juce::uint32 snareColour = 0xffff3d6e;
-constexpr juce::uint32 hatColour = 0xffff6b6b;
-const juce::Colour sampleNameColour (0xff6c7d92);
+const juce::uint32 snareColour = bv::getTrackColour (bv::snare).getARGB();
+const juce::uint32 hatColour = bv::getTrackColour (bv::closedHat).getARGB();
+const juce::Colour sampleNameColour = bv::theme::textDim;
 } // namespace
 
 void BrumvelAudioProcessorEditor::addSampleSlotRow (bv::Section& card, int row, int slot, const juce::String& switchId,
@@ -44,31 +47,31 @@ void BrumvelAudioProcessorEditor::buildSnareSection()
     pc.snareSourceBox.setTooltip ("Play a snare, a clap or both, or a sample (Sample: load a WAV)");
     pc.snareSourceBox.setBounds (110, 6, 150, 24);
     pc.snareSourceBox.onChange = [this] { selectSnareSource (pageControls.snareSourceBox.getSelectedItemIndex()); };
-    bv::setMidiLearnParam (pc.snareSourceBox, "snSource", 0);
+    bv::setMidiLearnParam (pc.snareSourceBox, ids::snSource, 0);
     card.addAndMakeVisible (pc.snareSourceBox);
-    addSampleSlotRow (card, 0, 2, "snSmp", { 270, 6, 60, 24 }, { 334, 9, 190, 18 });
+    addSampleSlotRow (card, 0, 2, ids::snSmp, { 270, 6, 60, 24 }, { 334, 9, 190, 18 });
 
     const auto clapColour = juce::Colour (snareColour).brighter (0.2f).getARGB();
     pc.snareCaptions[0] = card.addCaption ("Body", { 14, 76, 54, 20 });
-    pc.snareSynthKnobs[0] = addKnob (card, "snTune", "Tune", snareColour, knobCell (70, 46));
-    pc.snareSynthKnobs[1] = addKnob (card, "snBodyDec", "Decay", snareColour, knobCell (138, 46));
-    pc.snareSynthKnobs[2] = addKnob (card, "snPitch", "Pitch", snareColour, knobCell (206, 46));
+    pc.snareSynthKnobs[0] = addKnob (card, ids::snTune, "Tune", snareColour, knobCell (70, 46));
+    pc.snareSynthKnobs[1] = addKnob (card, ids::snBodyDec, "Decay", snareColour, knobCell (138, 46));
+    pc.snareSynthKnobs[2] = addKnob (card, ids::snPitch, "Pitch", snareColour, knobCell (206, 46));
     pc.snareCaptions[1] = card.addCaption ("Noise", { 294, 76, 54, 20 });
-    pc.snareSynthKnobs[3] = addKnob (card, "snNoiseDec", "Decay", snareColour, knobCell (350, 46));
-    pc.snareSynthKnobs[4] = addKnob (card, "snTone", "Tone", snareColour, knobCell (418, 46));
-    pc.snareSynthKnobs[5] = addKnob (card, "snSnappy", "Snappy", snareColour, knobCell (486, 46));
+    pc.snareSynthKnobs[3] = addKnob (card, ids::snNoiseDec, "Decay", snareColour, knobCell (350, 46));
+    pc.snareSynthKnobs[4] = addKnob (card, ids::snTone, "Tone", snareColour, knobCell (418, 46));
+    pc.snareSynthKnobs[5] = addKnob (card, ids::snSnappy, "Snappy", snareColour, knobCell (486, 46));
     pc.snareCaptions[2] = card.addCaption ("Clap", { 14, 170, 54, 20 });
-    pc.clapKnobs[0] = addKnob (card, "clapSpread", "Spread", clapColour, knobCell (70, 140));
-    pc.clapKnobs[1] = addKnob (card, "clapTone", "Tone", clapColour, knobCell (138, 140));
-    pc.clapKnobs[2] = addKnob (card, "clapDecay", "Decay", clapColour, knobCell (206, 140));
-    pc.snareBalanceKnob = addKnob (card, "clapBalance", "Sn / Clap", clapColour, knobCell (350, 140));
+    pc.clapKnobs[0] = addKnob (card, ids::clapSpread, "Spread", clapColour, knobCell (70, 140));
+    pc.clapKnobs[1] = addKnob (card, ids::clapTone, "Tone", clapColour, knobCell (138, 140));
+    pc.clapKnobs[2] = addKnob (card, ids::clapDecay, "Decay", clapColour, knobCell (206, 140));
+    pc.snareBalanceKnob = addKnob (card, ids::clapBalance, "Sn / Clap", clapColour, knobCell (350, 140));
     addTextButton (card, "Trigger", { 530, 168, 96, 28 }, [this] {
         triggerTrack (bv::snare);
     })->setTooltip ("Play the snare / clap");
 
     card.addCaption ("Out", { 14, 264, 54, 20 });
     const std::pair<const char*, const char*> outKnobs[] = {
-        { "snDrive", "Drive" }, { "snAccent", "Accent" }, { "snLevel", "Level" }, { "snNote", "MIDI Note" }
+        { ids::snDrive, "Drive" }, { ids::snAccent, "Accent" }, { ids::snLevel, "Level" }, { ids::snNote, "MIDI Note" }
     };
     const int outX[] = { 70, 138, 206, 350 };
     for (int i = 0; i < 4; ++i)
@@ -86,11 +89,11 @@ void BrumvelAudioProcessorEditor::selectSnareSource (int itemIndex)
         return;
     if (itemIndex == bv::PageControls::snareSampleItem)
     {
-        processor.setParameterFromUi ("snSmp", 1.0f);
+        processor.setParameterFromUi (ids::snSmp, 1.0f);
         return;
     }
-    processor.setParameterFromUi ("snSmp", 0.0f);
-    processor.setParameterFromUi ("snSource", (float) itemIndex);
+    processor.setParameterFromUi (ids::snSmp, 0.0f);
+    processor.setParameterFromUi (ids::snSource, (float) itemIndex);
 }
 
 void BrumvelAudioProcessorEditor::buildHatColumn (const juce::String& caption, int y, const juce::StringArray& knobIds,
@@ -123,13 +126,15 @@ void BrumvelAudioProcessorEditor::buildHatsSection()
         randomizeSound ([] (auto& state, auto& r) { bv::SoundRandomizer::randomizeHats (state, r); });
     })->setTooltip ("Randomize the hi-hat sounds (undoable)");
 
-    buildHatColumn ("Closed", 46, { "chTune", "chDecay", "chTone", "chMetal", "chLevel" }, "chSmp", false);
-    buildHatColumn ("Open", 140, { "ohTune", "ohDecay", "ohTone", "ohMetal", "ohLevel" }, "ohSmp", true);
+    buildHatColumn ("Closed", 46, { ids::chTune, ids::chDecay, ids::chTone, ids::chMetal, ids::chLevel }, ids::chSmp,
+                    false);
+    buildHatColumn ("Open", 140, { ids::ohTune, ids::ohDecay, ids::ohTone, ids::ohMetal, ids::ohLevel }, ids::ohSmp,
+                    true);
 
     card.addCaption ("Common", { 14, 264, 60, 20 });
-    addKnob (card, "hatAccent", "Accent", hatColour, knobCell (76, 234));
-    addKnob (card, "chNote", "CH Note", hatColour, knobCell (144, 234));
-    addKnob (card, "ohNote", "OH Note", hatColour, knobCell (212, 234));
+    addKnob (card, ids::hatAccent, "Accent", hatColour, knobCell (76, 234));
+    addKnob (card, ids::chNote, "CH Note", hatColour, knobCell (144, 234));
+    addKnob (card, ids::ohNote, "OH Note", hatColour, knobCell (212, 234));
 
     bv::HatDisplay* displays[2] = { &pageControls.closedHatDisplay, &pageControls.openHatDisplay };
     for (int i = 0; i < 2; ++i)

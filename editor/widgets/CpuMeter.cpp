@@ -43,7 +43,7 @@ void CpuMeter::paint (juce::Graphics& g)
                 juce::Justification::centred, false);
 
     const juce::Rectangle<float> track (7.0f, (float) h - 12.0f, juce::jmax (0.0f, (float) w - 14.0f), 4.0f);
-    g.setColour (juce::Colour (0xff161b25));
+    g.setColour (theme::knobTrack);
     g.fillRoundedRectangle (track, 2.0f);
     g.setColour (barColour);
     g.fillRoundedRectangle (track.withWidth (track.getWidth() * juce::jmin (1.0f, level)), 2.0f);

@@ -39,7 +39,7 @@ void FaderSlider::paint (juce::Graphics& g)
     const auto groove = horizontal
                             ? juce::Rectangle<float> (area.getX(), area.getCentreY() - 2.0f, area.getWidth(), 4.0f)
                             : juce::Rectangle<float> (area.getCentreX() - 2.0f, area.getY(), 4.0f, area.getHeight());
-    g.setColour (juce::Colour (0xff161b25));
+    g.setColour (theme::knobTrack);
     g.fillRoundedRectangle (groove, 2.0f);
     const auto lit = horizontal ? groove.withRight (juce::jlimit (groove.getX(), groove.getRight(), pos))
                                 : groove.withTop (juce::jlimit (groove.getY(), groove.getBottom(), pos));
@@ -61,13 +61,13 @@ void FaderSlider::paint (juce::Graphics& g)
     const auto cap = getCapBounds();
     juce::Path capPath;
     capPath.addRoundedRectangle (cap, 3.0f);
-    juce::DropShadow (juce::Colour (0xe6000000), 6, {}).drawForPath (g, capPath);
-    g.setGradientFill ({ juce::Colour (0xff252b37), cap.getX(), cap.getY(), juce::Colour (0xff0b0d12), cap.getX(),
-                         cap.getBottom(), false });
+    juce::DropShadow (theme::knobShadow, 6, {}).drawForPath (g, capPath);
+    g.setGradientFill (
+        { theme::knobBodyTop, cap.getX(), cap.getY(), theme::knobBodyBottom, cap.getX(), cap.getBottom(), false });
     g.fillPath (capPath);
-    g.setColour (juce::Colour (0xff2c3443));
+    g.setColour (theme::knobBodyOutline);
     g.strokePath (capPath, juce::PathStrokeType (1.0f));
-    g.setColour (isEnabled() ? juce::Colour (0xffffe6e6) : theme::textDim);
+    g.setColour (isEnabled() ? theme::pointer : theme::textDim);
     if (horizontal)
         g.fillRect (cap.getCentreX() - 1.0f, cap.getY() + 4.0f, 2.0f, juce::jmax (0.0f, cap.getHeight() - 8.0f));
     else

@@ -2,7 +2,7 @@
 
 #include "editor/ParameterTooltips.h"
 #include "editor/look/Theme.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 
 namespace bv
 {

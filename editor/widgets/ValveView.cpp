@@ -35,7 +35,7 @@ void ValveView::paint (juce::Graphics& g)
                    .appliedTo (picture.getBounds().toFloat(), area);
 
     // The glow sits around the lower middle, where the heater is.
-    const auto glowColour = juce::Colour (0xffff7a2e);
+    const auto glowColour = theme::valveGlow;
     const auto heater = juce::Point<float> (tube.getCentreX(), tube.getY() + tube.getHeight() * 0.62f);
     const float radius = juce::jmax (tube.getWidth(), tube.getHeight() * 0.5f);
     g.setGradientFill ({ glowColour.withAlpha (0.55f * level), heater.x, heater.y, glowColour.withAlpha (0.0f),

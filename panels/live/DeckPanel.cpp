@@ -9,24 +9,27 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace bv
 {
 namespace
 {
-constexpr const char* muteTexts[7] = { "Kick", "Bass", "Snare", "CH", "OH", "FM", "Smpl" };
-constexpr const char* bandKeys[3] = { "high", "mid", "low" };
-constexpr const char* killKeys[3] = { "killHigh", "killMid", "killLow" };
+namespace strip = params::deckStrip;
+constexpr strip::Key bandKeys[3] = { strip::high, strip::mid, strip::low };
+constexpr strip::Key killKeys[3] = { strip::killHigh, strip::killMid, strip::killLow };
 constexpr const char* bandCaptions[3] = { "High", "Mid", "Low" };
 constexpr const char* bandRanges[3] = { "above 2.5 kHz", "250 Hz - 2.5 kHz", "below 250 Hz" };
-const juce::Colour deckBColour { 0xffff7a45 };
-const juce::Colour idlePatternColour { 0xff10141b };
+const juce::Colour deckBColour = theme::deckB;
+const juce::Colour idlePatternColour = theme::controlBackground;
 const juce::Colour mutedTextColour = theme::textDim.withAlpha ((juce::uint8) 0x73);
 } // namespace
 
 DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
     : fader (juce::Slider::LinearVertical, deckIndex == 0 ? theme::accent : deckBColour), main (m),
-      engine (deckIndex == 1 && m.deckB != nullptr ? *m.deckB : m), deck (deckIndex == 1 ? 1 : 0),
+      engine (deckIndex == 1 && m.getDeckB() != nullptr ? *m.getDeckB() : m), deck (deckIndex == 1 ? 1 : 0),
       isMirrored (deck == 1), deckColour (deck == 0 ? theme::accent : deckBColour)
 {
     prevButton.setTooltip ("Previous preset");
@@ -48,7 +51,7 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
         b.setTooltip ("Play pattern " + juce::String (i + 1) + " of this deck (switches at the start of the next bar)");
         b.setColour (juce::TextButton::buttonOnColourId, deckColour);
         b.onClick = [this, i] {
-            setParameter ("pattern", (float) (i + 1));
+            setParameter (ids::pattern, (float) (i + 1));
             if (onPatternChanged)
                 onPatternChanged();
         };
@@ -58,7 +61,7 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
     for (int k = 0; k < (int) muteButtons.size(); ++k)
     {
         auto& b = muteButtons[(size_t) k];
-        b.setButtonText (muteTexts[k]);
+        b.setButtonText (trackShortName (k));
         b.setTooltip (
             juce::String (params::trackDisplayName (k))
             + ": click to mute / unmute it on this deck (e.g. drop the kick for a break). Greyed out = muted.");
@@ -68,8 +71,8 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
 
     for (int j = 0; j < 3; ++j)
     {
-        auto knob =
-            std::make_unique<Knob> (main.parameters, prefixed (bandKeys[j]), bandCaptions[j], deckColour.getARGB());
+        auto knob = std::make_unique<Knob> (main.getParameterState(), stripId (bandKeys[j]), bandCaptions[j],
+                                            deckColour.getARGB());
         knob->setTooltip (juce::String (bandCaptions[j]) + " band of the isolator (" + bandRanges[j]
                           + "). Fully down = off. Double-click: 0 dB");
         knob->slider.setDoubleClickReturnValue (true, 0.0);
@@ -81,10 +84,12 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
         kill.setTooltip ("Cut the " + juce::String (bandCaptions[j]).toLowerCase() + " band completely");
         kill.setClickingTogglesState (true);
         addAndMakeVisible (kill);
-        killAttachments.push_back (std::make_unique<ButtonAttachment> (main.parameters, prefixed (killKeys[j]), kill));
+        killAttachments.push_back (
+            std::make_unique<ButtonAttachment> (main.getParameterState(), stripId (killKeys[j]), kill));
     }
 
-    auto filter = std::make_unique<Knob> (main.parameters, prefixed ("filter"), "Filter", deckColour.getARGB());
+    auto filter =
+        std::make_unique<Knob> (main.getParameterState(), stripId (strip::filter), "Filter", deckColour.getARGB());
     filter->setTooltip ("DJ filter: left = low-pass, right = high-pass, centre = off. Double-click: off");
     filter->slider.setDoubleClickReturnValue (true, 0.0);
     addAndMakeVisible (*filter);
@@ -92,11 +97,11 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
 
     fader.setTooltip (juce::String ("Channel fader of deck ") + (deck == 0 ? "A" : "B"));
     addAndMakeVisible (fader);
-    faderAttachment = std::make_unique<SliderAttachment> (main.parameters, prefixed ("fader"), fader);
+    faderAttachment = std::make_unique<SliderAttachment> (main.getParameterState(), stripId (strip::fader), fader);
 
     syncButton.setTooltip (
         "Set the tempo to the one saved in deck B's preset (standalone; in a DAW the DAW sets the tempo)");
-    syncButton.onClick = [this] { main.setParameterFromUi ("bpm", engineValue ("bpm")); };
+    syncButton.onClick = [this] { main.setParameterFromUi (ids::bpm, engineValue (ids::bpm)); };
     if (deck == 1)
         addAndMakeVisible (syncButton);
     else
@@ -109,19 +114,19 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
     cueButton.setClickingTogglesState (true);
     cueButton.setColour (juce::TextButton::buttonOnColourId, deckColour);
     addAndMakeVisible (cueButton);
-    cueAttachment = std::make_unique<ButtonAttachment> (main.parameters, prefixed ("cue"), cueButton);
+    cueAttachment = std::make_unique<ButtonAttachment> (main.getParameterState(), params::deckCueIds[deck], cueButton);
 }
 
 DeckPanel::~DeckPanel() = default;
 
-juce::String DeckPanel::prefixed (const juce::String& key) const
+const char* DeckPanel::stripId (int key) const
 {
-    return params::deckParamId (deck, key);
+    return params::deckStripIds[deck][key];
 }
 
 float DeckPanel::engineValue (const juce::String& id) const
 {
-    if (auto* p = engine.parameters.getParameter (id))
+    if (auto* p = engine.getParameterState().getParameter (id))
         return p->convertFrom0to1 (p->getValue());
     return 0.0f;
 }
@@ -131,23 +136,21 @@ void DeckPanel::setParameter (const juce::String& id, float value)
     engine.setParameterFromUi (id, value); // snapped to the range, in one gesture
 }
 
-DeckPanel::Feed DeckPanel::readFeed() const
+void DeckPanel::refresh (const EditorSnapshot& snapshot)
 {
-    Feed feed;
-    const bool liveRunning = main.isLiveRunning();
-    feed.playing = engine.sequencer.sequencerRunning.load() && (deck == 0 || liveRunning);
-    feed.step = engine.sequencer.currentStep.load();
-    feed.playingPattern = engine.sequencer.playingPattern.load();
-    feed.peak = liveRunning ? main.deckPeaks[juce::jlimit (0, 1, deck)].exchange (0.0f) : 0.0f;
-    feed.hostBpm = main.positionSource.hostBpm.load();
-    return feed;
+    // Deck B's engine is main itself only where main has no deck B.
+    const auto& own = snapshot.decks[&engine == &main ? 0 : 1];
+    feed.playing = own.sequencerRunning && (deck == 0 || snapshot.liveRunning);
+    feed.step = own.currentStep;
+    feed.playingPattern = own.playingPattern;
+    feed.peak = snapshot.deckPeaks[deck];
+    feed.hostBpm = snapshot.decks[0].hostBpm;
+    show();
 }
 
-void DeckPanel::refresh()
+void DeckPanel::show()
 {
-    const auto feed = readFeed();
-
-    const int p = juce::roundToInt (engineValue ("pattern"));
+    const int p = juce::roundToInt (engineValue (ids::pattern));
     for (int i = 0; i < (int) patternButtons.size(); ++i)
     {
         auto& b = patternButtons[(size_t) i];
@@ -192,11 +195,12 @@ void DeckPanel::refresh()
         level = 0.0f;
     const bool visibleChange = std::abs (level - shownLevel) > 1.0e-4f || ((level == 0.0f) != (shownLevel == 0.0f));
     shownLevel = level;
+    feed.peak = 0.0f;
     if (visibleChange)
         repaint (meterArea.expanded (2));
 
     const auto info =
-        deck == 0 ? juce::String ("MASTER CLOCK") : "PRESET " + juce::String (engineValue ("bpm"), 1) + " BPM";
+        deck == 0 ? juce::String ("MASTER CLOCK") : "PRESET " + juce::String (engineValue (ids::bpm), 1) + " BPM";
     syncButton.setEnabled (! (feed.hostBpm > 0.0));
     if (info != infoText)
     {
@@ -207,7 +211,7 @@ void DeckPanel::refresh()
 
 void DeckPanel::loadPresetEntry (const PresetListEntry& entry)
 {
-    const auto* bpm = engine.parameters.getParameter ("bpm");
+    const auto* bpm = engine.getParameterState().getParameter (ids::bpm);
     const float oldTempo = bpm != nullptr ? bpm->getValue() : 0.0f;
 
     const auto result = bv::loadPresetEntry (engine, entry, false);
@@ -218,7 +222,7 @@ void DeckPanel::loadPresetEntry (const PresetListEntry& entry)
     // the tempo went back, so the fresh preset does not read as modified.
     if (deck == 0 && bpm != nullptr && std::abs (bpm->getValue() - oldTempo) > 1.0e-6f)
     {
-        auto* tempo = engine.parameters.getParameter ("bpm");
+        auto* tempo = engine.getParameterState().getParameter (ids::bpm);
         tempo->beginChangeGesture();
         tempo->setValueNotifyingHost (oldTempo);
         tempo->endChangeGesture();
@@ -227,7 +231,7 @@ void DeckPanel::loadPresetEntry (const PresetListEntry& entry)
         engine.setPresetFile (file);
     }
 
-    refresh();
+    show();
     if (onPresetLoaded)
         onPresetLoaded();
 
@@ -263,17 +267,17 @@ void DeckPanel::collectLearnTargets (std::vector<LearnTarget>& out)
 {
     const juce::String p = deck == 1 ? "B:" : "";
     for (int i = 1; i <= 8; ++i)
-        out.push_back ({ &patternButtons[(size_t) i - 1], p + "pattern", 2, (float) i, false });
+        out.push_back ({ &patternButtons[(size_t) i - 1], p + ids::pattern, 2, (float) i, false });
     for (int k = 0; k < 7; ++k)
         out.push_back ({ &muteButtons[(size_t) k], p + params::muteId (k), 1, 0.0f, false });
     for (int j = 0; j < 3; ++j)
     {
-        out.push_back ({ knobs[(size_t) j].get(), prefixed (bandKeys[j]), 0, 0.0f, false });
-        out.push_back ({ &killButtons[(size_t) j], prefixed (killKeys[j]), 1, 0.0f, false });
+        out.push_back ({ knobs[(size_t) j].get(), stripId (bandKeys[j]), 0, 0.0f, false });
+        out.push_back ({ &killButtons[(size_t) j], stripId (killKeys[j]), 1, 0.0f, false });
     }
-    out.push_back ({ knobs[3].get(), prefixed ("filter"), 0, 0.0f, false });
-    out.push_back ({ &fader, prefixed ("fader"), 0, 0.0f, false });
-    out.push_back ({ &cueButton, prefixed ("cue"), 1, 0.0f, false });
+    out.push_back ({ knobs[3].get(), stripId (strip::filter), 0, 0.0f, false });
+    out.push_back ({ &fader, stripId (strip::fader), 0, 0.0f, false });
+    out.push_back ({ &cueButton, params::deckCueIds[deck], 1, 0.0f, false });
 }
 
 juce::Rectangle<int> DeckPanel::mirrored (int x, int y, int w, int h) const
@@ -333,15 +337,15 @@ void DeckPanel::paint (juce::Graphics& g)
     }
 
     const auto meter = meterArea.toFloat();
-    g.setColour (juce::Colour (0xff030406));
+    g.setColour (theme::meterBackground);
     g.fillRoundedRectangle (meter, 2.0f);
     if (const float fraction = meterFraction (shownLevel); fraction > 0.0f)
     {
         const float barHeight = juce::jmax (0.0f, fraction * meter.getHeight() - 2.0f);
         const juce::Rectangle<float> bar (meter.getX() + 1.5f, meter.getBottom() - 1.0f - barHeight,
                                           juce::jmax (0.0f, meter.getWidth() - 3.0f), barHeight);
-        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xffffd0d0), meter.getY(),
-                                                           theme::accent.darker (0.4f), meter.getBottom()));
+        g.setGradientFill (juce::ColourGradient::vertical (theme::meterTop, meter.getY(), theme::accent.darker (0.4f),
+                                                           meter.getBottom()));
         g.fillRoundedRectangle (bar, 1.5f);
     }
     g.setColour (theme::controlOutline);

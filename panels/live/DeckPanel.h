@@ -6,7 +6,8 @@
 
 #include "editor/widgets/FaderSlider.h"
 #include "editor/widgets/Knob.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
+#include "processor/EditorFeed.h"
 #include "processor/Presets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,8 +35,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Reads the deck's state and repaints what changed; the Live panel's timer calls it. */
-    void refresh();
+    /** Shows the deck's parameters and what the snapshot says of its audio, repainting what
+        changed; the Live panel's refresh calls it with the editor's snapshot of each tick. */
+    void refresh (const EditorSnapshot&);
 
     void loadPresetEntry (const PresetListEntry& entry);
     void stepPreset (int delta);
@@ -62,7 +64,6 @@ public:
     };
 
     // What the tests and the learn overlay look at.
-    int getDeck() const noexcept { return deck; }
     int getShownStep() const noexcept { return shownStep; }
     float getShownLevel() const noexcept { return shownLevel; }
     const juce::String& getInfoText() const noexcept { return infoText; }
@@ -85,18 +86,20 @@ private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
-    /** What the deck's audio thread published, read once per refresh. */
+    /** What this deck shows of the last snapshot. */
     struct Feed
     {
         bool playing = false;
         int step = -1, playingPattern = 0;
-        float peak = 0.0f;
+        float peak = 0.0f; // 0 once shown: a refresh between snapshots has no new peak
         double hostBpm = 0.0;
     };
-    Feed readFeed() const;
+    /** Shows the parameters and `feed`; after the deck's own actions it runs on its own. */
+    void show();
 
     float engineValue (const juce::String& id) const;
-    juce::String prefixed (const juce::String& key) const;
+    /** This deck's strip parameter by its `params::deckStrip` key. */
+    const char* stripId (int key) const;
 
     BrumvelAudioProcessor& main;
     BrumvelAudioProcessor& engine;
@@ -108,6 +111,7 @@ private:
     std::unique_ptr<SliderAttachment> faderAttachment;
     std::unique_ptr<ButtonAttachment> cueAttachment;
 
+    Feed feed;
     int shownStep = -2, refreshCount = 1000;
     float shownLevel = 0.0f;
     juce::String infoText;

@@ -3,12 +3,15 @@
 #include "editor/look/Theme.h"
 #include "panels/live/LiveCard.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace bv
 {
 namespace
 {
-const juce::Colour deckBColour { 0xffff7a45 };
+const juce::Colour deckBColour = theme::deckB;
 
 constexpr const char* fxTooltips[6] = {
     "Echo: beat-synced delay. Let go and the echoes ring out (echo out)",
@@ -27,7 +30,7 @@ constexpr const char* targetTooltips[3] = {
 
 juce::StringArray choicesOf (BrumvelAudioProcessor& p, const char* id)
 {
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p.parameters.getParameter (id)))
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p.getParameterState().getParameter (id)))
         return choice->choices;
     return {};
 }
@@ -62,14 +65,10 @@ LivePanel::LivePanel (BrumvelAudioProcessor& p)
     };
 
     buildMixer();
-    refresh();
-    startTimer (33);
+    refresh (feed);
 }
 
-LivePanel::~LivePanel()
-{
-    stopTimer();
-}
+LivePanel::~LivePanel() = default;
 
 void LivePanel::buildMixer()
 {
@@ -77,20 +76,20 @@ void LivePanel::buildMixer()
                            "Off: only deck A (the other tabs) is heard, as usual.");
     liveButton.setClickingTogglesState (true);
     addAndMakeVisible (liveButton);
-    liveAttachment = std::make_unique<ButtonAttachment> (processor.parameters, "liveOn", liveButton);
+    liveAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), ids::liveOn, liveButton);
 
     recButton.onClick = [this] { toggleRecording(); };
     recButton.onRightClick = [this] { showRecordingsMenu(); };
     addChildComponent (recButton);
     recButton.setVisible (processor.isStandalone());
 
-    const auto fxNames = choicesOf (processor, "liveFxType");
+    const auto fxNames = choicesOf (processor, ids::liveFxType);
     for (int i = 0; i < (int) fxButtons.size(); ++i)
     {
         auto& b = fxButtons[(size_t) i];
         b.setButtonText (fxNames[i]);
         b.setTooltip (fxTooltips[i]);
-        b.onClick = [this, i] { setChoiceParameter ("liveFxType", i); };
+        b.onClick = [this, i] { setChoiceParameter (ids::liveFxType, i); };
         addAndMakeVisible (b);
     }
     for (int i = 0; i < (int) targetButtons.size(); ++i)
@@ -99,7 +98,7 @@ void LivePanel::buildMixer()
         b.setButtonText (targetTexts[i]);
         b.setTooltip (targetTooltips[i]);
         b.setColour (juce::TextButton::buttonOnColourId, i == 1 ? deckBColour : theme::accent);
-        b.onClick = [this, i] { setChoiceParameter ("liveFxTarget", i); };
+        b.onClick = [this, i] { setChoiceParameter (ids::liveFxTarget, i); };
         addAndMakeVisible (b);
     }
 
@@ -109,17 +108,17 @@ void LivePanel::buildMixer()
     addAndMakeVisible (holdButton);
     addAndMakeVisible (pad);
 
-    addChoiceBox (curveBox, "liveXfCurve",
+    addChoiceBox (curveBox, ids::liveXfCurve,
                   "Crossfader curve. Smooth: gradual blend. Power: no level dip in the middle. "
                   "Cut: both open except at the ends (fast cuts)",
                   true);
-    addChoiceBox (autoBarsBox, "liveAutoBars", "Length of the Auto Mix", true);
+    addChoiceBox (autoBarsBox, ids::liveAutoBars, "Length of the Auto Mix", true);
 
     autoMixButton.setTooltip ("From the next bar, move the crossfader to the other deck over the chosen length. "
                               "Click again (or move the crossfader) to stop.");
     autoMixButton.onClick = [this] {
         processor.requestAutoMix();
-        refresh();
+        show();
     };
     addAndMakeVisible (autoMixButton);
 
@@ -130,10 +129,10 @@ void LivePanel::buildMixer()
     buildUpButton.setColour (juce::TextButton::buttonOnColourId, theme::accent);
     buildUpButton.onClick = [this] {
         processor.requestBuildUp();
-        refresh();
+        show();
     };
     addChildComponent (buildUpButton);
-    addChoiceBox (buildBarsBox, "liveBuildBars", "Length of the build-up", false);
+    addChoiceBox (buildBarsBox, ids::liveBuildBars, "Length of the build-up", false);
 
     cueMixSlider.setTooltip ("Cue Mix: what the headphones play. Left = only the cued decks, right = only the main mix "
                              "(in between: both, to check the next track against the one that's playing). "
@@ -141,15 +140,15 @@ void LivePanel::buildMixer()
     cueLevelSlider.setTooltip ("Cue Vol: headphone (Cue output) level. Double-click: 0 dB");
     crossfader.setTooltip ("Crossfader: left = deck A, right = deck B. Double-click: centre");
     crossfader.setDoubleClickReturnValue (true, 0.5);
-    const std::pair<juce::Slider*, const char*> sliders[] = { { &cueMixSlider, "liveCueMix" },
-                                                              { &cueLevelSlider, "liveCueLevel" },
-                                                              { &crossfader, "liveXfade" } };
+    const std::pair<juce::Slider*, const char*> sliders[] = { { &cueMixSlider, ids::liveCueMix },
+                                                              { &cueLevelSlider, ids::liveCueLevel },
+                                                              { &crossfader, ids::liveXfade } };
     for (auto [slider, id] : sliders)
     {
         if (slider != &crossfader)
             styleCueSlider (*slider, *this);
         addAndMakeVisible (*slider);
-        sliderAttachments.push_back (std::make_unique<SliderAttachment> (processor.parameters, id, *slider));
+        sliderAttachments.push_back (std::make_unique<SliderAttachment> (processor.getParameterState(), id, *slider));
     }
 }
 
@@ -159,12 +158,12 @@ void LivePanel::addChoiceBox (juce::ComboBox& box, const char* paramId, const ju
     box.setTooltip (tooltip);
     addChildComponent (box);
     box.setVisible (shown);
-    boxAttachments.push_back (std::make_unique<ComboBoxAttachment> (processor.parameters, paramId, box));
+    boxAttachments.push_back (std::make_unique<ComboBoxAttachment> (processor.getParameterState(), paramId, box));
 }
 
 float LivePanel::value (const char* id) const
 {
-    if (auto* p = processor.parameters.getParameter (id))
+    if (auto* p = processor.getParameterState().getParameter (id))
         return p->convertFrom0to1 (p->getValue());
     return 0.0f;
 }
@@ -172,43 +171,25 @@ float LivePanel::value (const char* id) const
 void LivePanel::setChoiceParameter (const juce::String& id, int index)
 {
     processor.setParameterFromUi (id, (float) index); // snapped to the range, in one gesture
-    refresh();
+    show();
 }
 
-void LivePanel::timerCallback()
+void LivePanel::refresh (const EditorSnapshot& snapshot)
 {
-    if (isShowing())
-        refresh();
+    deckA.refresh (snapshot);
+    deckB.refresh (snapshot);
+    feed = snapshot;
+    show();
 }
 
-LivePanel::Feed LivePanel::readFeed() const
+void LivePanel::show()
 {
-    Feed feed;
-    feed.autoMixState = processor.getAutoMixState();
-    feed.autoMixProgress = processor.getAutoMixProgress();
-    feed.autoMixTarget = processor.getAutoMixTarget();
-    feed.buildUpState = processor.getBuildUpState();
-    feed.buildUpProgress = processor.getBuildUpProgress();
-    feed.recording = processor.isRecordingNow();
-    const double rate = processor.getRecordingSampleRate();
-    feed.recordedSeconds = rate > 0.0 ? (double) processor.getRecordedSamples() / rate : 0.0;
-    feed.hostBpm = processor.positionSource.hostBpm.load();
-    feed.sequencerRunning = processor.sequencer.sequencerRunning.load();
-    feed.step = processor.sequencer.currentStep.load();
-    return feed;
-}
+    pad.refresh (feed.liveRunning);
 
-void LivePanel::refresh()
-{
-    deckA.refresh();
-    deckB.refresh();
-    pad.refresh();
-    const auto feed = readFeed();
+    liveButton.setButtonText (value (ids::liveOn) > 0.5f ? "Live On" : "Live Off");
 
-    liveButton.setButtonText (value ("liveOn") > 0.5f ? "Live On" : "Live Off");
-
-    const int fx = juce::roundToInt (value ("liveFxType"));
-    const int target = juce::roundToInt (value ("liveFxTarget"));
+    const int fx = juce::roundToInt (value (ids::liveFxType));
+    const int target = juce::roundToInt (value (ids::liveFxTarget));
     for (int i = 0; i < (int) fxButtons.size(); ++i)
         fxButtons[(size_t) i].setToggleState (i == fx, juce::dontSendNotification);
     for (int i = 0; i < (int) targetButtons.size(); ++i)
@@ -231,16 +212,17 @@ void LivePanel::refresh()
     buildUpButton.setButtonText (buildText);
     buildUpButton.setToggleState (feed.buildUpState != 0, juce::dontSendNotification);
 
-    if (const auto rec = recText (feed); rec != lastRecText)
+    if (const auto rec = recText(); rec != lastRecText)
     {
         lastRecText = rec;
         recButton.setButtonText (rec);
     }
     recButton.setToggleState (feed.recording, juce::dontSendNotification);
 
-    const double bpm = feed.hostBpm > 0.0 ? feed.hostBpm : (double) value ("bpm");
+    const auto& deck = feed.decks[0];
+    const double bpm = deck.hostBpm > 0.0 ? deck.hostBpm : (double) value (ids::bpm);
     const auto tempo = juce::String (bpm, 1) + " BPM";
-    const int beat = feed.sequencerRunning && feed.step >= 0 ? feed.step / 4 : -1;
+    const int beat = deck.sequencerRunning && deck.currentStep >= 0 ? deck.currentStep / 4 : -1;
     if (tempo != tempoText || beat != shownBeat)
     {
         tempoText = tempo;
@@ -253,19 +235,19 @@ void LivePanel::collectLearnTargets (std::vector<LearnTarget>& out)
 {
     deckA.collectLearnTargets (out);
     deckB.collectLearnTargets (out);
-    out.push_back ({ &liveButton, "liveOn", 1, 0.0f, false });
+    out.push_back ({ &liveButton, ids::liveOn, 1, 0.0f, false });
     for (int i = 0; i < (int) fxButtons.size(); ++i)
-        out.push_back ({ &fxButtons[(size_t) i], "liveFxType", 2, (float) i, false });
+        out.push_back ({ &fxButtons[(size_t) i], ids::liveFxType, 2, (float) i, false });
     for (int i = 0; i < (int) targetButtons.size(); ++i)
-        out.push_back ({ &targetButtons[(size_t) i], "liveFxTarget", 2, (float) i, false });
-    out.push_back ({ &pad, "liveFxX", 0, 0.0f, true });
-    out.push_back ({ &curveBox, "liveXfCurve", 0, 0.0f, false });
-    out.push_back ({ &autoBarsBox, "liveAutoBars", 0, 0.0f, false });
+        out.push_back ({ &targetButtons[(size_t) i], ids::liveFxTarget, 2, (float) i, false });
+    out.push_back ({ &pad, ids::liveFxX, 0, 0.0f, true });
+    out.push_back ({ &curveBox, ids::liveXfCurve, 0, 0.0f, false });
+    out.push_back ({ &autoBarsBox, ids::liveAutoBars, 0, 0.0f, false });
     out.push_back ({ &autoMixButton, "action:autoMix", 4, 0.0f, false });
     out.push_back ({ &recButton, "action:record", 4, 0.0f, false });
-    out.push_back ({ &crossfader, "liveXfade", 0, 0.0f, false });
-    out.push_back ({ &cueMixSlider, "liveCueMix", 0, 0.0f, false });
-    out.push_back ({ &cueLevelSlider, "liveCueLevel", 0, 0.0f, false });
+    out.push_back ({ &crossfader, ids::liveXfade, 0, 0.0f, false });
+    out.push_back ({ &cueMixSlider, ids::liveCueMix, 0, 0.0f, false });
+    out.push_back ({ &cueLevelSlider, ids::liveCueLevel, 0, 0.0f, false });
 }
 
 void LivePanel::resized()

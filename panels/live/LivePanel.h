@@ -3,12 +3,14 @@
 // The Live tab: deck A's panel on the left, deck B's on the right and the mixer card
 // between them (Live on/off, Rec, the six effects with their target and Hold, the XY pad,
 // the cue mix row, the crossfader curve, Auto Mix and the crossfader). It shows the
-// processor's Live state through a 33 ms timer while it is on screen.
+// processor's Live state from the editor's snapshot, which the editor's timer passes on
+// while the panel is on screen.
 
 #include "editor/widgets/FaderSlider.h"
 #include "panels/live/DeckPanel.h"
 #include "panels/live/XYPad.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
+#include "processor/EditorFeed.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,8 +24,7 @@ class BrumvelAudioProcessor;
 
 namespace bv
 {
-class LivePanel : public juce::Component,
-                  private juce::Timer
+class LivePanel : public juce::Component
 {
 public:
     std::function<void()> onDeckPresetLoaded;
@@ -34,10 +35,10 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void timerCallback() override;
 
-    /** Reads the processor's Live state and updates what changed. */
-    void refresh();
+    /** Shows the parameters and the snapshot's Live state (both decks, the pad, the mixer
+        card) and updates what changed. */
+    void refresh (const EditorSnapshot&);
 
     /** Sets a choice parameter to an index in one gesture (when it exists), then refreshes. */
     void setChoiceParameter (const juce::String& id, int index);
@@ -93,25 +94,15 @@ private:
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
-    /** What the audio thread published, read once per refresh. */
-    struct Feed
-    {
-        int autoMixState = 0, buildUpState = 0;
-        float autoMixProgress = 0.0f, autoMixTarget = 1.0f, buildUpProgress = 0.0f;
-        bool recording = false;
-        double recordedSeconds = 0.0;
-        double hostBpm = 0.0;
-        bool sequencerRunning = false;
-        int step = -1;
-    };
-    Feed readFeed() const;
-
     float value (const char* id) const;
     void buildMixer();
     void addChoiceBox (juce::ComboBox&, const char* paramId, const juce::String& tooltip, bool shown);
-    juce::String recText (const Feed&) const;
+    /** Shows the parameters and `feed`; after the panel's own actions it runs on its own. */
+    void show();
+    juce::String recText() const;
 
     BrumvelAudioProcessor& processor;
+    EditorSnapshot feed; // the last snapshot passed to refresh
     juce::String lastRecText;
     juce::uint32 savedUntil = 0;
 

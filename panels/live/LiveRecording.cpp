@@ -5,12 +5,13 @@
 #include "editor/Alerts.h"
 #include "editor/look/Popups.h"
 #include "processor/PluginProcessor.h"
+#include "editor/look/Theme.h"
 
 namespace bv
 {
 LivePanel::RecButton::RecButton() : juce::TextButton ("Rec")
 {
-    setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffd0202a));
+    setColour (juce::TextButton::buttonOnColourId, theme::recording);
     setTooltip ("Record what you hear (every tab, both decks, effects) to a WAV file in Music/Velmora Recordings. "
                 "Click again to stop. Right-click: show the recordings");
 }
@@ -46,7 +47,7 @@ juce::String LivePanel::elapsedText (double seconds)
     return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
 }
 
-juce::String LivePanel::recText (const Feed& feed) const
+juce::String LivePanel::recText() const
 {
     if (feed.recording)
         return elapsedText (feed.recordedSeconds);
@@ -60,13 +61,20 @@ void LivePanel::toggleRecording()
     {
         processor.stopRecording();
         savedUntil = millisecondCounter() + 2500;
+        feed.recording = false;
     }
-    else if (! processor.startRecording (BrumvelAudioProcessor::createRecordingFile()))
+    else if (processor.startRecording (BrumvelAudioProcessor::createRecordingFile()))
+    {
+        // Shown at once; the next snapshot brings the recorded length.
+        feed.recording = true;
+        feed.recordedSeconds = 0.0;
+    }
+    else
     {
         showWarning (this, "Recording",
                      "Could not create a file in " + BrumvelAudioProcessor::getRecordingsFolder().getFullPathName());
     }
-    refresh();
+    show();
 }
 
 juce::PopupMenu LivePanel::makeRecordingsMenu()

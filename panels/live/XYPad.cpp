@@ -5,6 +5,9 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace bv
 {
@@ -24,7 +27,7 @@ juce::String beats (float v)
 
 juce::RangedAudioParameter& parameter (BrumvelAudioProcessor& p, const char* id)
 {
-    auto* found = p.parameters.getParameter (id);
+    auto* found = p.getParameterState().getParameter (id);
     jassert (found != nullptr);
     if (found == nullptr)
         throw std::logic_error (juce::String ("no parameter " + juce::String (id)).toStdString());
@@ -84,9 +87,9 @@ juce::String xyPadYText (int type, float y)
 }
 
 XYPad::XYPad (BrumvelAudioProcessor& p)
-    : processor (p), xParam (&parameter (p, "liveFxX")), yParam (&parameter (p, "liveFxY")),
-      onParam (&parameter (p, "liveFxOn")), typeParam (&parameter (p, "liveFxType")),
-      targetParam (&parameter (p, "liveFxTarget"))
+    : xParam (&parameter (p, ids::liveFxX)), yParam (&parameter (p, ids::liveFxY)),
+      onParam (&parameter (p, ids::liveFxOn)), typeParam (&parameter (p, ids::liveFxType)),
+      targetParam (&parameter (p, ids::liveFxTarget))
 {
     setTooltip ("Press and drag to play the effect: left-right = beat length (Reverb: size), up-down = amount. "
                 "Hold keeps it on after you let go.");
@@ -112,7 +115,7 @@ void XYPad::mouseDown (const juce::MouseEvent& e)
     setFromMouse (e.position);
     if (! (read (*onParam) > 0.5f))
         setOnInOneGesture (true);
-    refresh();
+    update();
 }
 
 void XYPad::mouseDrag (const juce::MouseEvent& e)
@@ -127,7 +130,7 @@ void XYPad::mouseUp (const juce::MouseEvent&)
     yParam->endChangeGesture();
     if (! hold && read (*onParam) > 0.5f)
         setOnInOneGesture (false);
-    refresh();
+    update();
 }
 
 void XYPad::setFromMouse (juce::Point<float> position)
@@ -140,7 +143,7 @@ void XYPad::setFromMouse (juce::Point<float> position)
     const float y = clamp01 (1.0f - (position.y - 4.0f) / height);
     xParam->setValueNotifyingHost (xParam->convertTo0to1 (x));
     yParam->setValueNotifyingHost (yParam->convertTo0to1 (y));
-    refresh();
+    update();
 }
 
 void XYPad::setHold (bool shouldHold)
@@ -156,7 +159,13 @@ void XYPad::setEffectOn (bool on)
         setOnInOneGesture (on);
 }
 
-void XYPad::refresh()
+void XYPad::refresh (bool liveIsRunning)
+{
+    liveRunning = liveIsRunning;
+    update();
+}
+
+void XYPad::update()
 {
     Shown now;
     now.x = read (*xParam);
@@ -164,7 +173,7 @@ void XYPad::refresh()
     now.on = read (*onParam) > 0.5f;
     now.type = juce::roundToInt (read (*typeParam));
     const int target = juce::roundToInt (read (*targetParam));
-    if (target == 1 && ! processor.isLiveRunning())
+    if (target == 1 && ! liveRunning)
         now.warning = "Deck B is silent: switch Live on";
     now.lit = now.on && now.warning.isEmpty();
     if (now == shown)

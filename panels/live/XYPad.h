@@ -33,14 +33,13 @@ public:
 
     /** Latches the effect on after release; switching it off while not pressed stops it. */
     void setHold (bool shouldHold);
-    bool getHold() const noexcept { return hold; }
 
     void setEffectOn (bool on);
 
-    /** Reads the parameters and repaints when what is shown changed. */
-    void refresh();
+    /** Reads the parameters and repaints when what is shown changed; Live's running state
+        comes from the editor's snapshot (a silent deck B warns instead of lighting). */
+    void refresh (bool liveIsRunning);
 
-    bool isPressed() const noexcept { return pressed; }
     bool isLit() const noexcept { return shown.lit; }
     const juce::String& getWarningText() const noexcept { return shown.warning; }
 
@@ -60,11 +59,11 @@ private:
     };
 
     float read (juce::RangedAudioParameter&) const;
+    void update();
     void setOnInOneGesture (bool on);
 
-    BrumvelAudioProcessor& processor;
     juce::RangedAudioParameter *xParam, *yParam, *onParam, *typeParam, *targetParam;
-    bool hold = false, pressed = false;
+    bool hold = false, pressed = false, liveRunning = false;
     Shown shown;
 };
 }

@@ -3,16 +3,21 @@
 #include "editor/look/Popups.h"
 #include "editor/look/Theme.h"
 #include "processor/PluginProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace ids = bv::params::ids;
 
 namespace bv
 {
 namespace
 {
-const juce::Colour dimColour (0x59000000);
-const juce::Colour armedFill (0x1fff2e3a), armedOutline (0xffff2e3a);
-const juce::Colour mappedOutline (0xe6ff7a45), unmappedOutline (0x806c7d92);
-const juce::Colour labelFill (0xe0101418), labelText (0xffd6e6f5);
-const juce::Colour bannerFill (0xf0080a0e), bannerOutline (0xccff2e3a), doneFill (0xffff2e3a);
+const juce::Colour dimColour = theme::learnShade;
+const juce::Colour armedFill = theme::accent.withAlpha ((juce::uint8) 0x1f), armedOutline = theme::accent;
+const juce::Colour mappedOutline = theme::deckB.withAlpha ((juce::uint8) 0xe6),
+                   unmappedOutline = theme::textDim.withAlpha ((juce::uint8) 0x80);
+const juce::Colour labelFill = theme::learnLabel, labelText = theme::text;
+const juce::Colour bannerFill = theme::learnBanner, bannerOutline = theme::accent.withAlpha ((juce::uint8) 0xcc),
+                   doneFill = theme::accent;
 
 struct PadMapping
 {
@@ -24,9 +29,9 @@ struct PadMapping
 
 // The three mappings the XY pad stands for.
 constexpr PadMapping padMappings[] = {
-    { "X", "X (beat length / size) - knob or fader", "liveFxX", MidiMapping::Absolute },
-    { "Y", "Y (amount) - knob or fader", "liveFxY", MidiMapping::Absolute },
-    { "On", "On while held - pad or key", "liveFxOn", MidiMapping::Momentary },
+    { "X", "X (beat length / size) - knob or fader", ids::liveFxX, MidiMapping::Absolute },
+    { "Y", "Y (amount) - knob or fader", ids::liveFxY, MidiMapping::Absolute },
+    { "On", "On while held - pad or key", ids::liveFxOn, MidiMapping::Momentary },
 };
 } // namespace
 
@@ -95,7 +100,7 @@ bool LearnOverlay::isArmedFor (const LearnTarget& t) const
         return false;
     const auto& pending = processor.getPendingMidiLearn();
     if (t.isXYPad)
-        return pending.target == "liveFxX" || pending.target == "liveFxY" || pending.target == "liveFxOn";
+        return pending.target == ids::liveFxX || pending.target == ids::liveFxY || pending.target == ids::liveFxOn;
     return pending.target == t.paramId && pending.mode == t.mode && std::abs (pending.value - t.value) < 1.0e-4f;
 }
 

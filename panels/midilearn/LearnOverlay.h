@@ -5,7 +5,7 @@
 // arms learning on a click, removes a mapping on a right-click and shows a banner with
 // DONE. Everything it shows is read from the processor's MIDI map.
 
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

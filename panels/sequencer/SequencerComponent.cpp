@@ -1,5 +1,7 @@
 #include "panels/sequencer/SequencerComponent.h"
 
+#include "editor/displays/SlicerView.h"
+
 #include <cstring>
 #include <limits>
 
@@ -29,7 +31,7 @@ juce::String stepLengthText (int steps)
 
 juce::String formatNoteOffset (int track, int value)
 {
-    if (track == SequencerComponent::slicerTrack)
+    if (track == slicer)
         return juce::String (value + 1);
     if (value > 0)
         return "+" + juce::String (value);
@@ -140,7 +142,7 @@ bool SequencerComponent::laneApplies (int kind, int track) noexcept
     if (kind == slideLane)
         return PatternStore::isMelodicTrack (track);
     if (kind == noteLane)
-        return PatternStore::isMelodicTrack (track) || track == slicerTrack;
+        return PatternStore::isMelodicTrack (track) || track == slicer;
     return true;
 }
 
@@ -215,12 +217,12 @@ int SequencerComponent::findNoteEndAt (juce::Point<int> position, const std::vec
 int SequencerComponent::getDraggedSliceIndex (const SourceDetails& details)
 {
     const auto text = details.description.toString();
-    if (! text.startsWith (sliceDragPrefix))
+    if (! text.startsWith (SlicerView::sliceDragPrefix))
         return -1;
 
     // Only a plain decimal number is a slice; anything else (signs, letters, a number
     // too long for an int) is not ours.
-    const auto rest = text.substring ((int) std::strlen (sliceDragPrefix));
+    const auto rest = text.substring ((int) std::strlen (SlicerView::sliceDragPrefix));
     if (rest.isEmpty() || rest.length() > 9 || ! rest.containsOnly ("0123456789"))
         return -1;
     return rest.getIntValue();
@@ -257,12 +259,12 @@ void SequencerComponent::itemDropped (const SourceDetails& details)
     const int slice = getDraggedSliceIndex (details);
     if (s >= 0 && slice >= 0)
     {
-        store->placeNote (editedPattern, slicerTrack, s, 1);
-        auto step = store->getStep (editedPattern, slicerTrack, s);
+        store->placeNote (editedPattern, slicer, s, 1);
+        auto step = store->getStep (editedPattern, slicer, s);
         step.note = juce::jmin (slice, 63);
-        store->setWord (editedPattern, slicerTrack, s, PatternStore::packStep (step));
+        store->setWord (editedPattern, slicer, s, PatternStore::packStep (step));
         if (onTrackSelected)
-            onTrackSelected (slicerTrack);
+            onTrackSelected (slicer);
     }
     repaint();
 }

@@ -5,6 +5,7 @@
 // note or slice of the selected track. Every edit goes straight into the store (which bumps
 // its change counter per word); the grid keeps no copy of the steps. Message thread only.
 
+#include "engine/Track.h"
 #include "engine/sequencing/PatternStore.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,10 +48,6 @@ public:
 
     /** Steps start here; the captions and the "S"/"M" buttons sit to the left. */
     static constexpr int stepsLeft = 140;
-    /** The track whose steps play slices of the slicer's sample. */
-    static constexpr int slicerTrack = 6;
-    /** The drag description of a slice dragged from the slicer view: this, then the slice index. */
-    static constexpr const char* sliceDragPrefix = "velmora-slice:";
 
     //==============================================================================
     /** Shows another store; ends any gesture and slice hover. */
@@ -113,10 +110,9 @@ private:
         lengthDrag = 7
     };
 
-    static constexpr const char* trackNames[] = { "KICK", "BASS", "SNARE", "CL HAT", "OP HAT", "FM", "SAMPLE" };
     // The note or slice range that the lanes edit.
-    static int noteMin (int track) noexcept { return track == slicerTrack ? 0 : -24; }
-    static int noteMax (int track) noexcept { return track == slicerTrack ? 63 : 24; }
+    static int noteMin (int track) noexcept { return track == slicer ? 0 : -24; }
+    static int noteMax (int track) noexcept { return track == slicer ? 63 : 24; }
 
     static const RowBounds* findRow (const std::vector<RowBounds>& rows, int y) noexcept;
     static bool laneApplies (int kind, int track) noexcept;

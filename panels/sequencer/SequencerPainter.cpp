@@ -10,9 +10,9 @@ namespace bv
 namespace
 {
 constexpr int numSteps = PatternStore::numSteps;
-const juce::Colour slicerColour { 0xffff4f9a };
-const juce::Colour litText { 0xff1c0304 };
-const juce::Colour playOutline { 0xffffe6e6 };
+const juce::Colour slicerColour = getTrackColour (slicer);
+const juce::Colour litText = theme::litText;
+const juce::Colour playOutline = theme::pointer;
 
 juce::Rectangle<float> insetHalf (juce::Rectangle<int> r)
 {
@@ -53,7 +53,7 @@ void SequencerComponent::paintSliceHover (juce::Graphics& g, const std::vector<R
     if (hoverStep < 0)
         return;
 
-    const auto& slicerRow = rows[(size_t) slicerTrack];
+    const auto& slicerRow = rows[(size_t) slicer];
     const auto cell = getStepSpanBounds (slicerRow, hoverStep, 1);
     g.setColour (slicerColour.withAlpha ((juce::uint8) 0x1f));
     g.fillRoundedRectangle (
@@ -90,8 +90,8 @@ void SequencerComponent::paintGrid (juce::Graphics& g, const RowBounds& row)
 
     g.setFont (makeUiFont (12.0f, juce::Font::bold));
     g.setColour (selected ? c.brighter (0.3f) : theme::text.withAlpha (dimmed ? 0.4f : 0.85f));
-    g.drawText (trackNames[t], juce::Rectangle<int> (10, row.y, 68, row.height), juce::Justification::centredLeft,
-                false);
+    g.drawText (trackDisplayName (t), juce::Rectangle<int> (10, row.y, 68, row.height),
+                juce::Justification::centredLeft, false);
 
     // The "S" and "M" buttons.
     g.setFont (makeUiFont (10.5f, juce::Font::bold));
@@ -173,7 +173,7 @@ void SequencerComponent::paintLitBox (juce::Graphics& g, juce::Rectangle<int> bo
                                 2.0f, 1.0f);
     }
 
-    if (PatternStore::isMelodicTrack (track) || track == slicerTrack)
+    if (PatternStore::isMelodicTrack (track) || track == slicer)
     {
         g.setColour (litText);
         g.setFont (makeUiFont (10.5f, juce::Font::bold));
@@ -195,7 +195,7 @@ void SequencerComponent::paintLanes (juce::Graphics& g, const RowBounds& row)
         case velocityLane: caption = "Velocity"; break;
         case slideLane: caption = "Slide"; break;
         case lengthLane: caption = melodic ? "Length" : "Repeat"; break;
-        default: caption = t == slicerTrack ? "Slice" : "Note"; break;
+        default: caption = t == slicer ? "Slice" : "Note"; break;
     }
 
     int captionX = 10;
@@ -205,9 +205,9 @@ void SequencerComponent::paintLanes (juce::Graphics& g, const RowBounds& row)
         const auto nameFont = makeUiFont (10.0f, juce::Font::bold);
         g.setFont (nameFont);
         g.setColour (c.brighter (0.3f));
-        g.drawText (trackNames[t], juce::Rectangle<int> (10, row.y - 2, 126, 12), juce::Justification::centredLeft,
-                    false);
-        captionX += (int) std::ceil (nameFont.getStringWidthFloat (trackNames[t])) + 6;
+        g.drawText (trackDisplayName (t), juce::Rectangle<int> (10, row.y - 2, 126, 12),
+                    juce::Justification::centredLeft, false);
+        captionX += (int) std::ceil (nameFont.getStringWidthFloat (trackDisplayName (t))) + 6;
     }
 
     g.setFont (makeUiFont (10.0f, juce::Font::plain));
@@ -272,13 +272,13 @@ void SequencerComponent::paintLanes (juce::Graphics& g, const RowBounds& row)
             case noteLane:
             {
                 // Slices stand at (slice + 1) / 64 of the lane; notes at their place in -24..24.
-                const float level = t == slicerTrack
+                const float level = t == slicer
                                         ? (float) (step.note + 1) / 64.0f
                                         : (float) (step.note - noteMin (t)) / (float) (noteMax (t) - noteMin (t));
-                const float markHeight = t == slicerTrack ? juce::jmax (2.0f, level * area.getHeight()) : 3.0f;
-                const float markTop = t == slicerTrack ? area.getBottom() - markHeight
-                                                       : area.getBottom() - 3.0f - level * (area.getHeight() - 3.0f);
-                g.setColour (c.withAlpha (opacity * (t == slicerTrack ? 0.55f : 0.9f)));
+                const float markHeight = t == slicer ? juce::jmax (2.0f, level * area.getHeight()) : 3.0f;
+                const float markTop = t == slicer ? area.getBottom() - markHeight
+                                                  : area.getBottom() - 3.0f - level * (area.getHeight() - 3.0f);
+                g.setColour (c.withAlpha (opacity * (t == slicer ? 0.55f : 0.9f)));
                 g.fillRoundedRectangle (area.getX() + 2.0f, markTop, area.getWidth() - 4.0f, markHeight, 1.5f);
                 g.setColour (theme::text.withAlpha (opacity));
                 g.setFont (makeUiFont (10.0f, juce::Font::bold));

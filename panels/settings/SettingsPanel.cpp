@@ -233,7 +233,7 @@ void SettingsPanel::refreshAudioOutputs()
 {
     OutputPairList fresh;
     if (! isPlugin())
-        fresh = listOutputPairs (processor.cueBeforeMain.load());
+        fresh = listOutputPairs (processor.isCueBeforeMain());
 
     const bool changed = ! outputsListed || fresh != outputs || [&] {
         for (size_t i = 0; i < fresh.pairs.size(); ++i)
@@ -261,7 +261,7 @@ void SettingsPanel::refreshAudioOutputs()
                                   juce::dontSendNotification);
     }
 
-    cueActive = outputs.cuePair >= 0 && processor.cueOutputActive.load();
+    cueActive = outputs.cuePair >= 0 && processor.isCueOutputActive();
 
     juce::String status;
     if (isPlugin())
@@ -290,9 +290,7 @@ void SettingsPanel::setOutputPairs (int mainPair, int cuePair)
     if (error.isEmpty())
     {
         const bool cueFirst = cuePair >= 0 && cuePair < mainPair;
-        processor.cueBeforeMain.store (cueFirst);
-        if (processor.isStandalone())
-            processor.setCueBeforeMain (cueFirst);
+        processor.setCueBeforeMain (cueFirst); // stored for the next start in the standalone only
     }
     else if (showAlert)
     {

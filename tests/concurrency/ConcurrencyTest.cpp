@@ -68,8 +68,8 @@ TEST (Concurrency, RenderingWhileTheMessageThreadEdits)
     for (int round = 0; round < 12; ++round)
     {
         for (int i = 0; i < 112; ++i)
-            p->patterns.setWordAt ((round * 37 + i * 5) % bv::PatternStore::numWords,
-                                   (uint32_t) (0x406401u + (uint32_t) i));
+            p->getPatterns().setWordAt ((round * 37 + i * 5) % bv::PatternStore::numWords,
+                                        (uint32_t) (0x406401u + (uint32_t) i));
         p->loadSample (2, (round % 2) == 0 ? a : b);
         p->loadSample (0, b);
         p->resetSampleSlot (0);
@@ -78,7 +78,7 @@ TEST (Concurrency, RenderingWhileTheMessageThreadEdits)
         p->pushUndoSnapshot();
         p->loadPreset (presetTree, round % 3 == 0);
         p->undo();
-        p->deckB->loadPreset (presetTree, false);
+        p->getDeckB()->loadPreset (presetTree, false);
         p->setStateInformation (state.getData(), (int) state.getSize());
         p->armMidiLearn ("masterGain", 0, 0.0f);
         p->cancelMidiLearn();

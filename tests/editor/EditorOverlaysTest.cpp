@@ -6,6 +6,7 @@
 #include "live/LiveRig.h"
 #include "panels/settings/SettingsPanel.h"
 #include "support/EditorHarness.h"
+#include "support/AudioSide.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST (EditorMidiLearn, ACrossfaderLearntByAClickIsPlayedByTheController)
 {
     Opened o;
     livetest::addHits (o.p(), bv::kick, { 0, 8 });
-    livetest::addHits (*o.p().deckB, bv::closedHat, { 2, 6, 10, 14 });
+    livetest::addHits (*o.p().getDeckB(), bv::closedHat, { 2, 6, 10, 14 });
     o.rig.set ("liveOn", 1.0f);
     o.rig.prepare();
 
@@ -261,7 +262,7 @@ TEST (EditorBadge, NamesWhyDeckAIsSilentAndTintsTheLiveTab)
         { { true, true, false }, -39.0f, 0.09f, "fader down" }, // 0.0081 < 0.01
         { { false, false, false }, 0.0f, 0.1f, "crossfader at B" }, // 0.01 is not down
     };
-    o.p().deckASilent.store (true);
+    bvtest::AudioSide::liveMixer (o.p()).deckASilent.store (true);
     for (const auto& c : cases)
     {
         setParam (o.p(), "liveA_killLow", c.kills[0] ? 1.0f : 0.0f);
@@ -283,7 +284,7 @@ TEST (EditorBadge, NamesWhyDeckAIsSilentAndTintsTheLiveTab)
 
     ed.showTab (1);
     EXPECT_TRUE (badge->isVisible());
-    o.p().deckASilent.store (false);
+    bvtest::AudioSide::liveMixer (o.p()).deckASilent.store (false);
     ed.timerCallback();
     EXPECT_FALSE (badge->isVisible());
     EXPECT_EQ (tint(), 0xff10141bu);

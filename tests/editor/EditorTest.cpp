@@ -8,6 +8,7 @@
 #include "panels/settings/SettingsPanel.h"
 #include "processor/Settings.h"
 #include "support/TestHelpers.h"
+#include "support/AudioSide.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +169,7 @@ TEST_P (EditorLayoutTest, ComponentTreeAudit)
 {
     auto [processor, editor] = openEditor (GetParam());
     for (auto* knob : bvtest::findAll<bv::Knob> (*editor))
-        EXPECT_NE (processor->parameters.getParameter (knob->getParamId()), nullptr) << knob->getParamId();
+        EXPECT_NE (processor->getParameterState().getParameter (knob->getParamId()), nullptr) << knob->getParamId();
 
     std::function<void (juce::Component&)> walk = [&] (juce::Component& parent) {
         for (auto* child : parent.getChildren())
@@ -318,8 +319,8 @@ TEST (EditorTimer, MetersAndTheTempoKnobFollowTheProcessor)
     ASSERT_TRUE (valve != nullptr && meter != nullptr && tempo != nullptr);
     EXPECT_TRUE (valve->hasPicture());
 
-    processor->compressor.gainReductionDb.store (12.0f);
-    processor->positionSource.hostBpm.store (120.0);
+    bvtest::AudioSide::compressor (*processor).gainReductionDb.store (12.0f);
+    bvtest::AudioSide::positionSource (*processor).hostBpm.store (120.0);
     ed.timerCallback();
     EXPECT_FLOAT_EQ (meter->shownDb, 12.0f * 0.45f);
     EXPECT_NEAR (valve->level, 0.35f, 0.02f);
@@ -328,8 +329,8 @@ TEST (EditorTimer, MetersAndTheTempoKnobFollowTheProcessor)
     EXPECT_EQ (tempo->slider.getTextFromValue (tempo->slider.getValue()), "120.0");
 
     // The reduction falls back over several ticks; the tempo knob returns to "bpm".
-    processor->compressor.gainReductionDb.store (0.0f);
-    processor->positionSource.hostBpm.store (0.0);
+    bvtest::AudioSide::compressor (*processor).gainReductionDb.store (0.0f);
+    bvtest::AudioSide::positionSource (*processor).hostBpm.store (0.0);
     ed.timerCallback();
     EXPECT_GT (meter->shownDb, 0.0f);
     EXPECT_LT (meter->shownDb, 12.0f);
@@ -341,7 +342,7 @@ TEST (EditorTimer, MetersAndTheTempoKnobFollowTheProcessor)
 
     // Live with deck A silent shows the badge on the instrument tabs only.
     auto* badge = bvtest::findFirst<BrumvelAudioProcessorEditor::FadedOutBadge> (ed, [] (auto&) { return true; });
-    processor->deckASilent.store (true);
+    bvtest::AudioSide::liveMixer (*processor).deckASilent.store (true);
     ed.timerCallback();
     EXPECT_TRUE (badge->isVisible());
     ed.showTab (7);

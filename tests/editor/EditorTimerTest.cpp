@@ -8,6 +8,7 @@
 #include "panels/sequencer/SequencerComponent.h"
 #include "support/EditorHarness.h"
 #include "support/TestHelpers.h"
+#include "support/AudioSide.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,9 @@ struct Ticking
 
 void publish (BrumvelAudioProcessor& deck, bool running, int step, int playing)
 {
-    deck.sequencer.sequencerRunning.store (running);
-    deck.sequencer.currentStep.store (step);
-    deck.sequencer.playingPattern.store (playing);
+    deck.getDeckEngine().sequencer.sequencerRunning.store (running);
+    deck.getDeckEngine().sequencer.currentStep.store (step);
+    deck.getDeckEngine().sequencer.playingPattern.store (playing);
 }
 } // namespace
 
@@ -90,8 +91,8 @@ TEST (EditorTimer, OnlyAPlayingSlotThatIsNotEditedIsTinted)
 TEST (EditorTimer, DeckBOnTheLiveTabPlaysOnlyWhileLiveRuns)
 {
     Ticking t;
-    ASSERT_NE (t.processor->deckB, nullptr);
-    auto& deckB = *t.processor->deckB;
+    ASSERT_NE (t.processor->getDeckB(), nullptr);
+    auto& deckB = *t.processor->getDeckB();
     t.editor->showTab (7);
     bvtest::findButton (t.card(), "B")->triggerClick();
     bvtest::pumpMessages (20);
@@ -100,7 +101,7 @@ TEST (EditorTimer, DeckBOnTheLiveTabPlaysOnlyWhileLiveRuns)
     publish (deckB, true, 5, 6);
     publish (*t.processor, false, -1, 0);
     t.editor->timerCallback();
-    EXPECT_EQ (&t.grid().getPatternStore(), &deckB.patterns);
+    EXPECT_EQ (&t.grid().getPatternStore(), &deckB.getPatterns());
     EXPECT_TRUE (t.slot (2).getToggleState());
     EXPECT_EQ (t.tinted(), std::vector<int> {}) << "Live is off: deck B is not heard";
     EXPECT_EQ (t.grid().getPlayStep(), -1);
@@ -162,7 +163,7 @@ TEST (EditorTimer, GainReductionTextRisesAtOnceFallsSlowlyAndIgnoresSmallSteps)
     };
     for (const auto& tick : ticks)
     {
-        t.processor->compressor.gainReductionDb.store (tick.measured);
+        bvtest::AudioSide::compressor (*t.processor).gainReductionDb.store (tick.measured);
         t.editor->timerCallback();
         EXPECT_EQ (label->getText(), tick.text) << tick.measured;
     }
@@ -178,7 +179,7 @@ TEST (EditorTimer, TheStandaloneTempoKnobNeverShowsTheDawTempo)
         Ticking t (client);
         auto* tempo = bvtest::findFirst<bv::Knob> (*t.editor, [] (bv::Knob& k) { return k.getParamId() == "bpm"; });
         ASSERT_NE (tempo, nullptr);
-        t.processor->positionSource.hostBpm.store (133.0);
+        bvtest::AudioSide::positionSource (*t.processor).hostBpm.store (133.0);
         t.editor->timerCallback();
         const bool plugin = client != juce::AudioProcessor::wrapperType_Standalone;
         EXPECT_EQ (tempo->isAttached(), ! plugin);

@@ -52,8 +52,8 @@ struct Wired : ::testing::Test
 
 TEST_F (Wired, ClearAllThenUndoThroughTheButtons)
 {
-    auto& store = processor->patterns;
-    const int slot = juce::roundToInt (processor->parameters.getRawParameterValue ("pattern")->load()) - 1;
+    auto& store = processor->getPatterns();
+    const int slot = juce::roundToInt (processor->getParameterState().getRawParameterValue ("pattern")->load()) - 1;
     const auto original = slotWords (store, slot);
     ASSERT_NE (original, std::vector<uint32_t> (112, 0x406400u));
 
@@ -69,12 +69,12 @@ TEST_F (Wired, ClearAllThenUndoThroughTheButtons)
 TEST_F (Wired, SlotButtonsKeysAndLengths)
 {
     click ("3", &card());
-    EXPECT_EQ (processor->parameters.getRawParameterValue ("pattern")->load(), 3.0f);
+    EXPECT_EQ (processor->getParameterState().getRawParameterValue ("pattern")->load(), 3.0f);
     editor->timerCallback();
     EXPECT_TRUE (inCard ("3")->getToggleState());
 
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('5')));
-    EXPECT_EQ (processor->parameters.getRawParameterValue ("pattern")->load(), 5.0f);
+    EXPECT_EQ (processor->getParameterState().getRawParameterValue ("pattern")->load(), 5.0f);
 
     click ("1/4", &card());
     EXPECT_TRUE (inCard ("1/4")->getToggleState());
@@ -83,7 +83,7 @@ TEST_F (Wired, SlotButtonsKeysAndLengths)
 
 TEST_F (Wired, LiveTabEditsDeckB)
 {
-    ASSERT_NE (processor->deckB, nullptr);
+    ASSERT_NE (processor->getDeckB(), nullptr);
     click ("Live");
     EXPECT_EQ (editor->getCurrentTab(), 7);
     auto* deckB = inCard ("B");
@@ -97,11 +97,12 @@ TEST_F (Wired, LiveTabEditsDeckB)
     EXPECT_EQ (editCard->getAccent(), juce::Colour (0xffff7a45));
 
     // Clear All now empties deck B's slot and leaves deck A's.
-    const auto deckAWords = slotWords (processor->patterns, 0);
-    const int slotB = juce::roundToInt (processor->deckB->parameters.getRawParameterValue ("pattern")->load()) - 1;
+    const auto deckAWords = slotWords (processor->getPatterns(), 0);
+    const int slotB =
+        juce::roundToInt (processor->getDeckB()->getParameterState().getRawParameterValue ("pattern")->load()) - 1;
     click ("Clear All", &card());
-    EXPECT_EQ (slotWords (processor->deckB->patterns, slotB), std::vector<uint32_t> (112, 0x406400u));
-    EXPECT_EQ (slotWords (processor->patterns, 0), deckAWords);
+    EXPECT_EQ (slotWords (processor->getDeckB()->getPatterns(), slotB), std::vector<uint32_t> (112, 0x406400u));
+    EXPECT_EQ (slotWords (processor->getPatterns(), 0), deckAWords);
 
     click ("Kick");
     EXPECT_FALSE (deckB->isVisible());

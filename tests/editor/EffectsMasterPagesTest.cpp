@@ -8,6 +8,7 @@
 #include "editor/widgets/Section.h"
 #include "support/EditorHarness.h"
 #include "support/TestHelpers.h"
+#include "support/AudioSide.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
             root, [&] (juce::ToggleButton& b) { return b.getProperties()["midiLearnParam"].toString() == id; });
     }
 
-    float value (const juce::String& id) { return processor->parameters.getRawParameterValue (id)->load(); }
+    float value (const juce::String& id) { return processor->getParameterState().getRawParameterValue (id)->load(); }
 
     std::unique_ptr<BrumvelAudioProcessor> processor = bvtest::makePlugin();
     std::unique_ptr<BrumvelAudioProcessorEditor> editor;
@@ -119,7 +120,7 @@ TEST_F (Pages, ReverbAndDelayCards)
     EXPECT_EQ (box->getSelectedId(), juce::roundToInt (value ("dlyTime")) + 1);
     box->setSelectedId (9, juce::sendNotificationSync);
     EXPECT_EQ (juce::roundToInt (value ("dlyTime")), 8);
-    auto* time = processor->parameters.getParameter ("dlyTime");
+    auto* time = processor->getParameterState().getParameter ("dlyTime");
     time->setValueNotifyingHost (time->convertTo0to1 (0.0f));
     bvtest::pumpMessages (30);
     EXPECT_EQ (box->getSelectedId(), 1);
@@ -207,7 +208,7 @@ TEST_F (Pages, CompressorMetersEaseUpAndDownPerTick)
     EXPECT_EQ (gr->getText(), "GR 0.0 dB");
 
     // Up by 0.45 of the gap a tick; the text jumps to the value.
-    processor->compressor.gainReductionDb.store (10.0f);
+    bvtest::AudioSide::compressor (*processor).gainReductionDb.store (10.0f);
     float expected = 0.0f;
     for (int tick = 0; tick < 3; ++tick)
     {
@@ -219,7 +220,7 @@ TEST_F (Pages, CompressorMetersEaseUpAndDownPerTick)
     EXPECT_EQ (gr->getText(), "GR 10.0 dB");
 
     // Down by 0.12 of the gap a tick; the text falls 0.3 dB a tick.
-    processor->compressor.gainReductionDb.store (2.0f);
+    bvtest::AudioSide::compressor (*processor).gainReductionDb.store (2.0f);
     const char* texts[] = { "GR 9.7 dB", "GR 9.4 dB", "GR 9.1 dB" };
     for (int tick = 0; tick < 3; ++tick)
     {
@@ -230,7 +231,7 @@ TEST_F (Pages, CompressorMetersEaseUpAndDownPerTick)
     }
 
     // Switched off, the valve dims to 0.08 and the meter falls towards 0.
-    processor->parameters.getParameter ("compOn")->setValueNotifyingHost (0.0f);
+    processor->getParameterState().getParameter ("compOn")->setValueNotifyingHost (0.0f);
     editor->timerCallback();
     EXPECT_FLOAT_EQ (valve->level, 0.08f);
     EXPECT_NEAR (meter->shownDb, expected * 0.88f, 1e-4f);
@@ -238,7 +239,7 @@ TEST_F (Pages, CompressorMetersEaseUpAndDownPerTick)
 
 TEST_F (Pages, SnapshotsOfTheEffectsAndMasterPages)
 {
-    processor->compressor.gainReductionDb.store (6.0f);
+    bvtest::AudioSide::compressor (*processor).gainReductionDb.store (6.0f);
     for (int i = 0; i < 8; ++i)
         editor->timerCallback();
     editor->showTab (5);

@@ -12,7 +12,7 @@ class KnobTest : public ::testing::Test
 {
 protected:
     std::unique_ptr<BrumvelAudioProcessor> processor = bvtest::makePlugin();
-    juce::AudioProcessorValueTreeState& state = processor->parameters;
+    juce::AudioProcessorValueTreeState& state = processor->getParameterState();
 
     juce::String textBoxText (bv::Knob& knob)
     {

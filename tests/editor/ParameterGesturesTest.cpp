@@ -121,7 +121,7 @@ TEST (ParameterGestures, EveryBoundControlMovesItsParameterInOneGesture)
     int knobs = 0, sliders = 0, boxes = 0, buttons = 0;
     for (const auto& t : targets)
     {
-        auto* param = o.processor->parameters.getParameter (t.paramId);
+        auto* param = o.processor->getParameterState().getParameter (t.paramId);
         ASSERT_NE (param, nullptr) << t.paramId;
         SCOPED_TRACE (t.paramId.toStdString());
         // The same start each time: a value away from both ends, so a change either way shows.

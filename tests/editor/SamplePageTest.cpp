@@ -16,7 +16,7 @@ using namespace rendertest;
 constexpr double fs = 48000.0;
 constexpr int segment = 12000; // four quarter-second segments, each its own tone
 constexpr double tones[4] = { 500.0, 1000.0, 2000.0, 3000.0 };
-constexpr int slicerTrack = 6;
+constexpr int slicerTrack = bv::slicer;
 
 /** A one-second loop of four tones, one per quarter. */
 juce::File writeToneLoop (const juce::String& name)
@@ -87,7 +87,7 @@ TEST_F (SamplePage, WithoutASampleNothingIsCutAndTheInfoSaysSo)
 
     // Trigger asks for slice 0; with no loop the render stays silent.
     click ("Trigger");
-    EXPECT_EQ (rig->previewSliceRequest.load(), 0);
+    EXPECT_EQ (rig->getDeckEngine().previewSliceRequest.load(), 0);
     rig.render (2048);
     EXPECT_LT (peak (rig.left), 1e-6f);
 }
@@ -188,11 +188,11 @@ TEST_F (SamplePage, TheTimerFollowsSliceChangesAndThePlayingSlice)
     EXPECT_EQ (page().infoLabel.getText(), "2 slices");
     EXPECT_EQ (page().view.getSlicePoints(), (std::vector<int> { 0, 24000 }));
 
-    rig->playingSlice.store (1);
-    rig->playingSlicePosition.store (30000);
+    rig->getDeckEngine().playingSlice.store (1);
+    rig->getDeckEngine().playingSlicePosition.store (30000);
     editor->timerCallback();
     EXPECT_EQ (page().view.getPlayingSlice(), 1);
-    rig->playingSlice.store (-1);
+    rig->getDeckEngine().playingSlice.store (-1);
     editor->timerCallback();
     EXPECT_EQ (page().view.getPlayingSlice(), -1);
 }
@@ -215,18 +215,18 @@ TEST_F (SamplePage, ASliceDraggedOntoStep3PlaysAtThatStepInARenderedBar)
     view.mouseDrag (gridtest::mouseAt (view, from + juce::Point<int> (0, 60)));
     ASSERT_EQ (view.description, "velmora-slice:3");
 
-    bv::SequencerComponent grid (rig->patterns);
+    bv::SequencerComponent grid (rig->getPatterns());
     grid.setSize (gridtest::gridWidth, gridtest::gridHeight);
     for (int s = 0; s < 16; ++s)
         for (int t = 0; t < 7; ++t)
-            rig->patterns.setStep (0, t, s, {});
+            rig->getPatterns().setStep (0, t, s, {});
     grid.itemDropped ({ juce::var (view.description), &view, gridtest::trackCell (grid, slicerTrack, 3) });
-    ASSERT_TRUE (rig->patterns.getStep (0, slicerTrack, 3).on);
+    ASSERT_TRUE (rig->getPatterns().getStep (0, slicerTrack, 3).on);
 
     setParam (*rig, "swing", 0.0f);
     setParam (*rig, "run", 1.0f);
     rig.captureTracks = true;
-    const double bpm = rig->parameters.getRawParameterValue ("bpm")->load();
+    const double bpm = rig->getParameterState().getRawParameterValue ("bpm")->load();
     const double stepSamples = 0.25 * 60.0 / bpm * fs;
     rig.render ((int) (16 * stepSamples));
 

@@ -5,7 +5,7 @@
 #include "SoundPagesTestSupport.h"
 #include "editor/displays/HitDisplay.h"
 #include "editor/displays/KickLayerDisplay.h"
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 #include "support/RawAudio.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ TEST (SoundPages, EveryAttachedComboShowsExactlyItsParametersChoices)
         const auto id = learnParam (*box);
         if (id.isEmpty() || id == "snSource")
             continue; // the snare source box is not attached: its fourth item switches to the sample
-        auto* param = dynamic_cast<juce::RangedAudioParameter*> (o.processor->parameters.getParameter (id));
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (o.processor->getParameterState().getParameter (id));
         ASSERT_NE (param, nullptr) << id;
         const auto choices = param->getAllValueStrings();
         ASSERT_EQ (box->getNumItems(), choices.size()) << id;
@@ -100,7 +100,7 @@ TEST (SoundPages, EveryKnobOfThePagesHasItsParameter)
     OpenEditor o;
     for (auto* knob : bvtest::findAll<bv::Knob> (*o.editor))
     {
-        EXPECT_NE (o.processor->parameters.getParameter (knob->getParamId()), nullptr) << knob->getParamId();
+        EXPECT_NE (o.processor->getParameterState().getParameter (knob->getParamId()), nullptr) << knob->getParamId();
         EXPECT_EQ (learnParam (*knob), knob->getParamId());
     }
 }

@@ -39,7 +39,7 @@ struct OpenEditor
     /** Sets a parameter's real value as a host would, then runs one timer tick. */
     void set (const juce::String& id, float value)
     {
-        auto* p = processor->parameters.getParameter (id);
+        auto* p = processor->getParameterState().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (value));
         editor->timerCallback();
     }

@@ -10,6 +10,7 @@
 #include "support/EditorHarness.h"
 #include "support/TestHelpers.h"
 #include "support/TextRecorder.h"
+#include "support/AudioSide.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +107,10 @@ juce::StringArray badTextsOfEveryView (Opened& o, const juce::String& kind)
     audit.check (ed, kind + " MIDI learn");
     ed.setMidiLearnMode (false);
 
-    o.processor->deckASilent.store (true);
+    bvtest::AudioSide::liveMixer (*o.processor).deckASilent.store (true);
     o.tick();
     audit.check (ed, kind + " silent deck");
-    o.processor->deckASilent.store (false);
+    bvtest::AudioSide::liveMixer (*o.processor).deckASilent.store (false);
     return audit.faults;
 }
 } // namespace

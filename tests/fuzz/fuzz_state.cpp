@@ -49,7 +49,7 @@ struct Harness
 
     void set (const char* id, float normalised)
     {
-        if (auto* p = processor->parameters.getParameter (id))
+        if (auto* p = processor->getParameterState().getParameter (id))
             p->setValueNotifyingHost (normalised);
     }
 

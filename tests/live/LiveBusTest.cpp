@@ -2,6 +2,7 @@
 // recorder beside it, the compressor's kick key, and the deck meters and queries.
 
 #include "LiveRig.h"
+#include "support/AudioSide.h"
 
 using namespace livetest;
 
@@ -12,8 +13,8 @@ void liveBothDecks (Rig& r, bool cueSwitches)
 {
     addHits (*r.p, bv::kick, { 0, 4, 8, 12 });
     addHits (*r.p, bv::closedHat, { 2, 6, 10, 14 });
-    addHits (*r.p->deckB, bv::snare, { 4, 12 });
-    addHits (*r.p->deckB, bv::closedHat, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 });
+    addHits (*r.p->getDeckB(), bv::snare, { 4, 12 });
+    addHits (*r.p->getDeckB(), bv::closedHat, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 });
     r.set ("liveOn", 1.0f);
     r.set ("liveA_cue", cueSwitches ? 1.0f : 0.0f);
     r.set ("liveB_cue", cueSwitches ? 1.0f : 0.0f);
@@ -46,7 +47,7 @@ TEST (LiveCue, CueMixBlendsTheMainMixAndTheDelayedCueTaps)
         r.set ("liveCueLevel", c.levelDb);
         r.prepare();
         r.run (80);
-        EXPECT_TRUE (r.p->cueOutputActive.load());
+        EXPECT_TRUE (r.p->isCueOutputActive());
 
         const auto what = testing::Message() << "mix " << c.mix << " level " << c.levelDb;
         const size_t from = c.mix > 0.5f ? 0 : 40 * 512;
@@ -88,7 +89,7 @@ TEST (LiveCue, CueBeforeMainSwapsThePairsButTheRecordingKeepsTheMainMix)
         r->set ("liveCueMix", 0.0f);
         r->prepare();
     }
-    swapped.p->cueBeforeMain.store (true);
+    swapped.p->setCueBeforeMain (true);
     const auto file = bvtest::testHome().getChildFile ("take.wav");
     ASSERT_TRUE (swapped.p->startRecording (file));
 
@@ -127,7 +128,7 @@ TEST (LiveCue, PluginWithTheCueBusDisabledWritesNoCueChannels)
     r.set ("liveCueMix", 1.0f); // the cue would carry the main mix
     r.prepare();
     r.run (40);
-    EXPECT_FALSE (r.p->cueOutputActive.load());
+    EXPECT_FALSE (r.p->isCueOutputActive());
     EXPECT_GT (peak (r.out[0], 0, r.out[0].size()), 0.05f);
     EXPECT_EQ (peak (r.out[2], 0, r.out[2].size()), 0.0f);
     EXPECT_EQ (peak (r.out[3], 0, r.out[3].size()), 0.0f);
@@ -157,7 +158,7 @@ TEST (LiveCompressor, KickKeyFollowsWhatIsHeardOfEachDeck)
     {
         Rig r;
         addHits (*r.p, bv::closedHat, { 2, 6, 10, 14 });
-        addHits (c.kickDeck == 0 ? *r.p : *r.p->deckB, bv::kick, { 0, 4, 8, 12 });
+        addHits (c.kickDeck == 0 ? *r.p : *r.p->getDeckB(), bv::kick, { 0, 4, 8, 12 });
         r.set ("compOn", 1.0f);
         r.set ("compScKick", 1.0f);
         r.set ("liveOn", c.live ? 1.0f : 0.0f);
@@ -176,7 +177,7 @@ TEST (LiveCompressor, KickKeyFollowsWhatIsHeardOfEachDeck)
     // Deck B's kick weighted by its strip: a lower fader keys less.
     auto reductionWithFaderB = [] (float fader) {
         Rig r;
-        addHits (*r.p->deckB, bv::kick, { 0, 4, 8, 12 });
+        addHits (*r.p->getDeckB(), bv::kick, { 0, 4, 8, 12 });
         r.set ("compOn", 1.0f);
         r.set ("compScKick", 1.0f);
         r.set ("liveOn", 1.0f);
@@ -241,7 +242,7 @@ TEST (LiveDecks, PeaksRiseAndHoldUntilRead)
         r.p->processBlock (r.buffer, midi);
         for (int d = 0; d < 2; ++d)
         {
-            const float now = r.p->deckPeaks[d].load();
+            const float now = bvtest::AudioSide::liveMixer (*r.p).deckPeaks[d].load();
             ASSERT_GE (now, held[d]) << "a deck peak never falls until the panel reads it";
             held[d] = now;
         }
@@ -250,8 +251,8 @@ TEST (LiveDecks, PeaksRiseAndHoldUntilRead)
     EXPECT_GT (held[1], 0.05f);
 
     // Read and reset as the Live panel does: the next block raises them from zero.
-    r.p->deckPeaks[0].store (0.0f);
-    r.p->deckPeaks[1].store (0.0f);
+    bvtest::AudioSide::liveMixer (*r.p).deckPeaks[0].store (0.0f);
+    bvtest::AudioSide::liveMixer (*r.p).deckPeaks[1].store (0.0f);
     r.block();
     EXPECT_LE (r.peaks[0].back(), held[0]);
     EXPECT_GT (r.peaks[1].back(), 0.0f) << "deck B's hats play on every step";

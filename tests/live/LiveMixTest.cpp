@@ -32,7 +32,7 @@ TEST (LiveMix, OffLeavesDeckBUnrendered)
         addHits (*r->p, bv::closedHat, { 2, 6, 10, 14 });
         r->prepare();
     }
-    addHits (*withB.p->deckB, bv::snare, { 0, 2, 4, 6, 8, 10, 12, 14 });
+    addHits (*withB.p->getDeckB(), bv::snare, { 0, 2, 4, 6, 8, 10, 12, 14 });
 
     withB.run (100);
     withoutB.run (100);
@@ -41,7 +41,7 @@ TEST (LiveMix, OffLeavesDeckBUnrendered)
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_EQ (withB.out[ch], withoutB.out[ch]);
     EXPECT_FALSE (withB.p->isLiveRunning());
-    EXPECT_EQ (withB.p->deckB->sequencer.currentStep.load(), -1);
+    EXPECT_EQ (withB.p->getDeckB()->getDeckEngine().sequencer.currentStep.load(), -1);
     EXPECT_EQ (peak (withB.peaks[1], 0, withB.peaks[1].size()), 0.0f);
 }
 
@@ -52,7 +52,7 @@ TEST (LiveMix, DeckBFadesInAndOutOverThirtyMilliseconds)
     for (auto* r : { &onAtStart, &switched })
     {
         r->set ("liveXfade", 1.0f);
-        addHits (*r->p->deckB, bv::kick, { 0 });
+        addHits (*r->p->getDeckB(), bv::kick, { 0 });
     }
     onAtStart.set ("liveOn", 1.0f);
     onAtStart.prepare();
@@ -86,13 +86,14 @@ TEST (LiveMix, DeckBFadesInAndOutOverThirtyMilliseconds)
     EXPECT_TRUE (switched.p->isLiveRunning()) << "the fade still runs";
     switched.block(); // the fade ends inside this block
     EXPECT_FALSE (switched.p->isLiveRunning());
-    const int stepAfterFade = switched.p->deckB->sequencer.currentStep.load();
+    const int stepAfterFade = switched.p->getDeckB()->getDeckEngine().sequencer.currentStep.load();
     switched.run (200 - switched.blocks);
 
     expectFade (switched.out[0], onAtStart.out[0], offAt + latency, false);
     EXPECT_GT (peak (onAtStart.out[0], bar, 2 * bar), 0.05f);
     EXPECT_LT (peak (switched.out[0], offAt + latency + fadeSamples + 256, switched.out[0].size()), 1.0e-6f);
-    EXPECT_EQ (switched.p->deckB->sequencer.currentStep.load(), stepAfterFade) << "deck B no longer renders";
+    EXPECT_EQ (switched.p->getDeckB()->getDeckEngine().sequencer.currentStep.load(), stepAfterFade)
+        << "deck B no longer renders";
 }
 
 TEST (LiveMix, CrossfaderPicksTheDeckAndItsCurveSetsTheMiddle)
@@ -112,7 +113,7 @@ TEST (LiveMix, CrossfaderPicksTheDeckAndItsCurveSetsTheMiddle)
 
     auto render = [] (int deck, float x, int curve) {
         Rig r;
-        auto& playing = deck == 0 ? *r.p : *r.p->deckB;
+        auto& playing = deck == 0 ? *r.p : *r.p->getDeckB();
         addHits (playing, bv::kick, { 0, 8 });
         addHits (playing, bv::closedHat, { 2, 6, 10, 14 });
         r.set ("liveOn", 1.0f);
@@ -151,7 +152,7 @@ TEST (LiveMix, XYPadActsWhereItsTargetSays)
         for (auto* r : { &pad, &dry })
         {
             addHits (*r->p, bv::kick, { 0, 4, 8, 12 });
-            addHits (*r->p->deckB, bv::closedHat, { 0, 2, 4, 6, 8, 10, 12, 14 });
+            addHits (*r->p->getDeckB(), bv::closedHat, { 0, 2, 4, 6, 8, 10, 12, 14 });
             r->set ("liveOn", c.live ? 1.0f : 0.0f);
             r->set ("liveFxTarget", (float) c.target);
             r->set ("liveFxType", 5.0f);
@@ -184,7 +185,7 @@ TEST (LiveMix, PadRunsOnceInTheBlockWhereTheFadeOutEnds)
     Rig switched, stayed;
     for (auto* r : { &switched, &stayed })
     {
-        addHits (*r->p->deckB, bv::kick, { 0 });
+        addHits (*r->p->getDeckB(), bv::kick, { 0 });
         r->set ("liveOn", 1.0f);
         r->set ("liveXfade", 1.0f);
         r->set ("liveFxTarget", 2.0f);
@@ -226,7 +227,7 @@ TEST (LiveMix, DeckBStartsCleanWhenLiveIsSwitchedOnAgain)
     for (const auto c : { Case { 25.0, 28.0 }, Case { 0.0, 8.0 } })
     {
         Rig r;
-        addHits (*r.p->deckB, bv::kick, { 0 });
+        addHits (*r.p->getDeckB(), bv::kick, { 0 });
         r.setB ("dlySend_kick", 1.0f);
         r.setB ("dlyFeedback", 0.9f);
         r.set ("liveOn", 1.0f);

@@ -5,6 +5,7 @@
 
 #include "support/Signal.h"
 #include "support/TestHelpers.h"
+#include "support/AudioSide.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ constexpr int fadeSamples = 1440; // floor (0.03 fs)
 
 inline void setParam (BrumvelAudioProcessor& p, const juce::String& id, float value)
 {
-    auto* param = p.parameters.getParameter (id);
+    auto* param = p.getParameterState().getParameter (id);
     ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
@@ -36,7 +37,7 @@ inline void silenceDeck (BrumvelAudioProcessor& p)
 {
     for (int pattern = 0; pattern < bv::PatternStore::numPatterns; ++pattern)
         for (int t = 0; t < bv::numTracks; ++t)
-            p.patterns.clearTrack (pattern, t);
+            p.getPatterns().clearTrack (pattern, t);
     for (int t = 0; t < bv::numTracks; ++t)
     {
         setParam (p, bv::params::trackParamId ("rvbSend", t), 0.0f);
@@ -52,7 +53,7 @@ inline void addHits (BrumvelAudioProcessor& p, int track, std::initializer_list<
         {
             bv::Step step;
             step.on = true;
-            p.patterns.setStep (pattern, track, s, step);
+            p.getPatterns().setStep (pattern, track, s, step);
         }
 }
 
@@ -62,7 +63,7 @@ struct Rig
         : p (standalone ? bvtest::makeStandalone() : bvtest::makePlugin()), blockSize (samplesPerBlock)
     {
         silenceDeck (*p);
-        silenceDeck (*p->deckB);
+        silenceDeck (*p->getDeckB());
         // Compressor and limiter off keep the master chain linear (filters and delay only).
         set ("compOn", 0.0f);
         set ("limOn", 0.0f);
@@ -73,7 +74,7 @@ struct Rig
     }
 
     void set (const juce::String& id, float value) { setParam (*p, id, value); }
-    void setB (const juce::String& id, float value) { setParam (*p->deckB, id, value); }
+    void setB (const juce::String& id, float value) { setParam (*p->getDeckB(), id, value); }
 
     void prepare()
     {
@@ -91,8 +92,8 @@ struct Rig
         for (int ch = 0; ch < 4; ++ch)
             out[ch].insert (out[ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
         for (int d = 0; d < 2; ++d)
-            peaks[d].push_back (p->deckPeaks[d].exchange (0.0f));
-        gainReduction.push_back (p->compressor.gainReductionDb.load());
+            peaks[d].push_back (bvtest::AudioSide::liveMixer (*p).deckPeaks[d].exchange (0.0f));
+        gainReduction.push_back (bvtest::AudioSide::compressor (*p).gainReductionDb.load());
         ++blocks;
     }
 

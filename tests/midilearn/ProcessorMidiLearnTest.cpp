@@ -40,7 +40,7 @@ TEST (ProcessorMidiLearn, CaptureCommitThenTheParameterFollows)
     r.send (MidiMessage::controllerEvent (2, 7, 0));
     EXPECT_FLOAT_EQ (value (*p, "fmIndex"), 0.0f);
     p->timerCallback();
-    EXPECT_FLOAT_EQ ((float) p->parameters.getRawParameterValue ("fmIndex")->load(), 0.0f);
+    EXPECT_FLOAT_EQ ((float) p->getParameterState().getRawParameterValue ("fmIndex")->load(), 0.0f);
 
     // The same controller on another channel is not mapped and plays on.
     r.send (MidiMessage::controllerEvent (3, 7, 127));
@@ -102,7 +102,7 @@ TEST (ProcessorMidiLearn, DeckBTargetsAndActions)
     learn (*p, r, MidiMessage::controllerEvent (1, 30, 5), "B:fmIndex");
     const float deckA = value (*p, "fmIndex");
     r.send (MidiMessage::controllerEvent (1, 30, 127));
-    EXPECT_FLOAT_EQ (value (*p->deckB, "fmIndex"), 8.0f);
+    EXPECT_FLOAT_EQ (value (*p->getDeckB(), "fmIndex"), 8.0f);
     EXPECT_FLOAT_EQ (value (*p, "fmIndex"), deckA);
 
     learn (*p, r, MidiMessage::noteOn (16, 10, (juce::uint8) 100), "action:autoMix", bv::MidiMapping::Momentary);
@@ -174,7 +174,7 @@ TEST (ProcessorMidiLearn, TheMapLivesInTheState)
     // The restored map dispatches: the lookup was rebuilt with deck B known.
     Renderer rq (*q);
     rq.send (MidiMessage::noteOn (4, 62, (juce::uint8) 90));
-    EXPECT_FLOAT_EQ (value (*q->deckB, "snTune"), 3.5f);
+    EXPECT_FLOAT_EQ (value (*q->getDeckB(), "snTune"), 3.5f);
     rq.send (MidiMessage::controllerEvent (1, 1, 127));
     EXPECT_FLOAT_EQ (value (*q, "fmIndex"), 8.0f);
 }
@@ -253,8 +253,8 @@ TEST (ProcessorMidiLearn, TheStateHoldsTheLatestMappedValueHoweverManyEventsCame
         const auto state = treeOf (stateOf (*p));
         EXPECT_FLOAT_EQ (value (*p, "fmIndex"), 8.0f);
         EXPECT_FLOAT_EQ (storedValue (state, "fmIndex"), 8.0f);
-        const float lowest = param (*p->deckB, "snTune").convertFrom0to1 (0.0f);
-        EXPECT_FLOAT_EQ (value (*p->deckB, "snTune"), lowest);
+        const float lowest = param (*p->getDeckB(), "snTune").convertFrom0to1 (0.0f);
+        EXPECT_FLOAT_EQ (value (*p->getDeckB(), "snTune"), lowest);
         EXPECT_FLOAT_EQ (storedValue (state.getChildWithName ("DeckB").getChild (0), "snTune"), lowest);
     }
 }

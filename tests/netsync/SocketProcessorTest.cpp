@@ -79,11 +79,11 @@ TEST (SocketTestProcessor, JoinsTheGroupAdoptsItsTempoThenPlaysInItsBars)
         p->processBlock (buffer, midi);
         // Running may already be set while the start waits for the bar line: the first
         // step played is what counts.
-        started = p->sequencer.currentStep.load() >= 0;
+        started = p->getDeckEngine().sequencer.currentStep.load() >= 0;
         std::this_thread::sleep_for (std::chrono::milliseconds (9));
     }
     ASSERT_TRUE (started);
-    EXPECT_EQ (p->sequencer.currentStep.load(), 0) << "the start waits for a bar line";
+    EXPECT_EQ (p->getDeckEngine().sequencer.currentStep.load(), 0) << "the start waits for a bar line";
 
     for (int i = 0; i < 20; ++i)
     {
@@ -94,7 +94,7 @@ TEST (SocketTestProcessor, JoinsTheGroupAdoptsItsTempoThenPlaysInItsBars)
     const double beat =
         bv::timelineBeatAt (timeline.tempo, timeline.beat, timeline.timeMicros, (double) bv::kov::nowMicros());
     const int expectedStep = (int) std::fmod (std::floor (beat * 4.0), 16.0);
-    const int step = p->sequencer.currentStep.load();
+    const int step = p->getDeckEngine().sequencer.currentStep.load();
     EXPECT_LE (std::min ((step - expectedStep + 16) % 16, (expectedStep - step + 16) % 16), 1)
         << "step " << step << " beat " << beat;
 

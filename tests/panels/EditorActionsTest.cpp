@@ -28,11 +28,11 @@ protected:
         grid.setSize (gridWidth, gridHeight);
     }
 
-    BrumvelAudioProcessor& deckB() { return *proc.deckB; }
+    BrumvelAudioProcessor& deckB() { return *proc.getDeckB(); }
 
     std::unique_ptr<BrumvelAudioProcessor> owned;
     BrumvelAudioProcessor& proc;
-    bv::SequencerComponent grid { proc.patterns };
+    bv::SequencerComponent grid { proc.getPatterns() };
     juce::Random random { 1234 };
     bv::EditorActions actions { proc, grid, random };
 };
@@ -40,7 +40,7 @@ protected:
 
 TEST_F (Actions, ClearAllCopyPasteAndUndoWorkOnTheWholeSlot)
 {
-    auto& store = proc.patterns;
+    auto& store = proc.getPatterns();
     actions.selectPatternSlot (1);
     ASSERT_EQ (actions.getPatternSlot(), 1);
     const auto original = allWords (store);
@@ -74,21 +74,21 @@ TEST_F (Actions, ClearAllCopyPasteAndUndoWorkOnTheWholeSlot)
 TEST_F (Actions, PasteNeedsAWholeCopiedPatternAndClearTrackTakesTheSelectedOne)
 {
     const auto depth = proc.getUndoDepth();
-    const auto counter = proc.patterns.getChangeCount();
+    const auto counter = proc.getPatterns().getChangeCount();
     EXPECT_FALSE (actions.pastePattern());
     EXPECT_EQ (proc.getUndoDepth(), depth) << "no snapshot for a paste that pastes nothing";
-    EXPECT_EQ (proc.patterns.getChangeCount(), counter);
+    EXPECT_EQ (proc.getPatterns().getChangeCount(), counter);
 
     grid.setSelectedTrack (bass);
     actions.clearTrack();
     EXPECT_EQ (proc.getUndoDepth(), depth + 1);
-    EXPECT_TRUE (seqtest::onSteps (proc.patterns, 0, bass).empty());
-    EXPECT_FALSE (seqtest::onSteps (proc.patterns, 0, 0).empty()) << "the kick stays";
+    EXPECT_TRUE (seqtest::onSteps (proc.getPatterns(), 0, bass).empty());
+    EXPECT_FALSE (seqtest::onSteps (proc.getPatterns(), 0, 0).empty()) << "the kick stays";
 }
 
 TEST_F (Actions, PaintingWithQuarterNotesAndOneUndoRestoresEveryWord)
 {
-    const auto original = allWords (proc.patterns);
+    const auto original = allWords (proc.getPatterns());
     grid.setSelectedTrack (bass);
     actions.clearTrack();
 
@@ -98,13 +98,13 @@ TEST_F (Actions, PaintingWithQuarterNotesAndOneUndoRestoresEveryWord)
         drag.push_back (trackCell (grid, bass, s));
     gesture (grid, drag);
 
-    EXPECT_EQ (seqtest::onSteps (proc.patterns, 0, bass), (std::vector<int> { 2, 6, 10, 14 }));
+    EXPECT_EQ (seqtest::onSteps (proc.getPatterns(), 0, bass), (std::vector<int> { 2, 6, 10, 14 }));
     for (int s : { 2, 6, 10 })
-        EXPECT_EQ (proc.patterns.getStep (0, bass, s).length, 4) << s;
-    EXPECT_EQ (proc.patterns.getStep (0, bass, 14).length, 2) << "the last one is cut at the pattern end";
+        EXPECT_EQ (proc.getPatterns().getStep (0, bass, s).length, 4) << s;
+    EXPECT_EQ (proc.getPatterns().getStep (0, bass, 14).length, 2) << "the last one is cut at the pattern end";
 
     EXPECT_TRUE (actions.undo());
-    EXPECT_EQ (allWords (proc.patterns), original);
+    EXPECT_EQ (allWords (proc.getPatterns()), original);
 }
 
 TEST_F (Actions, NoteLengthsClampAndTheirTexts)
@@ -120,7 +120,7 @@ TEST_F (Actions, NoteLengthsClampAndTheirTexts)
         texts.add (bv::stepLengthText (n));
     EXPECT_EQ (texts.joinIntoString (" "), "1/16 1/8 1/4 1/2 1/1");
     EXPECT_EQ (grid.getNewNoteLength(), 16);
-    EXPECT_EQ (bv::SequencerComponent (proc.patterns).getNewNoteLength(), 1) << "a new grid paints 1/16 notes";
+    EXPECT_EQ (bv::SequencerComponent (proc.getPatterns()).getNewNoteLength(), 1) << "a new grid paints 1/16 notes";
 }
 
 TEST_F (Actions, TabsClampAndTracksShowTheirTabsExceptOnLive)
@@ -186,7 +186,7 @@ TEST_F (Actions, DeckBIsEditedOnlyOnTheLiveTab)
     actions.setEditedDeck (1);
     ASSERT_TRUE (actions.isEditingDeckB());
     EXPECT_EQ (&actions.getEditedDeck(), &deckB());
-    EXPECT_EQ (&grid.getPatternStore(), &deckB().patterns);
+    EXPECT_EQ (&grid.getPatternStore(), &deckB().getPatterns());
     auto look = actions.getCardLook();
     EXPECT_EQ (look.title, "Edit");
     EXPECT_EQ (look.accent, juce::Colour (0xffff7a45));
@@ -196,12 +196,12 @@ TEST_F (Actions, DeckBIsEditedOnlyOnTheLiveTab)
     EXPECT_EQ (looks.back().accent, juce::Colour (0xffff7a45));
 
     // Every toolbar action, mute, solo and the slot keys land on deck B.
-    const auto deckAWords = allWords (proc.patterns);
+    const auto deckAWords = allWords (proc.getPatterns());
     EXPECT_TRUE (actions.handlePatternKey (juce::KeyPress ('4')));
     EXPECT_EQ (deckB().paramValue ("pattern"), 4.0f);
     EXPECT_EQ (proc.paramValue ("pattern"), 1.0f);
     actions.clearAll();
-    EXPECT_EQ (slotWords (deckB().patterns, 3), std::vector<uint32_t> (112, emptyWord));
+    EXPECT_EQ (slotWords (deckB().getPatterns(), 3), std::vector<uint32_t> (112, emptyWord));
     click (grid, { 110, 28 * 1 + 12 }); // "M" of the bass row
     click (grid, { 85, 28 * 2 + 12 }); // "S" of the snare row
     EXPECT_EQ (deckB().paramValue ("mute_bass"), 1.0f);
@@ -210,34 +210,34 @@ TEST_F (Actions, DeckBIsEditedOnlyOnTheLiveTab)
     EXPECT_EQ (proc.paramValue ("mute_bass"), 0.0f);
     EXPECT_EQ (proc.paramValue ("solo_snare"), 0.0f);
     EXPECT_TRUE (actions.undo());
-    EXPECT_NE (slotWords (deckB().patterns, 3), std::vector<uint32_t> (112, emptyWord));
-    EXPECT_EQ (allWords (proc.patterns), deckAWords);
+    EXPECT_NE (slotWords (deckB().getPatterns(), 3), std::vector<uint32_t> (112, emptyWord));
+    EXPECT_EQ (allWords (proc.getPatterns()), deckAWords);
 
     // Another tab edits deck A, in deck A's colour; back on Live deck B is remembered. The
     // pages learn of the tab once the grid already shows the right deck.
     const bv::PatternStore* shownAtTab = nullptr;
     actions.onTabShown = [&] { shownAtTab = &grid.getPatternStore(); };
     actions.showTab (0);
-    EXPECT_EQ (shownAtTab, &proc.patterns);
+    EXPECT_EQ (shownAtTab, &proc.getPatterns());
     EXPECT_EQ (&actions.getEditedDeck(), &proc);
-    EXPECT_EQ (&grid.getPatternStore(), &proc.patterns);
+    EXPECT_EQ (&grid.getPatternStore(), &proc.getPatterns());
     look = actions.getCardLook();
     EXPECT_EQ (look.title, "Sequencer");
     EXPECT_EQ (look.accent, juce::Colour (0xffff2e3a));
     EXPECT_FALSE (look.deckButtonsVisible);
     EXPECT_FALSE (actions.isTrackMuted (bass));
     actions.clearAll();
-    EXPECT_EQ (slotWords (proc.patterns, 0), std::vector<uint32_t> (112, emptyWord));
+    EXPECT_EQ (slotWords (proc.getPatterns(), 0), std::vector<uint32_t> (112, emptyWord));
 
     actions.showTab (7);
-    EXPECT_EQ (&grid.getPatternStore(), &deckB().patterns);
+    EXPECT_EQ (&grid.getPatternStore(), &deckB().getPatterns());
     EXPECT_EQ (grid.getEditedPattern(), 3) << "the grid shows deck B's slot";
 
     // The Live panel's pattern change of deck A edits deck A again.
     actions.deckPatternChanged (0);
     EXPECT_EQ (actions.getCardLook().accent, juce::Colour (0xffff2e3a));
     EXPECT_FALSE (actions.getCardLook().deckBOn);
-    EXPECT_EQ (&grid.getPatternStore(), &proc.patterns);
+    EXPECT_EQ (&grid.getPatternStore(), &proc.getPatterns());
     EXPECT_EQ (grid.getEditedPattern(), 0);
 }
 
@@ -256,7 +256,7 @@ TEST_F (Actions, MuteAndSoloFlipTheParametersWithoutASnapshot)
 
 TEST_F (Actions, GenerateWritesTheSlotOrTheBankAndUndoTakesItBack)
 {
-    auto& store = proc.patterns;
+    auto& store = proc.getPatterns();
     actions.selectPatternSlot (2);
     const auto original = allWords (store);
     const float bpm = proc.paramValue ("bpm");
@@ -297,7 +297,7 @@ TEST (DroppedSlice, PlaysAtItsStepAfterTheDrop)
     rig->setSlicePoints (bv::dsp::makeEqualSlices ((int) loop.size(), 64));
     ASSERT_EQ (rig->getSlicePoints().size(), 64u);
 
-    bv::SequencerComponent grid (rig->patterns);
+    bv::SequencerComponent grid (rig->getPatterns());
     grid.setSize (gridWidth, gridHeight);
     juce::Random random (7);
     bv::EditorActions actions (*rig, grid, random);
@@ -305,7 +305,7 @@ TEST (DroppedSlice, PlaysAtItsStepAfterTheDrop)
     actions.clearAll();
 
     grid.itemDropped (sliceDrag ("velmora-slice:70", { grid.getStepX (3) + 30, 250 }));
-    const auto dropped = rig->patterns.getStep (0, slicer, 3);
+    const auto dropped = rig->getPatterns().getStep (0, slicer, 3);
     EXPECT_TRUE (dropped.on);
     EXPECT_EQ (dropped.note, 63);
     EXPECT_EQ (grid.getSelectedTrack(), slicer);

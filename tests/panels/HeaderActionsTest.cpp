@@ -47,7 +47,7 @@ protected:
 
     std::unique_ptr<BrumvelAudioProcessor> owned;
     BrumvelAudioProcessor& proc;
-    bv::SequencerComponent grid { proc.patterns };
+    bv::SequencerComponent grid { proc.getPatterns() };
     juce::Random random { 99 };
     bv::EditorActions editing { proc, grid, random };
     bv::HeaderActions header { proc, editing, random };
@@ -58,17 +58,17 @@ protected:
 TEST_F (Header, RandomizeAllRollsDeckASoundAsOneUndoStepAndKeepsThePatterns)
 {
     for (const char* id : { "kA_decay", "kB_tune", "cutoff", "snTone", "chDecay", "fmIndex" })
-        ASSERT_TRUE (proc.parameters.getParameter (id) != nullptr) << id;
+        ASSERT_TRUE (proc.getParameterState().getParameter (id) != nullptr) << id;
 
     const auto sound = soundOf (proc);
-    const auto words = allWords (proc.patterns);
-    const auto deckBSound = soundOf (*proc.deckB);
+    const auto words = allWords (proc.getPatterns());
+    const auto deckBSound = soundOf (*proc.getDeckB());
     const auto depth = proc.getUndoDepth();
 
     header.randomizeAll (0);
     EXPECT_NE (soundOf (proc), sound);
-    EXPECT_EQ (allWords (proc.patterns), words) << "patterns are left alone";
-    EXPECT_EQ (soundOf (*proc.deckB), deckBSound);
+    EXPECT_EQ (allWords (proc.getPatterns()), words) << "patterns are left alone";
+    EXPECT_EQ (soundOf (*proc.getDeckB()), deckBSound);
     EXPECT_EQ (proc.getUndoDepth(), depth + 1);
     EXPECT_EQ (soundRefreshes, 1) << "the layer and oscillator knobs relabel";
 
@@ -91,18 +91,18 @@ TEST_F (Header, OnTheLiveTabTheSilentDeckGetsANewSoundAndBeat)
     EXPECT_TRUE (look.tooltip.startsWith ("New sound and new beat (genre: the one next to Generate) on deck B, which"));
     EXPECT_TRUE (look.enabled);
 
-    auto& b = *proc.deckB;
+    auto& b = *proc.getDeckB();
     b.setParameterFromUi ("pattern", 3.0f);
-    const auto aWords = allWords (proc.patterns);
+    const auto aWords = allWords (proc.getPatterns());
     const auto aSound = soundOf (proc);
-    const auto bWords = allWords (b.patterns);
+    const auto bWords = allWords (b.getPatterns());
     const auto bSound = soundOf (b);
     const float bBpm = b.paramValue ("bpm");
 
     header.randomizeAll (2);
     EXPECT_NE (soundOf (b), bSound);
     EXPECT_EQ (b.paramValue ("bpm"), bBpm) << "the tempo stays";
-    const auto after = allWords (b.patterns);
+    const auto after = allWords (b.getPatterns());
     for (int i = 0; i < bv::PatternStore::numWords; ++i)
     {
         if (i / 112 != 2)
@@ -111,16 +111,16 @@ TEST_F (Header, OnTheLiveTabTheSilentDeckGetsANewSoundAndBeat)
         }
     }
     EXPECT_NE (after, bWords);
-    EXPECT_EQ (allWords (proc.patterns), aWords);
+    EXPECT_EQ (allWords (proc.getPatterns()), aWords);
     EXPECT_EQ (soundOf (proc), aSound);
 
     EXPECT_TRUE (editing.isEditingDeckB()) << "the sequencer area now shows deck B";
-    EXPECT_EQ (&grid.getPatternStore(), &b.patterns);
+    EXPECT_EQ (&grid.getPatternStore(), &b.getPatterns());
     EXPECT_EQ (grid.getEditedPattern(), 2);
     EXPECT_EQ (soundRefreshes, 0) << "deck A's knobs did not change";
 
     EXPECT_TRUE (editing.undo()) << "one undo step on deck B";
-    EXPECT_EQ (allWords (b.patterns), bWords);
+    EXPECT_EQ (allWords (b.getPatterns()), bWords);
     EXPECT_EQ (soundOf (b), bSound);
 }
 
@@ -134,12 +134,12 @@ TEST_F (Header, OnTheLiveTabBothAudibleDoesNothingAndBothSilentTakesTheEditedDec
     EXPECT_TRUE (look.tooltip.startsWith ("Both decks can be heard."));
     EXPECT_FALSE (look.enabled);
 
-    const auto depthA = proc.getUndoDepth(), depthB = proc.deckB->getUndoDepth();
+    const auto depthA = proc.getUndoDepth(), depthB = proc.getDeckB()->getUndoDepth();
     const auto sound = soundOf (proc);
     header.randomizeAll (0);
     EXPECT_EQ (soundOf (proc), sound);
     EXPECT_EQ (proc.getUndoDepth(), depthA);
-    EXPECT_EQ (proc.deckB->getUndoDepth(), depthB);
+    EXPECT_EQ (proc.getDeckB()->getUndoDepth(), depthB);
 
     setLive (0.5f, 0.0f, 0.0f);
     editing.setEditedDeck (1);
@@ -154,7 +154,7 @@ TEST_F (Header, OnTheLiveTabBothAudibleDoesNothingAndBothSilentTakesTheEditedDec
 TEST_F (Header, LinkDoesNothingInThePlugin)
 {
     auto plugin = bvtest::makePlugin();
-    bv::SequencerComponent pluginGrid (plugin->patterns);
+    bv::SequencerComponent pluginGrid (plugin->getPatterns());
     bv::EditorActions pluginEditing (*plugin, pluginGrid, random);
     bv::HeaderActions pluginHeader (*plugin, pluginEditing, random);
     int alerts = 0;

@@ -85,8 +85,8 @@ TEST_F (PresetBarTest, SoundOnlyLoadKeepsPatternsTempoSwingAndMutes)
         set ("bpm", 99.0f);
         set ("swing", 0.33f);
         set ("mute_kick", 1.0f);
-        processor->patterns.clearTrack (0, -1);
-        const auto words = allWords (processor->patterns);
+        processor->getPatterns().clearTrack (0, -1);
+        const auto words = allWords (processor->getPatterns());
 
         bv::setPresetSoundOnly (soundOnly);
         bar->loadPreset (factory ("Jungle Pressure"));
@@ -95,7 +95,7 @@ TEST_F (PresetBarTest, SoundOnlyLoadKeepsPatternsTempoSwingAndMutes)
         EXPECT_FLOAT_EQ (get ("bpm"), soundOnly ? 99.0f : 170.0f);
         EXPECT_NEAR (get ("swing"), soundOnly ? 0.33f : 0.1f, 1e-5);
         EXPECT_FLOAT_EQ (get ("mute_kick"), soundOnly ? 1.0f : 0.0f);
-        EXPECT_EQ (allWords (processor->patterns) == words, soundOnly);
+        EXPECT_EQ (allWords (processor->getPatterns()) == words, soundOnly);
         EXPECT_FALSE (processor->isPresetModified());
     }
 }

@@ -11,7 +11,7 @@ namespace
 {
 void setParam (BrumvelAudioProcessor& p, const char* id, float value)
 {
-    auto* param = p.parameters.getParameter (id);
+    auto* param = p.getParameterState().getParameter (id);
     ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
@@ -25,7 +25,7 @@ struct FeedRig
     }
 
     /** Renders, reading the feed after every block as the editor's timer would;
-        returns the largest gain reduction it showed. */
+        returns the largest gain reduction it showed and keeps the loudest deck peaks. */
     float render (double seconds)
     {
         juce::AudioBuffer<float> buffer (2, 512);
@@ -34,12 +34,17 @@ struct FeedRig
         for (int done = 0; done < (int) (seconds * 48000.0); done += 512)
         {
             p->processBlock (buffer, midi);
-            mostReduction = std::max (mostReduction, read().decks[0].gainReductionDb);
+            const auto s = read();
+            mostReduction = std::max (mostReduction, s.decks[0].gainReductionDb);
+            for (int d = 0; d < 2; ++d)
+                loudestPeaks[d] = std::max (loudestPeaks[d], s.deckPeaks[d]);
         }
         return mostReduction;
     }
 
-    bv::EditorSnapshot read() const
+    float loudestPeaks[2] = { 0.0f, 0.0f };
+
+    bv::EditorSnapshot read()
     {
         bv::EditorSnapshot s;
         bv::readEditorSnapshot (*p, s);
@@ -77,7 +82,7 @@ TEST (EditorFeed, ARunningDeckShowsItsStepPatternAndCompressor)
     {
         bv::Step hit;
         hit.on = true;
-        rig.p->patterns.setStep (2, bv::kick, step, hit);
+        rig.p->getPatterns().setStep (2, bv::kick, step, hit);
     }
     setParam (*rig.p, "bpm", 120.0f);
     setParam (*rig.p, "compOn", 1.0f);
@@ -108,8 +113,19 @@ TEST (EditorFeed, LiveAutoMixAndTheRecorderShowWhileTheyRun)
     rig.render (0.5);
     auto s = rig.read();
     EXPECT_TRUE (s.liveRunning);
+    EXPECT_GT (rig.loudestPeaks[0], 0.0f);
+    EXPECT_GT (rig.loudestPeaks[1], 0.0f);
+
+    // A snapshot shows the peaks since the one before: a block's peak once, then 0.
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    rig.p->processBlock (buffer, midi);
+    s = rig.read();
     EXPECT_GT (s.deckPeaks[0], 0.0f);
     EXPECT_GT (s.deckPeaks[1], 0.0f);
+    s = rig.read();
+    EXPECT_EQ (s.deckPeaks[0], 0.0f);
+    EXPECT_EQ (s.deckPeaks[1], 0.0f);
     EXPECT_EQ (s.autoMixState, bv::autoMixIdle);
 
     rig.p->requestAutoMix();

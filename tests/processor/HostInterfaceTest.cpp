@@ -1,4 +1,5 @@
 #include "support/TestHelpers.h"
+#include "support/AudioSide.h"
 
 #include <gtest/gtest.h>
 
@@ -90,10 +91,10 @@ TEST (HostInterface, EmptyBlockKeepsTheLoadReadingUsable)
     juce::AudioBuffer<float> empty (2, 0), block (2, 256);
     juce::MidiBuffer midi;
     p->processBlock (empty, midi);
-    EXPECT_EQ (p->loadMeasurer.getXRunCount(), 0);
+    EXPECT_EQ (bvtest::AudioSide::loadMeasurer (*p).getXRunCount(), 0);
     for (int i = 0; i < 4; ++i)
         p->processBlock (block, midi);
-    const double load = p->loadMeasurer.getLoadAsProportion();
+    const double load = bvtest::AudioSide::loadMeasurer (*p).getLoadAsProportion();
     EXPECT_TRUE (std::isfinite (load));
     EXPECT_GE (load, 0.0);
 }
@@ -114,7 +115,7 @@ TEST (HostInterface, BlocksLongerThanPreparedRenderInEveryLayout)
         p->setParameterFromUi ("run", 1.0f);
         p->setParameterFromUi ("liveOn", 1.0f);
         p->setParameterFromUi ("liveFxOn", 1.0f);
-        p->deckB->setParameterFromUi ("run", 1.0f);
+        p->getDeckB()->setParameterFromUi ("run", 1.0f);
 
         const int channels = main.size() + 2;
         juce::MidiBuffer midi;
@@ -173,7 +174,7 @@ TEST (HostInterface, PreparationLeavesNoSoundBehindAndPreparingAgainChangesNothi
             stoppedPeak = std::max (stoppedPeak, block.getMagnitude (0, 256));
         }
         p->setParameterFromUi ("run", 1.0f);
-        p->deckB->setParameterFromUi ("run", 1.0f);
+        p->getDeckB()->setParameterFromUi ("run", 1.0f);
         std::vector<float> out;
         for (int b = 0; b < 188; ++b) // one second
         {

@@ -16,7 +16,7 @@ constexpr int blockSize = 480;
 
 void set (BrumvelAudioProcessor& p, const char* id, float plain)
 {
-    auto* param = p.parameters.getParameter (id);
+    auto* param = p.getParameterState().getParameter (id);
     ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }

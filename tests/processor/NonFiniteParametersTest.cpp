@@ -32,7 +32,7 @@ std::unique_ptr<BrumvelAudioProcessor> playingProcessor (const Setup& s)
     EXPECT_TRUE (p->setBusesLayout (layout));
     p->setRateAndBufferSizeDetails (rate, blockSize);
     p->prepareToPlay (rate, blockSize);
-    for (auto* deck : { p.get(), p->deckB.get() })
+    for (auto* deck : { p.get(), p->getDeckB() })
     {
         deck->setParameterFromUi ("run", s.running ? 1.0f : 0.0f);
         deck->setParameterFromUi ("hostSync", 0.0f);
@@ -126,14 +126,14 @@ TEST (NonFiniteParameters, EveryParameterOfBothDecksAtOnceThenSaneAgain)
         for (float bad : { nan, inf, -inf })
         {
             auto p = playingProcessor (s);
-            const auto savedA = normalisedValues (*p), savedB = normalisedValues (*p->deckB);
+            const auto savedA = normalisedValues (*p), savedB = normalisedValues (*p->getDeckB());
             Render r { *p };
             r.blocks (50);
             setAll (*p, bad);
-            setAll (*p->deckB, bad);
+            setAll (*p->getDeckB(), bad);
             r.blocks (5);
             restore (*p, savedA);
-            restore (*p->deckB, savedB);
+            restore (*p->getDeckB(), savedB);
             r.blocks (100);
 
             EXPECT_EQ (r.nonFinite, 0) << s.name << ", " << bad;
@@ -153,7 +153,7 @@ TEST (NonFiniteParameters, EachParameterInTurnIsNoNumberForAFewBlocks)
     for (int deck = 0; deck < 2; ++deck)
     {
         auto p = playingProcessor (setups[0]);
-        auto& target = deck == 0 ? *p : *p->deckB;
+        auto& target = deck == 0 ? *p : *p->getDeckB();
         Render r { *p };
         r.blocks (10);
         for (auto* param : target.getParameters())

@@ -23,7 +23,7 @@ std::vector<std::vector<float>> renderWithCue (BrumvelAudioProcessor& p)
     juce::AudioProcessor::BusesLayout layout;
     layout.outputBuses = { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo() };
     EXPECT_TRUE (p.setBusesLayout (layout));
-    for (auto* deck : { &p, p.deckB.get() })
+    for (auto* deck : { &p, p.getDeckB() })
     {
         deck->setParameterFromUi ("run", 1.0f);
         deck->setParameterFromUi ("hostSync", 0.0f);
@@ -89,10 +89,10 @@ TEST (ProcessorSettings, CueBeforeMainSwapsThePairsButOnlyTheStandaloneStoresIt)
 
     // A standalone started afterwards still has the main mix first.
     auto standalone = bvtest::makeStandalone();
-    EXPECT_FALSE (standalone->cueBeforeMain.load());
+    EXPECT_FALSE (standalone->isCueBeforeMain());
     standalone->setCueBeforeMain (true);
     EXPECT_EQ (stored ("cueBeforeMain"), "1");
-    EXPECT_TRUE (bvtest::makeStandalone()->cueBeforeMain.load());
+    EXPECT_TRUE (bvtest::makeStandalone()->isCueBeforeMain());
 }
 
 TEST (ProcessorSettings, TheStandaloneAndItsEditorStartOverASettingsFileTheyCannotRead)
@@ -106,7 +106,7 @@ TEST (ProcessorSettings, TheStandaloneAndItsEditorStartOverASettingsFileTheyCann
     ASSERT_TRUE (file.replaceWithText (text));
 
     auto standalone = bvtest::makeStandalone();
-    EXPECT_FALSE (standalone->cueBeforeMain.load());
+    EXPECT_FALSE (standalone->isCueBeforeMain());
     std::unique_ptr<juce::AudioProcessorEditor> editor (standalone->createEditor());
     EXPECT_FALSE (dynamic_cast<BrumvelAudioProcessorEditor&> (*editor).areTooltipsEnabled());
     EXPECT_EQ (file.loadFileAsString(), text) << "the file is left as it was";

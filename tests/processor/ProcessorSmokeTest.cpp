@@ -25,8 +25,8 @@ TEST (ProcessorSmoke, BusesFollowTheClientKind)
         EXPECT_EQ (p->getBus (false, 1)->getName(), "Cue");
         EXPECT_EQ (p->getBus (false, 1)->isEnabled(), c.cueEnabled);
         EXPECT_EQ (p->getBusCount (true), 0);
-        EXPECT_NE (p->deckB, nullptr);
-        EXPECT_EQ (p->deckB->deckB, nullptr);
+        EXPECT_NE (p->getDeckB(), nullptr);
+        EXPECT_EQ (p->getDeckB()->getDeckB(), nullptr);
     }
 }
 
@@ -38,10 +38,10 @@ TEST (ProcessorSmoke, DeckBStartsWithTheSecondFactoryPresetUnmodified)
     loaded.loadPreset (bv::presets::loadListedPreset (factory[1]), false);
 
     auto p = bvtest::makePlugin();
-    EXPECT_EQ (p->deckB->getPresetName(), factory[1].name);
-    EXPECT_FALSE (p->deckB->isPresetModified());
-    EXPECT_EQ (p->deckB->getUndoDepth(), 0u);
-    EXPECT_EQ (p->deckB->createPresetText(), loaded.createPresetText());
+    EXPECT_EQ (p->getDeckB()->getPresetName(), factory[1].name);
+    EXPECT_FALSE (p->getDeckB()->isPresetModified());
+    EXPECT_EQ (p->getDeckB()->getUndoDepth(), 0u);
+    EXPECT_EQ (p->getDeckB()->createPresetText(), loaded.createPresetText());
 }
 
 TEST (ProcessorSmoke, UnreadableSyncOffsetInTheSettingsStartsAtZero)

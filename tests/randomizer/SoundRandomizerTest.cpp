@@ -494,15 +494,15 @@ TEST (SoundRandomizer, MissingParametersAreSkippedWithTheirDrawsOnly)
 TEST (SoundRandomizer, RollsTheProcessorsOwnState)
 {
     auto processor = bvtest::makePlugin();
-    const auto before = processor->parameters.getParameter ("kA_level")->getValue();
-    const auto kbBefore = processor->parameters.getParameter ("kB_level")->getValue();
+    const auto before = processor->getParameterState().getParameter ("kA_level")->getValue();
+    const auto kbBefore = processor->getParameterState().getParameter ("kB_level")->getValue();
 
     juce::Random random (seed);
-    SoundRandomizer::randomizeVoice (processor->parameters, SoundRandomizer::voiceKickA, random);
+    SoundRandomizer::randomizeVoice (processor->getParameterState(), SoundRandomizer::voiceKickA, random);
 
-    const float level = processor->parameters.getRawParameterValue ("kA_level")->load();
-    EXPECT_NE (processor->parameters.getParameter ("kA_level")->getValue(), before);
+    const float level = processor->getParameterState().getRawParameterValue ("kA_level")->load();
+    EXPECT_NE (processor->getParameterState().getParameter ("kA_level")->getValue(), before);
     EXPECT_GE (level, 0.6f);
     EXPECT_LE (level, 1.0f);
-    EXPECT_EQ (processor->parameters.getParameter ("kB_level")->getValue(), kbBefore);
+    EXPECT_EQ (processor->getParameterState().getParameter ("kB_level")->getValue(), kbBefore);
 }

@@ -164,7 +164,7 @@ TEST (RealtimeSafety, StagesResetAfterNonFiniteParametersWithoutAllocating)
     ASSERT_NE (p, nullptr);
     p->setRateAndBufferSizeDetails (48000.0, 256);
     p->prepareToPlay (48000.0, 256);
-    for (auto* deck : { p.get(), p->deckB.get() })
+    for (auto* deck : { p.get(), p->getDeckB() })
         deck->setParameterFromUi ("run", 1.0f);
     p->setParameterFromUi ("liveOn", 1.0f);
     p->setParameterFromUi ("liveFxOn", 1.0f);
@@ -176,18 +176,18 @@ TEST (RealtimeSafety, StagesResetAfterNonFiniteParametersWithoutAllocating)
 
     std::vector<float> saved[2];
     for (int d = 0; d < 2; ++d)
-        for (auto* param : (d == 0 ? p.get() : p->deckB.get())->getParameters())
+        for (auto* param : (d == 0 ? p.get() : p->getDeckB())->getParameters())
             saved[d].push_back (param->getValue());
     bvtest::AudioThreadGuard::reset();
     for (int round = 0; round < 4; ++round)
     {
         for (int d = 0; d < 2; ++d)
-            for (auto* param : (d == 0 ? p.get() : p->deckB.get())->getParameters())
+            for (auto* param : (d == 0 ? p.get() : p->getDeckB())->getParameters())
                 param->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
         renderGuarded (*p, { 4, 256, false }, 3);
         for (int d = 0; d < 2; ++d)
         {
-            auto params = (d == 0 ? p.get() : p->deckB.get())->getParameters();
+            auto params = (d == 0 ? p.get() : p->getDeckB())->getParameters();
             for (int i = 0; i < params.size(); ++i)
                 params[i]->setValueNotifyingHost (saved[d][(size_t) i]);
         }

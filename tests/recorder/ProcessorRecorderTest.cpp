@@ -81,7 +81,7 @@ TEST (ProcessorRecorder, WithTheCueBeforeTheMainTheRecordingStillHoldsTheMainMix
     Take main;
     main.firstChannel = 2;
     main.render (r, 100);
-    EXPECT_TRUE (p->cueOutputActive.load());
+    EXPECT_TRUE (p->isCueOutputActive());
     EXPECT_GT (main.rendered.getMagnitude (0, 0, main.frames), 0.01f);
     p->stopRecording();
     expectHolds (bvtest::testHome().getChildFile ("cue first.wav"), main, 48000.0);

@@ -3,6 +3,7 @@
 // head, the reported latency, determinism and oversized host blocks.
 
 #include "RenderRig.h"
+#include "support/AudioSide.h"
 
 using namespace rendertest;
 
@@ -47,7 +48,7 @@ TEST (ClockThroughProcessor, OneBarOfTheDefaultBankLandsOnTheSwungSteps)
     std::vector<int> published;
     const int bar = (int) std::floor (4.0 * samplesPerBeat (defaultBpm));
     rig.render (bar, {}, {}, [&] (int, int) {
-        const int s = rig->sequencer.currentStep.load();
+        const int s = rig->getDeckEngine().sequencer.currentStep.load();
         if (published.empty() || published.back() != s)
             published.push_back (s);
     });
@@ -84,14 +85,15 @@ TEST (ClockThroughProcessor, PatternChangesWaitForStepZero)
     rig.render (
         2 * bar, {},
         [&] (int, int) {
-            if (! asked && rig->sequencer.currentStep.load() == 5)
+            if (! asked && rig->getDeckEngine().sequencer.currentStep.load() == 5)
             {
                 setParam (*rig, "pattern", 2.0f);
                 asked = true;
             }
         },
         [&] (int, int) {
-            const std::pair<int, int> now { rig->sequencer.currentStep.load(), rig->sequencer.playingPattern.load() };
+            const std::pair<int, int> now { rig->getDeckEngine().sequencer.currentStep.load(),
+                                            rig->getDeckEngine().sequencer.playingPattern.load() };
             if (stepAndPattern.empty() || stepAndPattern.back() != now)
                 stepAndPattern.push_back (now);
         });
@@ -195,7 +197,7 @@ TEST (ClockThroughProcessor, HostPlayHeadDrivesPositionAndTempo)
     const double beatsPerBlock = 500 * head.bpm / 60.0 / fs;
     rig.render (500 * 60, {}, {}, [&] (int, int) { head.ppq += beatsPerBlock; });
 
-    EXPECT_DOUBLE_EQ (rig->positionSource.hostBpm.load(), 150.0);
+    EXPECT_DOUBLE_EQ (bvtest::AudioSide::positionSource (*rig).hostBpm.load(), 150.0);
     // The kicks of the next bar fall on the host's beats 8 and 9 at the host's tempo.
     const auto kicks = hitsOf (rig.events, bv::kick);
     ASSERT_GE (kicks.size(), 2u);
@@ -203,14 +205,14 @@ TEST (ClockThroughProcessor, HostPlayHeadDrivesPositionAndTempo)
     EXPECT_NEAR (kicks[0].sampleOffset, 0.2 * beat, 1.0);
     EXPECT_NEAR (kicks[1].sampleOffset - kicks[0].sampleOffset, beat, 1.0);
     // The internal clock is not advanced by a host-driven block.
-    EXPECT_DOUBLE_EQ (rig->positionSource.getInternalPosition(), 0.0);
+    EXPECT_DOUBLE_EQ (bvtest::AudioSide::positionSource (*rig).getInternalPosition(), 0.0);
 
     // A stopped host with "run" off plays nothing.
     head.playing = false;
     rig.clearMeasurements();
     rig.render (480 * 4);
     EXPECT_TRUE (rig.events.empty() || hitsOf (rig.events, bv::kick).empty());
-    EXPECT_EQ (rig->sequencer.currentStep.load(), -1);
+    EXPECT_EQ (rig->getDeckEngine().sequencer.currentStep.load(), -1);
     rig->setPlayHead (nullptr);
 }
 
@@ -242,7 +244,8 @@ TEST (ClockThroughProcessor, HostTempoIsClampedTo20To400)
 TEST (ClockThroughProcessor, KickOnsetComesOutAtTheReportedLatency)
 {
     Rig rig (bvtest::makeStandalone(), fs, 512);
-    const int latency = (int) std::lround (rig->compressor.getLatencyInSamples()) + rig->limiter.getLatencySamples();
+    const int latency = (int) std::lround (bvtest::AudioSide::compressor (*rig).getLatencyInSamples())
+                        + bvtest::AudioSide::limiter (*rig).getLatencySamples();
     EXPECT_EQ (rig->getLatencySamples(), latency);
     EXPECT_GT (latency, 0);
 
@@ -347,7 +350,7 @@ TEST (ClockThroughProcessor, HostPositionThatIsNoNumberPlaysNothing)
     for (int b = 0; b < 4; ++b)
         p->processBlock (buffer, midi);
     EXPECT_EQ (p->getBuildUpState(), (int) bv::buildUpIdle);
-    EXPECT_EQ (p->sequencer.currentStep.load(), -1);
+    EXPECT_EQ (p->getDeckEngine().sequencer.currentStep.load(), -1);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 512; ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));

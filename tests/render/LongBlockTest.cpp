@@ -128,7 +128,7 @@ TEST (LongBlocks, NoStepEventIsLostAtTheHighestTempo)
                 bv::Step step;
                 step.on = true;
                 step.repeats = 4;
-                rig->patterns.setStep (0, t, s, step);
+                rig->getPatterns().setStep (0, t, s, step);
             }
         setParam (*rig, "hostSync", 1.0f);
         setParam (*rig, "mute_snare", 0.0f); // muted in a fresh instance

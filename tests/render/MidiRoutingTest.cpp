@@ -13,7 +13,7 @@ constexpr int none = -1;
 
 void setNormalised (BrumvelAudioProcessor& p, const juce::String& id, float normalised)
 {
-    auto* param = p.parameters.getParameter (id);
+    auto* param = p.getParameterState().getParameter (id);
     ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (normalised);
 }
@@ -104,7 +104,7 @@ TEST (MidiRouting, ChannelThreeNotesPlayTheirSlices)
         int playing = -2;
         rig.render (4800, { noteOn (0, 0, 3, 36 + slice, 100) }, {}, [&] (int index, int) {
             if (index == 0)
-                playing = rig->playingSlice.load();
+                playing = rig->getDeckEngine().playingSlice.load();
         });
         const auto& out = rig.tracks[bv::slicer];
         EXPECT_GT (toneFraction (out, 200, 4600, 300.0 + 100.0 * slice, fs), 0.8) << slice;
@@ -369,13 +369,13 @@ TEST (MidiRouting, TiedNoteWhoseNextStepDoesNotSoundIsReleased)
         bool changed = false;
         const int bar = (int) (4.0 * 60.0 / 134.0 * fs);
         rig.render (bar, {}, [&] (int, int) {
-            if (changed || rig->sequencer.currentStep.load() != 0)
+            if (changed || rig->getDeckEngine().sequencer.currentStep.load() != 0)
                 return;
             changed = true;
             if (how == muted)
                 setParam (*rig, "mute_bass", 1.0f);
             else if (how == editedOff)
-                rig->patterns.clearTrack (0, bv::bass);
+                rig->getPatterns().clearTrack (0, bv::bass);
             else if (how == soloedAway)
                 setParam (*rig, "solo_kick", 1.0f);
         });

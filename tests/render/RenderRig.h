@@ -46,7 +46,7 @@ using bvtest::rms;
 
 inline void setParam (BrumvelAudioProcessor& p, const juce::String& id, float realValue)
 {
-    auto* param = p.parameters.getParameter (id);
+    auto* param = p.getParameterState().getParameter (id);
     ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (param->convertTo0to1 (realValue));
 }
@@ -283,7 +283,7 @@ inline std::vector<float> sine (double hz, double seconds, double fs, float leve
 inline void clearAllPatterns (BrumvelAudioProcessor& p)
 {
     for (int pattern = 0; pattern < 8; ++pattern)
-        p.patterns.clearTrack (pattern, -1);
+        p.getPatterns().clearTrack (pattern, -1);
 }
 
 inline void putStep (BrumvelAudioProcessor& p, int pattern, int track, int step, int note = 0, bool slide = false,
@@ -295,6 +295,6 @@ inline void putStep (BrumvelAudioProcessor& p, int pattern, int track, int step,
     s.note = note;
     s.slide = slide;
     s.length = length;
-    p.patterns.setStep (pattern, track, step, s);
+    p.getPatterns().setStep (pattern, track, step, s);
 }
 } // namespace rendertest

@@ -214,7 +214,7 @@ TEST (FactoryPresetsThroughProcessor, FourBarsSoundOnEveryUsedTrackAndStayBelowT
         {
             bool used = false;
             for (int s = 0; s < 16; ++s)
-                used = used || rig->patterns.getStep (pattern, t, s).on;
+                used = used || rig->getPatterns().getStep (pattern, t, s).on;
             const bool silenced = anySolo ? rig->paramValue (bv::params::soloId (t).toRawUTF8()) <= 0.5f
                                           : rig->paramValue (bv::params::muteId (t).toRawUTF8()) > 0.5f;
             if (t == bv::slicer && rig->getSampleBank().getSliceSample() == nullptr)
@@ -232,7 +232,7 @@ TEST (AuditionsThroughProcessor, EachTrackSoundsOnceAtOffsetZero)
     setParam (*rig, "bassRoot", 40.0f);
     setParam (*rig, "fmRoot", 55.0f);
     rig.captureTracks = true;
-    rig->auditionRequest.store (0x7f);
+    rig->getDeckEngine().auditionRequest.store (0x7f);
     rig.render (512);
 
     ASSERT_EQ (rig.events.size(), (size_t) bv::numTracks);
@@ -276,14 +276,14 @@ TEST (AuditionsThroughProcessor, SlicePreviewPlaysItsSliceOnThePreviewPairOnly)
         if (c.loaded)
             loadToneLoop (*rig);
         std::vector<float> preview;
-        rig->previewSliceRequest.store (c.slice);
+        rig->getDeckEngine().previewSliceRequest.store (c.slice);
         rig.render (int (0.2 * fs), {}, {}, [&] (int, int) {
             const auto& bus = Access::slicePreview (*rig);
             const float* d = bus.getReadPointer (0);
             preview.insert (preview.end(), d, d + std::min (512, int (0.2 * fs) - (int) preview.size()));
         });
         EXPECT_EQ (rig.trackEnergy[bv::slicer], 0.0); // not on the slicer track
-        EXPECT_EQ (rig->playingSlice.load(), -1);
+        EXPECT_EQ (rig->getDeckEngine().playingSlice.load(), -1);
         if (c.hz == 0.0)
         {
             EXPECT_EQ (peak (preview), 0.0f);

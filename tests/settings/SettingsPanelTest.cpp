@@ -10,6 +10,7 @@
 #include "panels/settings/SettingsPopup.h"
 #include "processor/Settings.h"
 #include "support/TestHelpers.h"
+#include "support/AudioSide.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -263,7 +264,7 @@ TEST_F (SettingsPanelTest, ChoosingPairsRoutesAndRemembersCueFirst)
     EXPECT_EQ (panel.getOutputStatus(), "No Cue output: LIVE's Cue can't be heard.")
         << "the cue bus is not playing yet";
 
-    processor->cueOutputActive.store (true);
+    bvtest::AudioSide::cueOutputActive (*processor).store (true);
     panel.refreshAudioOutputs();
     EXPECT_TRUE (panel.isCueActive());
     EXPECT_EQ (panel.getOutputStatus(), "Cue (headphones) on Output 3 + 4");
@@ -271,7 +272,7 @@ TEST_F (SettingsPanelTest, ChoosingPairsRoutesAndRemembersCueFirst)
     // The main moved above the cue: the cue now comes first in the device's channels.
     panel.mainBox.setSelectedId (102, juce::sendNotificationSync);
     EXPECT_EQ (device.active, bits ({ 2, 3, 4, 5 }));
-    EXPECT_TRUE (processor->cueBeforeMain.load());
+    EXPECT_TRUE (processor->isCueBeforeMain());
     EXPECT_TRUE (bv::settings::getBool ("cueBeforeMain", false));
     EXPECT_EQ (panel.getOutputPairs().mainPair, 2);
     EXPECT_EQ (panel.getOutputPairs().cuePair, 1);
@@ -279,7 +280,7 @@ TEST_F (SettingsPanelTest, ChoosingPairsRoutesAndRemembersCueFirst)
     // The cue's own pair as the main turns the cue off.
     panel.mainBox.setSelectedId (101, juce::sendNotificationSync);
     EXPECT_EQ (device.active, bits ({ 2, 3 }));
-    EXPECT_FALSE (processor->cueBeforeMain.load());
+    EXPECT_FALSE (processor->isCueBeforeMain());
     EXPECT_EQ (panel.getOutputPairs().cuePair, -1);
     EXPECT_EQ (panel.cueBox.getSelectedId(), 1);
 
@@ -307,7 +308,7 @@ TEST_F (SettingsPanelTest, ARefusedRoutingIsShownAndChangesNothing)
     panel.cueBox.setSelectedId (100, juce::sendNotificationSync);
     EXPECT_EQ (title, "Audio outputs");
     EXPECT_EQ (message, "Device busy");
-    EXPECT_FALSE (processor->cueBeforeMain.load());
+    EXPECT_FALSE (processor->isCueBeforeMain());
     EXPECT_FALSE (bv::settings::getBool ("cueBeforeMain", false)) << "not stored for the next start";
     EXPECT_EQ (panel.getOutputPairs().mainPair, 1) << "the main stays on its pair";
     EXPECT_EQ (panel.getOutputPairs().cuePair, -1);

@@ -33,9 +33,9 @@ struct Fixture
     {
         set (*source, "snTune", 5.0f);
         set (*source, "fmIndex", 7.0f);
-        set (*source->deckB, "snTune", -6.0f);
+        set (*source->getDeckB(), "snTune", -6.0f);
         source->loadSample (0, kick);
-        source->patterns.setStep (0, 0, 1, bv::Step { true, true, false, 127, 0, 1, 1 });
+        source->getPatterns().setStep (0, 0, 1, bv::Step { true, true, false, 127, 0, 1, 1 });
         good = stateOf (*source);
     }
 };
@@ -186,8 +186,8 @@ TEST (BadState, DamagedTreesGiveADefinedState)
         { "DeckB without a child",
           [] (juce::ValueTree& t) { t.getChildWithName ("DeckB").removeAllChildren (nullptr); },
           [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor& previous) {
-              EXPECT_FLOAT_EQ (value (*p.deckB, "snTune"), value (*previous.deckB, "snTune"));
-              EXPECT_EQ (p.deckB->getPresetName(), "Deep House");
+              EXPECT_FLOAT_EQ (value (*p.getDeckB(), "snTune"), value (*previous.getDeckB(), "snTune"));
+              EXPECT_EQ (p.getDeckB()->getPresetName(), "Deep House");
               EXPECT_FLOAT_EQ (value (p, "snTune"), 5.0f); // deck A is restored
           } },
         { "DeckB holding a foreign tree",
@@ -197,12 +197,12 @@ TEST (BadState, DamagedTreesGiveADefinedState)
               d.appendChild (juce::ValueTree ("Other"), nullptr);
           },
           [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) {
-              EXPECT_EQ (p.deckB->getPresetName(), "Deep House");
+              EXPECT_EQ (p.getDeckB()->getPresetName(), "Deep House");
               EXPECT_FLOAT_EQ (value (p, "snTune"), 5.0f);
           } },
         { "no DeckB at all", [] (juce::ValueTree& t) { t.removeChild (t.getChildWithName ("DeckB"), nullptr); },
           [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) {
-              EXPECT_EQ (p.deckB->getPresetName(), "Deep House");
+              EXPECT_EQ (p.getDeckB()->getPresetName(), "Deep House");
           } },
         { "missing PARAM children keep their values",
           [paramChild] (juce::ValueTree& t) {
@@ -277,7 +277,7 @@ TEST (BadState, DamagedTreesGiveADefinedState)
           },
           [] (BrumvelAudioProcessor& p, BrumvelAudioProcessor&) {
               EXPECT_EQ (p.getSampleName (0), "Built-in Kick");
-              EXPECT_EQ (p.patterns.getStep (0, 0, 1), bv::Step {}); // the patterns as they were
+              EXPECT_EQ (p.getPatterns().getStep (0, 0, 1), bv::Step {}); // the patterns as they were
           } },
         { "damaged patterns and slices",
           [] (juce::ValueTree& t) {
@@ -299,7 +299,7 @@ TEST (BadState, DamagedTreesGiveADefinedState)
         set (*p, "fmIndex", 2.25f);
         set (*p, "bpm", 99.0f);
         set (*p, "snTune", 1.0f);
-        p->patterns.setStep (0, 0, 1, bv::Step {});
+        p->getPatterns().setStep (0, 0, 1, bv::Step {});
         p->pushUndoSnapshot();
 
         auto tree = treeOf (f.good);

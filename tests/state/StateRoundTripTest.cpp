@@ -26,16 +26,16 @@ struct EditedProcessor
         // A value a hair below its default must come back too, not be taken as "the same".
         param (*p, "fmCutoff").setValueNotifyingHost (std::nextafter (1.0f, 0.0f));
         param (*p, "liveCueMix").setValueNotifyingHost (1.0e-8f);
-        p->patterns.setStep (3, 1, 7, bv::Step { true, true, true, 90, -5, 3, 2 });
-        p->patterns.clearTrack (0, 0);
+        p->getPatterns().setStep (3, 1, 7, bv::Step { true, true, true, 90, -5, 3, 2 });
+        p->getPatterns().clearTrack (0, 0);
         EXPECT_TRUE (p->loadSample (0, kick));
         EXPECT_TRUE (p->loadSample (3, hat));
         EXPECT_TRUE (p->loadSliceSample (loop));
         p->setSlicePoints ({ 0, 1200, 7000, 40000 });
 
-        set (*p->deckB, "fmIndex", 6.5f);
-        p->deckB->patterns.setStep (7, 6, 15, bv::Step { true, false, false, 30, 12, 1, 4 });
-        EXPECT_TRUE (p->deckB->loadSample (2, deckBSnare));
+        set (*p->getDeckB(), "fmIndex", 6.5f);
+        p->getDeckB()->getPatterns().setStep (7, 6, 15, bv::Step { true, false, false, 30, 12, 1, 4 });
+        EXPECT_TRUE (p->getDeckB()->loadSample (2, deckBSnare));
 
         bv::MidiMapping cc { false, 2, 7, "kickLevel", bv::MidiMapping::Absolute, 0.0f };
         bv::MidiMapping note { true, 10, 36, "B:snTune", bv::MidiMapping::SetValue, -2.5f };
@@ -91,13 +91,13 @@ TEST (PluginState, RoundTripIntoASecondInstanceIsByteEqual)
     EXPECT_FLOAT_EQ (value (*second, "liveXfade"), 0.375f);
     EXPECT_EQ (value (*second, "fmCutoff"), value (*edited.p, "fmCutoff"));
     EXPECT_EQ (value (*second, "liveCueMix"), value (*edited.p, "liveCueMix"));
-    EXPECT_FLOAT_EQ (value (*second->deckB, "fmIndex"), 6.5f);
-    EXPECT_EQ (allWords (second->patterns), allWords (edited.p->patterns));
-    EXPECT_EQ (allWords (second->deckB->patterns), allWords (edited.p->deckB->patterns));
+    EXPECT_FLOAT_EQ (value (*second->getDeckB(), "fmIndex"), 6.5f);
+    EXPECT_EQ (allWords (second->getPatterns()), allWords (edited.p->getPatterns()));
+    EXPECT_EQ (allWords (second->getDeckB()->getPatterns()), allWords (edited.p->getDeckB()->getPatterns()));
     EXPECT_EQ (second->getSamplePath (0), edited.kick.getFullPathName());
     EXPECT_EQ (second->getSamplePath (3), edited.hat.getFullPathName());
     EXPECT_EQ (second->getSampleName (1), "Built-in Kick");
-    EXPECT_EQ (second->deckB->getSamplePath (2), edited.deckBSnare.getFullPathName());
+    EXPECT_EQ (second->getDeckB()->getSamplePath (2), edited.deckBSnare.getFullPathName());
     EXPECT_EQ (second->getSlicePoints(), (std::vector<int> { 0, 1200, 7000, 40000 }));
 
     const auto map = second->getMidiMap();
@@ -108,7 +108,7 @@ TEST (PluginState, RoundTripIntoASecondInstanceIsByteEqual)
     EXPECT_EQ (map[1].number, 36);
     EXPECT_EQ (map[1].mode, bv::MidiMapping::SetValue);
     EXPECT_FLOAT_EQ (map[1].value, -2.5f);
-    EXPECT_TRUE (second->deckB->getMidiMap().empty());
+    EXPECT_TRUE (second->getDeckB()->getMidiMap().empty());
 }
 
 TEST (PluginState, RandomHostSetValuesOnEveryParameterComeBackByteEqual)
@@ -120,7 +120,7 @@ TEST (PluginState, RandomHostSetValuesOnEveryParameterComeBackByteEqual)
         SCOPED_TRACE (seed);
         juce::Random random (seed);
         auto source = bvtest::makePlugin();
-        for (auto* deck : { source.get(), source->deckB.get() })
+        for (auto* deck : { source.get(), source->getDeckB() })
             for (auto* q : deck->getParameters())
                 q->setValueNotifyingHost (random.nextFloat());
         const auto first = stateOf (*source);
@@ -202,7 +202,7 @@ TEST (PluginState, BlockHeaderAndLayout)
     const auto b = deckB.getChild (0);
     EXPECT_TRUE (b.hasType ("BrumvelState"));
     EXPECT_EQ (childTypes (b), (std::vector<juce::String> { "Patterns", "Slicer", "Samples" }));
-    EXPECT_EQ (paramChildren (b), edited.p->deckB->getParameters().size());
+    EXPECT_EQ (paramChildren (b), edited.p->getDeckB()->getParameters().size());
     EXPECT_EQ (b["presetName"].toString(), "Deep House");
     EXPECT_EQ (b["presetModified"].toString(), "1"); // its snare and FM index were changed
 }
@@ -248,10 +248,10 @@ TEST (PluginState, RestoringNeverTouchesTheUndoStack)
     set (*p, "snTune", -4.0f);
     p->pushUndoSnapshot();
     p->pushUndoSnapshot();
-    p->deckB->pushUndoSnapshot();
+    p->getDeckB()->pushUndoSnapshot();
     restore (*p, block);
     EXPECT_EQ (p->getUndoDepth(), 2u);
-    EXPECT_EQ (p->deckB->getUndoDepth(), 1u);
+    EXPECT_EQ (p->getDeckB()->getUndoDepth(), 1u);
     EXPECT_FLOAT_EQ (value (*p, "snTune"), 3.25f);
 
     // The snapshots are still the ones taken before the restore.
@@ -324,7 +324,7 @@ TEST (PluginState, MapEntriesAreClampedAndBadOnesDropped)
     EXPECT_EQ (p->describeMidiMapping ("snTune", bv::MidiMapping::SetValue, 0.0f), "CC 0");
     p->removeMidiMapping ("snTune", bv::MidiMapping::SetValue, 0.0f);
     EXPECT_EQ (p->getMidiMap().size(), 2u);
-    EXPECT_TRUE (p->deckB->getMidiMap().empty());
+    EXPECT_TRUE (p->getDeckB()->getMidiMap().empty());
 }
 
 TEST (FactoryDeck, FreshProcessorHasDeepHouseOnDeckBAndNothingToUndo)
@@ -334,13 +334,13 @@ TEST (FactoryDeck, FreshProcessorHasDeepHouseOnDeckBAndNothingToUndo)
     ASSERT_GE (factory.size(), 2u);
     EXPECT_EQ (factory[1].name, "Deep House");
 
-    auto& b = *p->deckB;
+    auto& b = *p->getDeckB();
     EXPECT_EQ (b.getPresetName(), factory[1].name);
     EXPECT_FALSE (b.isPresetModified());
     EXPECT_EQ (b.getUndoDepth(), 0u);
     EXPECT_FALSE (b.undo());
     EXPECT_EQ (p->getUndoDepth(), 0u);
-    EXPECT_EQ (b.deckB, nullptr);
+    EXPECT_EQ (b.getDeckB(), nullptr);
 
     // Every stored value of the preset, tempo and swing included, is on deck B.
     const auto preset = bv::presets::loadListedPreset (factory[1]);
@@ -348,7 +348,7 @@ TEST (FactoryDeck, FreshProcessorHasDeepHouseOnDeckBAndNothingToUndo)
     for (const auto& entry : preset.getChildWithName ("Params"))
     {
         const auto id = entry["id"].toString();
-        auto* q = b.parameters.getParameter (id);
+        auto* q = b.getParameterState().getParameter (id);
         ASSERT_NE (q, nullptr) << id;
         EXPECT_NEAR (q->convertFrom0to1 (q->getValue()), (double) entry["v"],
                      1.0e-4 * std::max (1.0, std::abs ((double) entry["v"])))
@@ -369,7 +369,7 @@ TEST (FactoryDeck, PresetSaveAndLoadThroughTheProcessor)
     set (*p, "snTune", 2.5f);
     set (*p, "bpm", 121.0f);
     ASSERT_TRUE (p->loadSample (0, kick));
-    p->patterns.setStep (2, 3, 4, bv::Step { true, false, false, 64, 0, 1, 1 });
+    p->getPatterns().setStep (2, 3, 4, bv::Step { true, false, false, 64, 0, 1, 1 });
 
     const auto file = bv::presets::fileForName ("My Kit");
     ASSERT_TRUE (bv::presets::saveTreeToFile (p->createPresetTree ("My Kit"), file));
@@ -396,10 +396,10 @@ TEST (FactoryDeck, PresetSaveAndLoadThroughTheProcessor)
     EXPECT_FALSE (fresh->isPresetModified()); // a solo never counts
 
     // A sound-only load into deck B keeps its tempo and patterns.
-    const float bBpm = value (*fresh->deckB, "bpm");
-    const auto bWords = allWords (fresh->deckB->patterns);
-    fresh->deckB->loadPreset (bv::presets::loadPresetFile (file), true);
-    EXPECT_FLOAT_EQ (value (*fresh->deckB, "bpm"), bBpm);
-    EXPECT_EQ (allWords (fresh->deckB->patterns), bWords);
-    EXPECT_FLOAT_EQ (value (*fresh->deckB, "snTune"), 2.5f);
+    const float bBpm = value (*fresh->getDeckB(), "bpm");
+    const auto bWords = allWords (fresh->getDeckB()->getPatterns());
+    fresh->getDeckB()->loadPreset (bv::presets::loadPresetFile (file), true);
+    EXPECT_FLOAT_EQ (value (*fresh->getDeckB(), "bpm"), bBpm);
+    EXPECT_EQ (allWords (fresh->getDeckB()->getPatterns()), bWords);
+    EXPECT_FLOAT_EQ (value (*fresh->getDeckB(), "snTune"), 2.5f);
 }

@@ -50,7 +50,7 @@ inline juce::MemoryBlock blockOf (const juce::ValueTree& tree)
 
 inline juce::RangedAudioParameter& param (BrumvelAudioProcessor& p, const juce::String& id)
 {
-    auto* r = p.parameters.getParameter (id);
+    auto* r = p.getParameterState().getParameter (id);
     jassert (r != nullptr);
     return *r;
 }

@@ -37,7 +37,7 @@ TEST (Undo, ThirtyThreePushesKeepTheNewestThirtyTwo)
     for (int i = 1; i <= 33; ++i)
     {
         set (*p, "fmIndex", 0.1f * (float) i);
-        p->patterns.setWord (0, 0, 0, bv::PatternStore::packStep (bv::Step { true, false, false, i, 0, 1, 1 }));
+        p->getPatterns().setWord (0, 0, 0, bv::PatternStore::packStep (bv::Step { true, false, false, i, 0, 1, 1 }));
         p->pushUndoSnapshot();
     }
     EXPECT_EQ (p->getUndoDepth(), 32u);
@@ -53,11 +53,11 @@ TEST (Undo, ThirtyThreePushesKeepTheNewestThirtyTwo)
 
     // The state reached is the second push's.
     EXPECT_NEAR (value (*p, "fmIndex"), 0.2f, 1.0e-4f);
-    EXPECT_EQ (p->patterns.getStep (0, 0, 0).velocity, 2);
+    EXPECT_EQ (p->getPatterns().getStep (0, 0, 0).velocity, 2);
 
-    const auto counter = p->patterns.getChangeCount();
+    const auto counter = p->getPatterns().getChangeCount();
     EXPECT_FALSE (p->undo());
-    EXPECT_EQ (p->patterns.getChangeCount(), counter);
+    EXPECT_EQ (p->getPatterns().getChangeCount(), counter);
     EXPECT_NEAR (value (*p, "fmIndex"), 0.2f, 1.0e-4f);
 }
 
@@ -90,13 +90,13 @@ TEST (Undo, ExcludedIdsAreUntouchedAndEverythingElseComesBack)
     ASSERT_TRUE (p->undo());
     for (const auto& [id, v] : excluded)
     {
-        ASSERT_NE (p->parameters.getParameter (id), nullptr) << id;
+        ASSERT_NE (p->getParameterState().getParameter (id), nullptr) << id;
         EXPECT_FLOAT_EQ (param (*p, id).getValue(), afterEdits[(size_t) indexOf (*p, id)]) << id;
         EXPECT_TRUE (BrumvelAudioProcessor::isExcludedFromUndo (id)) << id;
     }
     for (const auto& [id, v] : kept)
     {
-        ASSERT_NE (p->parameters.getParameter (id), nullptr) << id;
+        ASSERT_NE (p->getParameterState().getParameter (id), nullptr) << id;
         EXPECT_FLOAT_EQ (param (*p, id).getValue(), snapshotValues[(size_t) indexOf (*p, id)]) << id;
         EXPECT_FALSE (BrumvelAudioProcessor::isExcludedFromUndo (id)) << id;
     }
@@ -112,24 +112,24 @@ TEST (Undo, StepWordsComeBackWithOneCounterBumpAndEqualValuesGetNoGesture)
 {
     auto p = bvtest::makePlugin();
     set (*p, "fmIndex", 3.0f);
-    const auto words = allWords (p->patterns);
+    const auto words = allWords (p->getPatterns());
     p->pushUndoSnapshot();
 
     juce::Random random (99);
     for (int i = 0; i < bv::PatternStore::numWords; ++i)
-        p->patterns.setWordAt (i, bv::PatternStore::packStep (
-                                      bv::Step { true, random.nextBool(), false, 1 + random.nextInt (127), 0, 1, 1 }));
-    ASSERT_NE (allWords (p->patterns), words);
+        p->getPatterns().setWordAt (i, bv::PatternStore::packStep (bv::Step { true, random.nextBool(), false,
+                                                                              1 + random.nextInt (127), 0, 1, 1 }));
+    ASSERT_NE (allWords (p->getPatterns()), words);
     set (*p, "fmIndex", 5.0f);
 
     HostLog log;
     p->addListener (&log);
-    const auto counter = p->patterns.getChangeCount();
+    const auto counter = p->getPatterns().getChangeCount();
     ASSERT_TRUE (p->undo());
     p->removeListener (&log);
 
-    EXPECT_EQ (allWords (p->patterns), words);
-    EXPECT_EQ (p->patterns.getChangeCount(), counter + 1);
+    EXPECT_EQ (allWords (p->getPatterns()), words);
+    EXPECT_EQ (p->getPatterns().getChangeCount(), counter + 1);
     // One gesture and one notification, for the one parameter that moved.
     EXPECT_EQ (log.gestures, (std::vector<int> { indexOf (*p, "fmIndex") }));
     EXPECT_EQ (log.changes, (std::vector<int> { indexOf (*p, "fmIndex") }));
@@ -145,7 +145,7 @@ TEST (Undo, AfterAPresetLoadSoundAndPatternsReturnButNotTempoOrSamples)
     set (*p, "bpm", 100.0f);
     set (*p, "swing", 0.5f);
     const auto sound = allValues (*p);
-    const auto words = allWords (p->patterns);
+    const auto words = allWords (p->getPatterns());
 
     const auto factory = bv::presets::listFactoryPresets();
     ASSERT_GE (factory.size(), 3u);
@@ -154,12 +154,12 @@ TEST (Undo, AfterAPresetLoadSoundAndPatternsReturnButNotTempoOrSamples)
     const float presetBpm = value (*p, "bpm");
     const float presetSwing = value (*p, "swing");
     ASSERT_NE (presetBpm, 100.0f);
-    ASSERT_NE (allWords (p->patterns), words);
+    ASSERT_NE (allWords (p->getPatterns()), words);
     set (*p, "pattern", 4.0f);
     EXPECT_EQ (p->getSampleName (0), "Built-in Kick");
 
     ASSERT_TRUE (p->undo());
-    EXPECT_EQ (allWords (p->patterns), words);
+    EXPECT_EQ (allWords (p->getPatterns()), words);
     EXPECT_FLOAT_EQ (value (*p, "snTune"), 4.0f);
     for (auto* q : p->getParameters())
     {
@@ -183,20 +183,20 @@ TEST (Undo, RandomiseThenUndoRestoresTheSound)
     {
         SCOPED_TRACE (voice);
         auto p = bvtest::makeStandalone();
-        auto& deck = voice % 2 == 0 ? *p : *p->deckB; // either deck keeps its own stack
+        auto& deck = voice % 2 == 0 ? *p : *p->getDeckB(); // either deck keeps its own stack
         const auto before = allValues (deck);
-        const auto words = allWords (deck.patterns);
+        const auto words = allWords (deck.getPatterns());
 
         deck.pushUndoSnapshot();
         juce::Random random ((juce::int64) (7 + voice));
-        bv::SoundRandomizer::randomizeVoice (deck.parameters, voice, random);
+        bv::SoundRandomizer::randomizeVoice (deck.getParameterState(), voice, random);
         ASSERT_NE (allValues (deck), before);
 
         ASSERT_TRUE (deck.undo());
         const auto after = allValues (deck);
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_NEAR (after[i], before[i], 1.0e-6f) << i;
-        EXPECT_EQ (allWords (deck.patterns), words);
+        EXPECT_EQ (allWords (deck.getPatterns()), words);
         EXPECT_FALSE (deck.undo());
     }
 }

@@ -108,8 +108,8 @@ TEST (DirectRender, BlocksLargerThanThePreparedSize)
         layout.outputBuses = { c.main, c.cue };
         ASSERT_TRUE (processor->setBusesLayout (layout));
         for (const char* id : { "run", "liveOn" })
-            processor->parameters.getParameter (id)->setValueNotifyingHost (1.0f);
-        processor->parameters.getParameter ("hostSync")->setValueNotifyingHost (0.0f);
+            processor->getParameterState().getParameter (id)->setValueNotifyingHost (1.0f);
+        processor->getParameterState().getParameter ("hostSync")->setValueNotifyingHost (0.0f);
 
         constexpr int prepared = 256;
         processor->setRateAndBufferSizeDetails (48000.0, prepared);

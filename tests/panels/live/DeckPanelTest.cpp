@@ -3,6 +3,7 @@
 #include "LivePanelTestSupport.h"
 
 #include "processor/Presets.h"
+#include "support/AudioSide.h"
 
 using namespace livetest;
 using namespace livepaneltest;
@@ -50,16 +51,16 @@ TEST (DeckPanel, DeckBShowsItsStepAndQueueOnlyWhileLiveRuns)
     auto& b = r.panel->deckB;
     r.prepare();
     r.run (10);
-    r.panel->refresh();
-    EXPECT_GE (r.p->sequencer.currentStep.load(), 0); // deck A plays
-    EXPECT_EQ (r.panel->deckA.getShownStep(), r.p->sequencer.currentStep.load());
+    r.refresh();
+    EXPECT_GE (r.p->getDeckEngine().sequencer.currentStep.load(), 0); // deck A plays
+    EXPECT_EQ (r.panel->deckA.getShownStep(), r.p->getDeckEngine().sequencer.currentStep.load());
     EXPECT_EQ (b.getShownStep(), -1);
 
     click (r.panel->liveButton);
     r.run (10);
     click (b.patternButtons[1]); // waits for the next bar while pattern 1 plays
     r.run (2);
-    r.panel->refresh();
+    r.refresh();
     EXPECT_GE (b.getShownStep(), 0);
     EXPECT_TRUE (b.patternButtons[1].getToggleState());
     EXPECT_EQ (b.patternButtons[0].findColour (juce::TextButton::buttonColourId),
@@ -71,7 +72,7 @@ TEST (DeckPanel, DeckBShowsItsStepAndQueueOnlyWhileLiveRuns)
     click (r.panel->liveButton);
     r.run (20);
     ASSERT_FALSE (r.p->isLiveRunning());
-    r.panel->refresh();
+    r.refresh();
     EXPECT_EQ (b.getShownStep(), -1);
     EXPECT_EQ (b.patternButtons[0].findColour (juce::TextButton::buttonColourId), idleCell);
     EXPECT_GE (r.panel->deckA.getShownStep(), 0);
@@ -84,22 +85,22 @@ TEST (DeckPanel, MeterFallsByTheFactorEachRefreshAndScalesDecibels)
     r.prepare();
     r.run (4);
     auto& a = r.panel->deckA;
-    r.p->deckPeaks[0].store (0.5f);
-    r.panel->refresh();
+    bvtest::AudioSide::liveMixer (*r.p).deckPeaks[0].store (0.5f);
+    r.refresh();
     EXPECT_EQ (a.getShownLevel(), 0.5f);
     float expected = 0.5f;
     for (int i = 0; i < 10; ++i)
     {
-        r.panel->refresh();
+        r.refresh();
         expected *= 0.84f;
         EXPECT_FLOAT_EQ (a.getShownLevel(), expected);
     }
     // A new peak above the falling level shows at once; below it changes nothing.
-    r.p->deckPeaks[0].store (0.01f);
-    r.panel->refresh();
+    bvtest::AudioSide::liveMixer (*r.p).deckPeaks[0].store (0.01f);
+    r.refresh();
     EXPECT_FLOAT_EQ (a.getShownLevel(), expected * 0.84f);
     for (int i = 0; i < 60; ++i)
-        r.panel->refresh();
+        r.refresh();
     EXPECT_EQ (a.getShownLevel(), 0.0f);
 
     const struct
@@ -127,12 +128,12 @@ TEST (DeckPanel, DeckAKeepsItsTempoOnALoadAndDeckBTakesThePresets)
     EXPECT_EQ (r.panel->deckA.nameButton.name, entry.name);
     EXPECT_FALSE (r.p->isPresetModified()); // the restored tempo is not an edit
     for (int i = 0; i < 16; ++i)
-        r.panel->refresh();
+        r.refresh();
     EXPECT_FALSE (r.panel->deckA.nameButton.modified);
     EXPECT_EQ (r.panel->getTempoText(), "97.0 BPM");
 
     r.panel->deckB.loadPresetEntry (entry);
-    const float presetTempo = r.p->deckB->paramValue ("bpm");
+    const float presetTempo = r.p->getDeckB()->paramValue ("bpm");
     EXPECT_NE (presetTempo, 97.0f);
     EXPECT_EQ (r.value ("bpm"), 97.0f);
     EXPECT_EQ (loadedCalls, 1); // deck B's load is not reported as deck A's
@@ -142,8 +143,8 @@ TEST (DeckPanel, DeckAKeepsItsTempoOnALoadAndDeckBTakesThePresets)
     // Sync gives deck A deck B's preset tempo, unless a host sets the tempo.
     click (r.panel->deckB.syncButton);
     EXPECT_EQ (r.value ("bpm"), presetTempo);
-    r.p->positionSource.hostBpm.store (124.0);
-    r.panel->refresh();
+    bvtest::AudioSide::positionSource (*r.p).hostBpm.store (124.0);
+    r.refresh();
     EXPECT_FALSE (r.panel->deckB.syncButton.isEnabled());
     EXPECT_EQ (r.panel->getTempoText(), "124.0 BPM");
 }
@@ -167,10 +168,10 @@ TEST (DeckPanel, PreviousAndNextWalkTheListAndStartAtTheEndsForAnUnknownName)
     auto& b = r.panel->deckB;
     int index = -1;
     for (int i = 0; i < (int) factory.size(); ++i)
-        if (factory[(size_t) i].name == r.p->deckB->getPresetName())
+        if (factory[(size_t) i].name == r.p->getDeckB()->getPresetName())
             index = i;
     click (b.nextButton);
-    EXPECT_EQ (r.p->deckB->getPresetName(), factory[(size_t) (index + 1) % factory.size()].name);
+    EXPECT_EQ (r.p->getDeckB()->getPresetName(), factory[(size_t) (index + 1) % factory.size()].name);
     EXPECT_EQ (r.p->getPresetName(), factory.back().name);
 }
 
@@ -182,18 +183,18 @@ TEST (DeckPanel, PatternMuteAndCueButtonsActOnTheirDeck)
     r.panel->onDeckPatternChanged = [&] (int deck) { changed = deck; };
 
     click (b.patternButtons[4]);
-    EXPECT_EQ (r.p->deckB->paramValue ("pattern"), 5.0f);
+    EXPECT_EQ (r.p->getDeckB()->paramValue ("pattern"), 5.0f);
     EXPECT_EQ (r.value ("pattern"), 1.0f);
     EXPECT_EQ (changed, 1);
 
     click (b.muteButtons[0]);
-    EXPECT_EQ (r.p->deckB->paramValue ("mute_kick"), 1.0f);
+    EXPECT_EQ (r.p->getDeckB()->paramValue ("mute_kick"), 1.0f);
     EXPECT_EQ (r.value ("mute_kick"), 0.0f);
-    r.panel->refresh();
+    r.refresh();
     EXPECT_EQ (b.muteButtons[0].findColour (juce::TextButton::textColourOffId),
                juce::Colour (0xff6c7d92).withAlpha ((juce::uint8) 0x73));
     click (b.muteButtons[0]);
-    EXPECT_EQ (r.p->deckB->paramValue ("mute_kick"), 0.0f);
+    EXPECT_EQ (r.p->getDeckB()->paramValue ("mute_kick"), 0.0f);
 
     click (b.cueButton);
     EXPECT_EQ (r.value ("liveB_cue"), 1.0f);
@@ -214,19 +215,19 @@ TEST (DeckPanel, APresetWithAMissingSampleLoadsAndListsTheFile)
             hit.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
         writer->writeFromAudioSampleBuffer (hit, 0, hit.getNumSamples());
     }
-    ASSERT_TRUE (r.p->deckB->loadSample (0, wav));
+    ASSERT_TRUE (r.p->getDeckB()->loadSample (0, wav));
     const auto file = bv::presets::fileForName ("Lost Kick");
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    ASSERT_TRUE (bv::presets::saveTreeToFile (r.p->deckB->createPresetTree ("Lost Kick"), file));
+    ASSERT_TRUE (bv::presets::saveTreeToFile (r.p->getDeckB()->createPresetTree ("Lost Kick"), file));
     ASSERT_TRUE (wav.deleteFile());
-    r.p->deckB->resetSampleSlot (0);
+    r.p->getDeckB()->resetSampleSlot (0);
 
     const auto user = bv::presets::listUserPresets();
     ASSERT_EQ (user.size(), 1u);
     bvtest::AlertRecorder alerts;
     r.panel->deckB.loadPresetEntry (user.front());
-    EXPECT_EQ (r.p->deckB->getPresetName(), "Lost Kick");
-    EXPECT_EQ (r.p->deckB->getSamplePath (0), "");
+    EXPECT_EQ (r.p->getDeckB()->getPresetName(), "Lost Kick");
+    EXPECT_EQ (r.p->getDeckB()->getSamplePath (0), "");
     ASSERT_EQ (alerts.alerts.size(), 1u);
     EXPECT_EQ (alerts.alerts[0].title, "Some samples are missing");
     EXPECT_EQ (alerts.alerts[0].message,

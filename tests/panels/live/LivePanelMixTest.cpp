@@ -27,7 +27,7 @@ TEST (LivePanelMix, LiveButtonBringsDeckBInAndTheCrossfaderEndsPlayOneDeckEach)
 {
     PanelRig r;
     addHits (*r.p, bv::kick, { 0, 8 });
-    addHits (*r.p->deckB, bv::closedHat, { 2, 6, 10, 14 });
+    addHits (*r.p->getDeckB(), bv::closedHat, { 2, 6, 10, 14 });
     r.prepare();
     r.run (40);
     EXPECT_EQ (maxOf (r.peaks[1]), 0.0f); // Live off: deck B is not heard
@@ -36,7 +36,7 @@ TEST (LivePanelMix, LiveButtonBringsDeckBInAndTheCrossfaderEndsPlayOneDeckEach)
     click (r.panel->liveButton);
     EXPECT_EQ (r.value ("liveOn"), 1.0f);
     r.run (40);
-    r.panel->refresh();
+    r.refresh();
     EXPECT_EQ (r.panel->liveButton.getButtonText(), "Live On");
     EXPECT_GT (maxOf (r.peaks[1], 20), 0.01f);
 
@@ -87,7 +87,7 @@ TEST (LivePanelMix, AutoMixClickStartsOnTheNextBarAndASecondClickCancels)
 {
     PanelRig r;
     addHits (*r.p, bv::kick, { 0, 4, 8, 12 });
-    addHits (*r.p->deckB, bv::closedHat, { 0, 2, 4, 6, 8, 10, 12, 14 });
+    addHits (*r.p->getDeckB(), bv::closedHat, { 0, 2, 4, 6, 8, 10, 12, 14 });
     click (r.panel->liveButton);
     r.panel->crossfader.setValue (0.0, juce::sendNotificationSync);
     r.panel->autoBarsBox.setSelectedId (1, juce::sendNotificationSync); // "4 bars"
@@ -97,13 +97,13 @@ TEST (LivePanelMix, AutoMixClickStartsOnTheNextBarAndASecondClickCancels)
 
     click (r.panel->autoMixButton); // idle: a start request
     r.block();
-    r.panel->refresh();
+    r.refresh();
     EXPECT_EQ (r.panel->autoMixButton.getButtonText(), "Next bar...");
     EXPECT_TRUE (r.panel->autoMixButton.getToggleState());
 
     r.runToBeat (12.0); // half-way through the four bars
     r.p->timerCallback();
-    r.panel->refresh();
+    r.refresh();
     EXPECT_EQ (r.panel->autoMixButton.getButtonText(), "> B 50%");
 
     // To the end: the crossfader is on deck B and only deck B is heard.
@@ -126,7 +126,7 @@ TEST (LivePanelMix, AutoMixClickStartsOnTheNextBarAndASecondClickCancels)
     EXPECT_EQ (r.p->getAutoMixState(), bv::autoMixArmed);
     click (r.panel->autoMixButton);
     r.run (2);
-    r.panel->refresh();
+    r.refresh();
     EXPECT_EQ (r.p->getAutoMixState(), bv::autoMixIdle);
     EXPECT_EQ (r.panel->autoMixButton.getButtonText(), "Auto Mix");
     EXPECT_EQ (r.value ("liveXfade"), 1.0f);
@@ -141,7 +141,7 @@ TEST (LivePanelMix, EachXYEffectIsHeardOnItsTargetDeckOnly)
             for (auto* r : { &played, &dry })
             {
                 addHits (*r->p, bv::kick, { 0, 4, 8, 12 });
-                addHits (*r->p->deckB, bv::closedHat, { 0, 2, 4, 6, 8, 10, 12, 14 });
+                addHits (*r->p->getDeckB(), bv::closedHat, { 0, 2, 4, 6, 8, 10, 12, 14 });
                 click (r->panel->liveButton);
                 click (r->panel->fxButtons[(size_t) fx]);
                 click (r->panel->targetButtons[(size_t) target]);
@@ -166,7 +166,7 @@ TEST (LivePanelMix, TargetBWithLiveOffWarnsAndThePadStaysDark)
     PanelRig r;
     r.prepare();
     click (r.panel->targetButtons[1]);
-    r.panel->refresh();
+    r.refresh();
     EXPECT_TRUE (r.panel->targetButtons[1].getToggleState());
     EXPECT_FALSE (r.panel->targetButtons[2].getToggleState());
 
@@ -178,7 +178,7 @@ TEST (LivePanelMix, TargetBWithLiveOffWarnsAndThePadStaysDark)
 
     click (r.panel->liveButton);
     r.run (4);
-    r.panel->refresh();
+    r.refresh();
     EXPECT_EQ (pad.getWarningText(), "");
     EXPECT_TRUE (pad.isLit());
     pad.mouseUp (mouseAt (pad, { 40.0f, 40.0f }));

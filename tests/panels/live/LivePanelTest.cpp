@@ -13,13 +13,17 @@ namespace
 /** A panel whose "Saved" clock the test moves. */
 struct ClockedPanel
 {
-    explicit ClockedPanel (BrumvelAudioProcessor& p) : panel (p)
+    explicit ClockedPanel (BrumvelAudioProcessor& p) : processor (p), panel (p)
     {
         panel.setSize (1160, 372);
         panel.millisecondCounter = [this] { return now; };
     }
 
+    /** One refresh from a fresh snapshot, as the editor's timer gives it. */
+    void refresh() { panel.refresh (bvtest::snapshotOf (processor)); }
+
     juce::uint32 now = 1000000;
+    BrumvelAudioProcessor& processor;
     bv::LivePanel panel;
 };
 
@@ -149,10 +153,10 @@ TEST (LivePanelRec, RecordsAStereo24BitWavAndReadsTheTimeThenSaved)
         }
     };
     renderSeconds (7);
-    c.panel.refresh();
+    c.refresh();
     EXPECT_EQ (rec.getButtonText(), "0:07");
     renderSeconds (68);
-    c.panel.refresh();
+    c.refresh();
     EXPECT_EQ (rec.getButtonText(), "1:15");
 
     click (rec);
@@ -160,10 +164,10 @@ TEST (LivePanelRec, RecordsAStereo24BitWavAndReadsTheTimeThenSaved)
     EXPECT_EQ (rec.getButtonText(), "Saved");
     EXPECT_FALSE (rec.getToggleState());
     c.now += 2499;
-    c.panel.refresh();
+    c.refresh();
     EXPECT_EQ (rec.getButtonText(), "Saved");
     c.now += 1;
-    c.panel.refresh();
+    c.refresh();
     EXPECT_EQ (rec.getButtonText(), "Rec");
 
     auto reader = bvtest::openWav (p->getRecordingFile());
@@ -262,22 +266,20 @@ TEST (LivePanelRec, TheLastRecordingCanBeShownOnlyWhileNothingRecords)
     EXPECT_TRUE (items.getItem().isEnabled);
 }
 
-TEST (LivePanel, TheTimerRefreshesOnlyWhileShowingAndTheCardFollowsTempoAndBeat)
+TEST (LivePanel, TheCardFollowsTempoAndBeat)
 {
     PanelRig r;
     r.set ("liveOn", 1.0f);
-    r.panel->timerCallback(); // not on screen: nothing is read
-    EXPECT_EQ (r.panel->liveButton.getButtonText(), "Live Off");
-    r.panel->refresh();
+    r.refresh();
     EXPECT_EQ (r.panel->liveButton.getButtonText(), "Live On");
     EXPECT_EQ (r.panel->getTempoText(), "120.0 BPM");
 
     r.prepare();
     r.runToBeat (2.2);
-    r.panel->refresh();
+    r.refresh();
     EXPECT_EQ (r.panel->getShownBeat(), 2);
     r.set ("run", 0.0f);
     r.run (2);
-    r.panel->refresh();
+    r.refresh();
     EXPECT_EQ (r.panel->getShownBeat(), -1);
 }

@@ -5,6 +5,7 @@
 
 #include "live/LiveRig.h"
 #include "panels/live/LivePanel.h"
+#include "support/AudioSide.h"
 #include "support/EditorHarness.h"
 
 namespace livepaneltest
@@ -45,6 +46,11 @@ struct PanelRig : livetest::Rig
     ~PanelRig() { panel.reset(); }
 
     float value (const char* id) const { return p->paramValue (id); }
+
+    /** The editor's snapshot of the processor now, as its timer takes it. */
+    bv::EditorSnapshot snapshot() { return bvtest::snapshotOf (*p); }
+    /** One refresh of the panel from a fresh snapshot, as the editor's timer gives it. */
+    void refresh() { panel->refresh (snapshot()); }
 
     std::unique_ptr<bv::LivePanel> panel;
 };

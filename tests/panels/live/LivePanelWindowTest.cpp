@@ -1,7 +1,10 @@
 // The Rec button in a real window, pressed through the window's own mouse input: a right
-// press, drag and release opens the menu and never starts or stops a recording.
+// press, drag and release opens the menu and never starts or stops a recording; the
+// editor's timer refreshes the Live tab only while it is on screen.
 // Needs a display: the suite runs in a private X server (xvfb-run) and skips without one.
 #include "LivePanelTestSupport.h"
+
+#include "editor/PluginEditor.h"
 
 namespace vtest
 {
@@ -82,4 +85,31 @@ TEST_F (LivePanelWindow, ARightPressDragAndReleaseNeverTogglesTheRecording)
     EXPECT_GT (menus, menusBefore);
     EXPECT_TRUE (processor->isRecordingNow());
     processor->stopRecording();
+}
+
+TEST (LiveTabWindow, TheEditorsTimerRefreshesTheLivePanelOnlyWhileItShows)
+{
+    if (! bvtest::hasDisplay())
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    vtest::installHostXErrorHandler();
+    auto processor = bvtest::makeStandalone();
+    auto editor = std::make_unique<BrumvelAudioProcessorEditor> (*processor);
+    editor->setTopLeftPosition (20, 20);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    bvtest::pumpMessages (100);
+    auto* panel = bvtest::findFirst<bv::LivePanel> (*editor, [] (bv::LivePanel&) { return true; });
+    ASSERT_NE (panel, nullptr);
+
+    livetest::setParam (*processor, "liveOn", 1.0f);
+    editor->showTab (0);
+    editor->timerCallback(); // the Live tab is hidden: its panel is not refreshed
+    EXPECT_EQ (panel->liveButton.getButtonText(), "Live Off");
+    editor->showTab (7);
+    ASSERT_TRUE (panel->isShowing());
+    editor->timerCallback();
+    EXPECT_EQ (panel->liveButton.getButtonText(), "Live On");
+
+    editor.reset();
+    bvtest::pumpMessages (50);
 }

@@ -16,10 +16,10 @@ struct XYPad : ::testing::Test
 
     XYPad() { pad.setSize (208, 208); }
 
-    float value (const char* id) { return processor->parameters.getRawParameterValue (id)->load(); }
+    float value (const char* id) { return processor->getParameterState().getRawParameterValue (id)->load(); }
     void set (const char* id, float plain)
     {
-        auto* p = processor->parameters.getParameter (id);
+        auto* p = processor->getParameterState().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     }
 };
@@ -104,7 +104,7 @@ TEST_F (XYPad, SilentDeckBWarnsAndDoesNotLight)
     EXPECT_EQ (value ("liveFxOn"), 1.0f);
 
     set ("liveFxTarget", 0.0f);
-    pad.refresh();
+    pad.refresh (processor->isLiveRunning());
     EXPECT_TRUE (pad.getWarningText().isEmpty());
     EXPECT_TRUE (pad.isLit());
 
@@ -136,7 +136,7 @@ TEST_F (XYPad, TheTouchPointStaysWholeAtTheEdges)
         else
         {
             pad.setFromMouse (press.toFloat());
-            pad.refresh();
+            pad.refresh (processor->isLiveRunning());
         }
         EXPECT_EQ (pad.isLit(), lit);
         const auto image = pad.createComponentSnapshot (pad.getLocalBounds(), true, 1.0f);

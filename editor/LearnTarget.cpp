@@ -1,4 +1,4 @@
-#include "panels/midilearn/LearnTarget.h"
+#include "editor/LearnTarget.h"
 
 #include <algorithm>
 
