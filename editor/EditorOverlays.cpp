@@ -138,7 +138,7 @@ void BrumvelAudioProcessorEditor::refreshLearnTargets()
     if (currentTab == liveTab)
         livePanel->collectLearnTargets (targets);
 
-    const juce::String prefix = editing.isEditingDeckB() ? "B:" : "";
+    const juce::String prefix = editing.isEditingDeckB() ? bv::learnTargets::deckBPrefix : "";
     for (int i = 0; i < (int) patternSlotButtons.size(); ++i)
         targets.push_back ({ &patternSlotButtons[(size_t) i], prefix + ids::pattern, bv::MidiMapping::SetValue,
                              (float) (i + 1), false });

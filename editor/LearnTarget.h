@@ -11,7 +11,7 @@ struct LearnTarget
 {
     juce::Component* component = nullptr; ///< not owned; its bounds give the overlay's frame
     juce::String paramId; ///< a parameter id, "B:" + id for deck B, or "action:..."
-    int mode = 0; ///< 0 continuous, 1 toggle, 2 set value, 3 momentary, 4 action
+    int mode = 0; ///< a MidiMapping::Mode: continuous, toggle, set value, momentary or action
     float value = 0.0f; ///< the value of a set-value target, else 0
     bool isXYPad = false; ///< the Live effect pad: stands for its X, Y and On mappings
 };

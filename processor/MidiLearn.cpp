@@ -8,11 +8,11 @@ namespace
 {
 int actionOf (const juce::String& target)
 {
-    if (target == "action:autoMix")
+    if (target == learnTargets::autoMix)
         return 1;
-    if (target == "action:buildUp")
+    if (target == learnTargets::buildUp)
         return 2;
-    if (target == "action:record")
+    if (target == learnTargets::record)
         return 3;
     return 0;
 }
@@ -135,7 +135,7 @@ void MidiLearn::rebuild (juce::AudioProcessor& deckA, juce::AudioProcessor* deck
             break;
 
         MidiLookup::Entry entry;
-        if (m.target.startsWith ("action:"))
+        if (m.target.startsWith (learnTargets::actionPrefix))
         {
             entry.action = actionOf (m.target);
             if (entry.action == 0)
@@ -144,11 +144,11 @@ void MidiLearn::rebuild (juce::AudioProcessor& deckA, juce::AudioProcessor* deck
         else
         {
             juce::RangedAudioParameter* p = nullptr;
-            if (m.target.startsWith ("B:"))
+            if (m.target.startsWith (learnTargets::deckBPrefix))
             {
                 if (deckB == nullptr)
                     continue;
-                p = findParameter (*deckB, m.target.substring (2));
+                p = findParameter (*deckB, m.target.fromFirstOccurrenceOf (learnTargets::deckBPrefix, false, false));
             }
             else
             {

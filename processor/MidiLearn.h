@@ -9,6 +9,17 @@
 
 namespace bv
 {
+/** How MIDI-learn targets are named: deck B's parameters as "B:" + id, the actions by
+    their own names. Stored in every saved mapping, so spelled here once. */
+namespace learnTargets
+{
+inline constexpr const char* deckBPrefix = "B:";
+inline constexpr const char* actionPrefix = "action:";
+inline constexpr const char* autoMix = "action:autoMix";
+inline constexpr const char* buildUp = "action:buildUp";
+inline constexpr const char* record = "action:record";
+} // namespace learnTargets
+
 /** One MIDI-learn entry: a note or controller bound to a parameter or an action. */
 struct MidiMapping
 {

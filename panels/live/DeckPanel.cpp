@@ -265,19 +265,19 @@ void DeckPanel::toggleMute (int track)
 
 void DeckPanel::collectLearnTargets (std::vector<LearnTarget>& out)
 {
-    const juce::String p = deck == 1 ? "B:" : "";
+    const juce::String p = deck == 1 ? learnTargets::deckBPrefix : "";
     for (int i = 1; i <= 8; ++i)
-        out.push_back ({ &patternButtons[(size_t) i - 1], p + ids::pattern, 2, (float) i, false });
+        out.push_back ({ &patternButtons[(size_t) i - 1], p + ids::pattern, MidiMapping::SetValue, (float) i, false });
     for (int k = 0; k < 7; ++k)
-        out.push_back ({ &muteButtons[(size_t) k], p + params::muteId (k), 1, 0.0f, false });
+        out.push_back ({ &muteButtons[(size_t) k], p + params::muteId (k), MidiMapping::Toggle, 0.0f, false });
     for (int j = 0; j < 3; ++j)
     {
         out.push_back ({ knobs[(size_t) j].get(), stripId (bandKeys[j]), 0, 0.0f, false });
-        out.push_back ({ &killButtons[(size_t) j], stripId (killKeys[j]), 1, 0.0f, false });
+        out.push_back ({ &killButtons[(size_t) j], stripId (killKeys[j]), MidiMapping::Toggle, 0.0f, false });
     }
     out.push_back ({ knobs[3].get(), stripId (strip::filter), 0, 0.0f, false });
-    out.push_back ({ &fader, stripId (strip::fader), 0, 0.0f, false });
-    out.push_back ({ &cueButton, params::deckCueIds[deck], 1, 0.0f, false });
+    out.push_back ({ &fader, stripId (strip::fader), MidiMapping::Absolute, 0.0f, false });
+    out.push_back ({ &cueButton, params::deckCueIds[deck], MidiMapping::Toggle, 0.0f, false });
 }
 
 juce::Rectangle<int> DeckPanel::mirrored (int x, int y, int w, int h) const

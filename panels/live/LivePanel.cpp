@@ -235,19 +235,19 @@ void LivePanel::collectLearnTargets (std::vector<LearnTarget>& out)
 {
     deckA.collectLearnTargets (out);
     deckB.collectLearnTargets (out);
-    out.push_back ({ &liveButton, ids::liveOn, 1, 0.0f, false });
+    out.push_back ({ &liveButton, ids::liveOn, MidiMapping::Toggle, 0.0f, false });
     for (int i = 0; i < (int) fxButtons.size(); ++i)
-        out.push_back ({ &fxButtons[(size_t) i], ids::liveFxType, 2, (float) i, false });
+        out.push_back ({ &fxButtons[(size_t) i], ids::liveFxType, MidiMapping::SetValue, (float) i, false });
     for (int i = 0; i < (int) targetButtons.size(); ++i)
-        out.push_back ({ &targetButtons[(size_t) i], ids::liveFxTarget, 2, (float) i, false });
-    out.push_back ({ &pad, ids::liveFxX, 0, 0.0f, true });
-    out.push_back ({ &curveBox, ids::liveXfCurve, 0, 0.0f, false });
-    out.push_back ({ &autoBarsBox, ids::liveAutoBars, 0, 0.0f, false });
-    out.push_back ({ &autoMixButton, "action:autoMix", 4, 0.0f, false });
-    out.push_back ({ &recButton, "action:record", 4, 0.0f, false });
-    out.push_back ({ &crossfader, ids::liveXfade, 0, 0.0f, false });
-    out.push_back ({ &cueMixSlider, ids::liveCueMix, 0, 0.0f, false });
-    out.push_back ({ &cueLevelSlider, ids::liveCueLevel, 0, 0.0f, false });
+        out.push_back ({ &targetButtons[(size_t) i], ids::liveFxTarget, MidiMapping::SetValue, (float) i, false });
+    out.push_back ({ &pad, ids::liveFxX, MidiMapping::Absolute, 0.0f, true });
+    out.push_back ({ &curveBox, ids::liveXfCurve, MidiMapping::Absolute, 0.0f, false });
+    out.push_back ({ &autoBarsBox, ids::liveAutoBars, MidiMapping::Absolute, 0.0f, false });
+    out.push_back ({ &autoMixButton, learnTargets::autoMix, MidiMapping::Action, 0.0f, false });
+    out.push_back ({ &recButton, learnTargets::record, MidiMapping::Action, 0.0f, false });
+    out.push_back ({ &crossfader, ids::liveXfade, MidiMapping::Absolute, 0.0f, false });
+    out.push_back ({ &cueMixSlider, ids::liveCueMix, MidiMapping::Absolute, 0.0f, false });
+    out.push_back ({ &cueLevelSlider, ids::liveCueLevel, MidiMapping::Absolute, 0.0f, false });
 }
 
 void LivePanel::resized()
