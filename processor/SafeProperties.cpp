@@ -11,10 +11,18 @@ const char* const valueTag = "VALUE";
 const char* const nameAttribute = "name";
 const char* const valueAttribute = "val";
 
+/** How a value held as an element reads: the element as one line without a header, as
+    JUCE's properties files read it and as JUCE's PropertySet stores XML it is given. */
+juce::String elementText (const juce::XmlElement& element)
+{
+    return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
 /** The file's entry for a key: its value as an element when it is XML that the outside
-    checks pass (as JUCE's properties files store XML), else as "val". Nothing when neither
-    form would pass the reader's checks in the file, or the use refuses the value. A value
-    kept from an older file is never handed to JUCE's parser unchecked. */
+    checks pass and that reads back as the same text (as JUCE's properties files store the
+    XML they are given), else as "val", so that a value never changes by being written. Nothing
+    when neither form would pass the reader's checks in the file, or the use refuses the
+    value. A value kept from an older file is never handed to JUCE's parser unchecked. */
 std::unique_ptr<juce::XmlElement> makeEntry (const juce::String& name, const juce::String& value, PropertyValues use)
 {
     // String::trimStart skips the same white space as JUCE's parser.
@@ -25,13 +33,13 @@ std::unique_ptr<juce::XmlElement> makeEntry (const juce::String& name, const juc
     const auto readableInTheFile = [] (const juce::XmlElement& entry) {
         juce::XmlElement doc (fileTag);
         doc.addChildElement (new juce::XmlElement (entry));
-        return bv::isOutsideXmlParsable (doc.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+        return bv::isOutsideXmlParsable (elementText (doc));
     };
 
     auto entry = std::make_unique<juce::XmlElement> (valueTag);
     entry->setAttribute (nameAttribute, name);
 
-    if (auto child = bv::parseOutsideXml (value))
+    if (auto child = bv::parseOutsideXml (value); child != nullptr && elementText (*child) == value)
     {
         entry->addChildElement (child.release());
         if (readableInTheFile (*entry))
@@ -80,8 +88,7 @@ juce::PropertySet readPropertiesFile (const juce::File& file, PropertyValues use
 
         if (name.isNotEmpty())
             stored.getAllProperties().set (name, e->getFirstChildElement() != nullptr
-                                                     ? e->getFirstChildElement()->toString (
-                                                         juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                                     ? elementText (*e->getFirstChildElement())
                                                      : e->getStringAttribute (valueAttribute));
     }
 

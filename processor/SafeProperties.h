@@ -47,8 +47,6 @@ public:
         nothing was left to write. */
     bool saveIfNeeded();
 
-    const juce::File& getFile() const noexcept { return file; }
-
 private:
     void propertyChanged() override;
     void timerCallback() override;

@@ -1,8 +1,8 @@
 // The standalone application: JUCE's standalone window and plug-in holder, given their
 // settings file (the audio device setup "audioSetup", the plug-in state "filterState", the
 // window position and the last state file) through the outside checks. JUCE's own
-// application class loads that file unchecked: one nested a few hundred thousand deep, a
-// named pipe or a link to /dev/zero at its path stopped the app from starting.
+// application class loads that file unchecked: one nested a few hundred thousand deep
+// crashed the app as it started, and a named pipe at its path held it up for ever.
 #include "processor/SafeProperties.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>

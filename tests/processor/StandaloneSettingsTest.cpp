@@ -88,7 +88,7 @@ TEST (StandaloneSettings, AFileJuceWroteReadsAsJuceReadsItAndIsWrittenBackInItsL
         s->setValue ("filterState", "AAAA");
         s->removeValue ("lastStateFile");
     }
-    EXPECT_EQ (bvtest::describeEntry (standaloneFile()), before) << "written before the save delay";
+    EXPECT_EQ (bvtest::describeEntry (standaloneFile()), before) << "nothing is written before the save delay";
     ASSERT_TRUE (juceWritten->save());
     bvtest::pumpMessages (300);
     EXPECT_EQ (standaloneFile().loadFileAsString(), juceCopy.loadFileAsString());
@@ -151,4 +151,19 @@ TEST (StandaloneSettings, AFileThatFailsTheChecksReadsAsAbsentAndStaysUntilTheNe
     set->setValue ("audioSetup", bvtest::hostileXml ("DEVICESETUP").front().text);
     EXPECT_FALSE (set->saveIfNeeded());
     EXPECT_EQ (openSet()->getIntValue ("windowX"), 10);
+}
+
+TEST (StandaloneSettings, AValueReadsBackAsItWasSetThoughItLooksLikeXml)
+{
+    // JUCE's own writer would keep only the element of each and drop the rest.
+    const juce::String values[] = { "<a/>;", "  <a/>", "<b x='1'/>", "<a>x</a><c/>", "<a/><!-- note -->" };
+    {
+        auto set = openSet();
+        for (int i = 0; i < juce::numElementsInArray (values); ++i)
+            set->setValue ("key" + juce::String (i), values[i]);
+        ASSERT_TRUE (set->saveIfNeeded());
+    }
+    const auto set = openSet();
+    for (int i = 0; i < juce::numElementsInArray (values); ++i)
+        EXPECT_EQ (set->getValue ("key" + juce::String (i)), values[i]);
 }
