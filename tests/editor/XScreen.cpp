@@ -16,23 +16,63 @@ XConnection::~XConnection()
         XCloseDisplay (display);
 }
 
-std::optional<juce::Rectangle<int>> findEditorWindow (::Display* d)
+namespace
+{
+struct TopLevelWindow
+{
+    ::Window id;
+    juce::Rectangle<int> bounds;
+};
+
+std::optional<TopLevelWindow> findEditorTopLevel (::Display* d)
 {
     ::Window root = DefaultRootWindow (d), parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (XQueryTree (d, root, &root, &parent, &children, &count) == 0)
         return {};
-    std::optional<juce::Rectangle<int>> best;
+    std::optional<TopLevelWindow> best;
     for (unsigned int i = 0; i < count; ++i)
     {
         XWindowAttributes a {};
         if (XGetWindowAttributes (d, children[i], &a) != 0 && a.map_state == IsViewable && a.width >= 1180
-            && a.height >= 912 && (! best || a.width * a.height > best->getWidth() * best->getHeight()))
-            best = juce::Rectangle<int> (a.x, a.y, a.width, a.height);
+            && a.height >= 912 && (! best || a.width * a.height > best->bounds.getWidth() * best->bounds.getHeight()))
+            best = TopLevelWindow { children[i], { a.x, a.y, a.width, a.height } };
     }
     if (children != nullptr)
         XFree (children);
     return best;
+}
+} // namespace
+
+std::optional<juce::Rectangle<int>> findEditorWindow (::Display* d)
+{
+    if (const auto window = findEditorTopLevel (d))
+        return window->bounds;
+    return {};
+}
+
+void announceCloseRequest (::Display* d)
+{
+    XInternAtom (d, "WM_PROTOCOLS", False);
+    XInternAtom (d, "WM_DELETE_WINDOW", False);
+    XSync (d, False);
+}
+
+bool closeEditorWindow (::Display* d)
+{
+    const auto window = findEditorTopLevel (d);
+    if (! window)
+        return false;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window->id;
+    event.xclient.message_type = XInternAtom (d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (d, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent (d, window->id, False, NoEventMask, &event) != 0;
+    XFlush (d);
+    return sent;
 }
 
 juce::Image grabScreen (::Display* d, juce::Rectangle<int> area)

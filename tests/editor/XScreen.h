@@ -26,6 +26,14 @@ struct XConnection
 /** The largest viewable top-level window at least as big as the editor, in screen pixels. */
 std::optional<juce::Rectangle<int>> findEditorWindow (::Display*);
 
+/** Makes the atoms of a window manager's close request (WM_PROTOCOLS, WM_DELETE_WINDOW) known to
+    the X server, as they are on any desktop. JUCE looks them up without making them when it makes
+    a window: call this before the app starts, so that closeEditorWindow reaches it. */
+void announceCloseRequest (::Display*);
+
+/** Asks that window to close, as a window manager's close button does; false when there is none. */
+bool closeEditorWindow (::Display*);
+
 /** The screen's pixels inside the area (screen coordinates). */
 juce::Image grabScreen (::Display*, juce::Rectangle<int> area);
 

@@ -2,8 +2,11 @@
 // a corrupt disk may leave it. Whatever its bytes, every key reads as stored or as its
 // default without a crash, the sync offset stays within its limits, reading leaves the
 // file as it was, and a write afterwards gives a file in which every key reads as before.
+// The same bytes as the standalone window's settings file: every key also reads as XML (as
+// JUCE's window reads its device setup) without a crash, and a write keeps every key.
 //
 // The file lies under the fuzzer's HOME, which tools/fuzz.sh makes fresh for the run.
+#include "processor/SafeProperties.h"
 #include "processor/Settings.h"
 
 #include <array>
@@ -45,6 +48,40 @@ struct Reading
 
     bool operator== (const Reading& other) const { return bools == other.bools && offsetMs == other.offsetMs; }
 };
+
+/** Puts the bytes in the file, none included. */
+void writeBytes (const juce::File& file, const std::uint8_t* data, std::size_t size)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    check (out.openedOk() && out.write (data, size));
+}
+
+/** The file holds the bytes as they were written. */
+void checkHolds (const juce::File& file, const std::uint8_t* data, std::size_t size)
+{
+    juce::MemoryBlock stored;
+    check (file.loadFileAsData (stored) && stored.getSize() == size
+           && (size == 0 || std::memcmp (stored.getData(), data, size) == 0));
+}
+
+/** The bytes as the standalone window's settings file, whose values JUCE may read as XML. */
+void checkAsStandaloneFile (const juce::File& file, const std::uint8_t* data, std::size_t size)
+{
+    writeBytes (file, data, size);
+    juce::StringPairArray read;
+    {
+        bv::StoredPropertySet set (file, bv::PropertyValues::mayBeReadAsXml, 0);
+        read = set.getAllProperties();
+        for (const auto& key : read.getAllKeys())
+            set.getXmlValue (key);
+        checkHolds (file, data, size);
+        set.setValue ("fuzzProbe", "1");
+    }
+
+    read.set ("fuzzProbe", "1");
+    check (bv::StoredPropertySet (file, bv::PropertyValues::mayBeReadAsXml, -1).getAllProperties() == read);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -53,22 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static const bool folderMade = file.getParentDirectory().createDirectory();
     check (folderMade);
 
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        check (out.openedOk() && out.write (data, size));
-    }
-
+    writeBytes (file, data, size);
     const auto before = Reading::now();
     check (std::isfinite (before.offsetMs) && std::abs (before.offsetMs) <= bv::settings::kovOffsetLimitMs);
-
-    juce::MemoryBlock stored;
-    check (file.loadFileAsData (stored) && stored.getSize() == size
-           && (size == 0 || std::memcmp (stored.getData(), data, size) == 0));
+    checkHolds (file, data, size);
 
     // A write keeps every key it can read and adds its own.
     bv::settings::setBool ("fuzzProbe", true);
     check (bv::settings::getBool ("fuzzProbe", false));
     check (Reading::now() == before);
+
+    checkAsStandaloneFile (file, data, size);
     return 0;
 }

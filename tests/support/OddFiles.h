@@ -2,8 +2,8 @@
 
 // Entries a folder may hold that are no regular file: a named pipe, whose open
 // for reading waits for a writer, and a link to /dev/zero, which reads without
-// end. And a way to see that a call (on one of them, or on any input that could
-// hold a reader up) returns in time.
+// end. A way to see that a call (on one of them, or on any input that could
+// hold a reader up) returns in time, and that what lies at a path was left as it was.
 
 #include <juce_core/juce_core.h>
 
@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -30,6 +31,29 @@ inline bool makeZeroLink (const juce::File& file)
 {
     file.getParentDirectory().createDirectory();
     return juce::File ("/dev/zero").createSymbolicLink (file, true);
+}
+
+/** What lies at the path, as far as a change to it would show: nothing, a named pipe, a
+    link and its target, or a regular file, its size and a hash of its bytes. Nothing is opened but a
+    regular file. */
+inline juce::String describeEntry (const juce::File& file)
+{
+    struct stat info
+    {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return "nothing";
+    if (S_ISLNK (info.st_mode))
+        return "link to " + file.getLinkedTarget().getFullPathName();
+    if (S_ISFIFO (info.st_mode))
+        return "named pipe";
+    if (! S_ISREG (info.st_mode))
+        return "something else";
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    const auto hash =
+        std::hash<std::string_view> {}(std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+    return "file of " + juce::String ((juce::int64) bytes.getSize()) + " bytes, hash "
+           + juce::String::toHexString ((juce::int64) hash);
 }
 
 /** Runs call on a thread of its own and gives whether it returned within the time. When it
