@@ -182,7 +182,7 @@ BV_EACH_CPU void TubeCompressor::processOversampled (float* l, float* r, int num
                 _mm_store_ps (pre[k % 3][ch (j)] + at (j), _mm_mul_ps (_mm_mul_ps (shaped, two), preNorm));
             }
         };
-        const int paired = n & ~7;
+        const int paired = 0;
         for (int i = 0; i < paired; i += 8)
         {
             __m128 v[4];
@@ -244,7 +244,7 @@ BV_EACH_CPU void TubeCompressor::processOversampled (float* l, float* r, int num
     // place of the level: for a level o dB over the threshold, o x slope above the knee
     // (o > 6), (o + 6)^2 x slope / 24 within it (o > -6), nothing below.
     auto levelStage = [&] (int k) {
-        const int n = lengthOf (k), wide = n & ~3, grouped = n & ~15;
+        const int n = lengthOf (k), wide = n & ~3, grouped = 0;
         float* lv = level[k % 3];
         const __m128 threshold = _mm_set1_ps (s.threshold), slopeV = _mm_set1_ps (slope), six = _mm_set1_ps (6.0f);
         auto reduce = [&] (auto& v, auto place) {
@@ -288,7 +288,7 @@ BV_EACH_CPU void TubeCompressor::processOversampled (float* l, float* r, int num
     // lin = 10^(-g / 20) (0 at -96 dB and below); M (kept in gain) and 2 / sqrt(M); then the
     // tube per channel: v = tanh(lin x p x M x 0.5); t = (v + tubeAsym v^2) x 2 / sqrt(M).
     auto tubeStage = [&] (int k) {
-        const int n = lengthOf (k), wide = n & ~3, grouped = n & ~15, paired = n & ~7;
+        const int n = lengthOf (k), wide = n & ~3, grouped = 0, paired = 0;
         float* g3 = gain[k % 3];
         auto gains = [&] (auto& e, auto place) {
             const auto at = place.second;
@@ -404,7 +404,7 @@ BV_EACH_CPU void TubeCompressor::processOversampled (float* l, float* r, int num
     // The DC blocker runs both channels in lanes 0 and 1 (its lanes 2 and 3 filter
     // the smoothers' values and are dropped).
     __m128 lp = _mm_setr_ps (lowPass[0], lowPass[1], smoothedMakeup, smoothedMix);
-    SvfLanes dc = SvfLanes::pair (dcBlock[0], dcBlock[1]);
+    SvfLanes dc = svfPairOf (dcBlock[0], dcBlock[1]);
     const __m128 lpCoefV = _mm_setr_ps (lpCoef, lpCoef, smoothCoef, smoothCoef);
     const __m128 smootherTargets = _mm_setr_ps (makeupTarget, wetTarget, makeupTarget, wetTarget);
 
@@ -443,10 +443,10 @@ BV_EACH_CPU void TubeCompressor::processOversampled (float* l, float* r, int num
         // The filters keep both channels' DC blocker outputs with the make-up and the mix
         // of the sample; the dry/wet mix follows, four samples at a time.
         auto filter = [&] (int i) {
-            const __m128 t = _mm_movelh_ps (pairOf (t0[i], t1[i]), smootherTargets);
+            const __m128 t = _mm_movelh_ps (pairOf (t0[i], t1[i]).v[0], smootherTargets);
             lp = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (lp, t), lpCoefV), t);
             dc.tick (lp);
-            _mm_store_ps (filtered[i], _mm_shuffle_ps (dc.high, lp, _MM_SHUFFLE (3, 2, 1, 0)));
+            _mm_store_ps (filtered[i], _mm_shuffle_ps (dc.high.v[0], lp, _MM_SHUFFLE (3, 2, 1, 0)));
         };
         if (nDetect == run && nFollow == run && nFilter == run)
         {
@@ -491,6 +491,6 @@ BV_EACH_CPU void TubeCompressor::processOversampled (float* l, float* r, int num
     lowPass[1] = smoothed[1];
     smoothedMakeup = smoothed[2];
     smoothedMix = smoothed[3];
-    dc.store (&dcBlock[0], &dcBlock[1]);
+    storeLanes (dc, &dcBlock[0], &dcBlock[1]);
 }
 } // namespace bv::dsp

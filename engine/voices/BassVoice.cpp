@@ -373,7 +373,7 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
     // each pair runs in two lanes. Where a run's filters and the run before's DC blockers
     // both step, the four go in the lanes of one vector (filters in 0 and 1, blockers in
     // 2 and 3), each lane with its own filter's coefficients.
-    SvfLanes filters = SvfLanes::pair (filterL, filterR), dcBlocks = SvfLanes::pair (dcBlockL, dcBlockR);
+    SvfLanes filters = svfPairOf (filterL, filterR), dcBlocks = svfPairOf (dcBlockL, dcBlockR);
     // The saws' phases in registers for the block, and their steps, worked out again
     // when the pitch moves.
     __m128 sawPhases[2] = { _mm_load_ps (oscPhases.data()), _mm_load_ps (oscPhases.data() + 4) };
@@ -385,7 +385,7 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
     // The DC blockers and the output of the run before, sample c.
     auto blockDc = [&] (int before, int c) {
         dcBlocks.tick (pairOf (lowPair[before][0][c], lowPair[before][1][c]));
-        const __m128 out = _mm_mul_ps (dcBlocks.high, outGain);
+        const __m128 out = _mm_mul_ps (dcBlocks.high.v[0], outGain);
         const int i = atPair[before][c];
         left[i] += _mm_cvtss_f32 (out);
         right[i] += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
@@ -482,7 +482,7 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
         const int together = std::min (count, pending);
         if (together > 0)
         {
-            SvfLanes four = SvfLanes::joined (filters, dcBlocks);
+            SvfLanes four = joinPairs (filters, dcBlocks);
             const float* const dryL = lowPair[before][0];
             const float* const dryR = lowPair[before][1];
             for (int c = 0; c < together; ++c)
@@ -490,24 +490,22 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
                 if (retune[c])
                 {
                     filterL.setCoefficients (cutoff[c], damping, fs);
-                    auto ownLanes = [] (float value, __m128 dc) {
-                        return _mm_shuffle_ps (_mm_set1_ps (value), dc, _MM_SHUFFLE (3, 2, 1, 0));
-                    };
+                    auto ownLanes = [] (float value, Float4 dc) { return lowThenHigh (Float4 (value), dc); };
                     four.a1 = ownLanes (filterL.a1, four.a1);
                     four.a2 = ownLanes (filterL.a2, four.a2);
                     four.a3 = ownLanes (filterL.a3, four.a3);
                     four.k = ownLanes (filterL.k, four.k);
                 }
-                four.tick (_mm_movelh_ps (pairOf (lowL[c], lowR[c]), pairOf (dryL[c], dryR[c])));
+                four.tick (lowHalves (pairOf (lowL[c], lowR[c]), pairOf (dryL[c], dryR[c])));
                 storePair (four.low, lowL + c, lowR + c);
-                const __m128 out = _mm_mul_ps (four.high, outGain);
+                const __m128 out = _mm_mul_ps (four.high.v[0], outGain);
                 const int i = atPair[before][c];
                 left[i] += _mm_cvtss_f32 (_mm_movehl_ps (out, out));
                 right[i] += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (3, 3, 3, 3)));
             }
             // Back to the pairs for what is left.
-            filters = four.lowerPair();
-            dcBlocks = four.upperPair();
+            filters = lowerPair (four);
+            dcBlocks = upperPair (four);
         }
         for (int c = together; c < std::max (count, pending); ++c)
         {
@@ -516,7 +514,7 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
                 if (retune[c])
                 {
                     filterL.setCoefficients (cutoff[c], damping, fs);
-                    filters.setCoefficients (filterL);
+                    takeCoefficients (filters, filterL);
                 }
                 filters.tick (pairOf (lowL[c], lowR[c]));
                 storePair (filters.low, lowL + c, lowR + c);
@@ -545,8 +543,8 @@ void BassVoice::renderRun (float* __restrict left, float* __restrict right, int 
     }
     for (int c = 0; c < countPair[current ^ 1]; ++c)
         blockDc (current ^ 1, c);
-    filters.store (&filterL, &filterR);
-    dcBlocks.store (&dcBlockL, &dcBlockR);
+    storeLanes (filters, &filterL, &filterR);
+    storeLanes (dcBlocks, &dcBlockL, &dcBlockR);
     if constexpr (model == 0)
     {
         _mm_store_ps (oscPhases.data(), sawPhases[0]);

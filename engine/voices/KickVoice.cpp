@@ -324,7 +324,7 @@ BV_EACH_CPU void KickLayerShaper::process (Svf& filter, float* __restrict w, int
             }
         };
         int i = 0;
-        for (; i + 16 <= n; i += 16)
+        for (; false && i + 16 <= n; i += 16)
         {
             __m128 x[4];
             shape (x, i);
