@@ -84,25 +84,35 @@ using Svf = StateVariableFilter<float>;
 /** Up to four filters side by side, a lane each. */
 using SvfLanes = StateVariableFilter<Float4>;
 
-namespace detail
+/** f (filters.m...) for the states and last outputs m of the filters, member by member
+    (named, not looped, so that filters in lanes stay in registers). */
+template <typename F, typename... Filters>
+inline void forEachState (F&& f, Filters&... filters) noexcept
 {
-template <typename T>
-constexpr T StateVariableFilter<T>::*svfMembers[] = {
-    &StateVariableFilter<T>::ic1eq, &StateVariableFilter<T>::ic2eq, &StateVariableFilter<T>::a1,
-    &StateVariableFilter<T>::a2,    &StateVariableFilter<T>::a3,    &StateVariableFilter<T>::k,
-    &StateVariableFilter<T>::low,   &StateVariableFilter<T>::band,  &StateVariableFilter<T>::high,
-};
-} // namespace detail
+    f (filters.ic1eq...);
+    f (filters.ic2eq...);
+    f (filters.low...);
+    f (filters.band...);
+    f (filters.high...);
+}
+
+/** The same for every member, the coefficients too. */
+template <typename F, typename... Filters>
+inline void forEachMember (F&& f, Filters&... filters) noexcept
+{
+    forEachState (f, filters...);
+    f (filters.a1...);
+    f (filters.a2...);
+    f (filters.a3...);
+    f (filters.k...);
+}
 
 /** Four filters in lanes 0 to 3, each with its own coefficients. */
 inline SvfLanes svfLanesOf (const Svf& f0, const Svf& f1, const Svf& f2, const Svf& f3) noexcept
 {
     SvfLanes v;
-    for (size_t m = 0; m < std::size (detail::svfMembers<float>); ++m)
-    {
-        const auto member = detail::svfMembers<float>[m];
-        v.*detail::svfMembers<Float4>[m] = lanesOf (f0.*member, f1.*member, f2.*member, f3.*member);
-    }
+    forEachMember ([] (Float4& lanes, float a, float b, float c, float d) { lanes = lanesOf (a, b, c, d); }, v, f0, f1,
+                   f2, f3);
     return v;
 }
 
@@ -129,8 +139,7 @@ template <typename F>
 inline SvfLanes eachMember (const SvfLanes& a, const SvfLanes& b, F f) noexcept
 {
     SvfLanes r;
-    for (const auto member : detail::svfMembers<Float4>)
-        r.*member = f (a.*member, b.*member);
+    forEachMember ([&f] (Float4& out, Float4 x, Float4 y) { out = f (x, y); }, r, a, b);
     return r;
 }
 
@@ -156,15 +165,19 @@ inline SvfLanes upperPair (const SvfLanes& four) noexcept
 /** Writes the states and the last outputs back, lane by lane (null: that lane is dropped). */
 inline void storeLanes (const SvfLanes& lanes, Svf* f0, Svf* f1, Svf* f2 = nullptr, Svf* f3 = nullptr) noexcept
 {
-    Svf* const filters[4] = { f0, f1, f2, f3 };
-    for (const size_t m : { 0u, 1u, 6u, 7u, 8u }) // ic1eq, ic2eq, low, band, high
-    {
-        alignas (16) float v[4];
-        (lanes.*detail::svfMembers<Float4>[m]).store (v);
-        for (int lane = 0; lane < 4; ++lane)
-            if (filters[lane] != nullptr)
-                filters[lane]->*detail::svfMembers<float>[m] = v[lane];
-    }
+    Svf spare[2];
+    Svf& third = f2 != nullptr ? *f2 : spare[0];
+    Svf& fourth = f3 != nullptr ? *f3 : spare[1];
+    forEachState (
+        [] (const Float4& v, float& a, float& b, float& c, float& d) {
+            alignas (16) float lane[4];
+            v.store (lane);
+            a = lane[0];
+            b = lane[1];
+            c = lane[2];
+            d = lane[3];
+        },
+        lanes, *f0, *f1, third, fourth);
 }
 
 /** One sample through a biquad in transposed direct form II (a float, or a lane each):

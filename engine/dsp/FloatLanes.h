@@ -112,12 +112,24 @@ struct FloatLanes
     FloatLanes& operator*= (FloatLanes b) noexcept { return *this = *this * b; }
 
     // Comparisons give masks: every bit of a lane set where it holds, clear where not.
-    friend FloatLanes operator< (FloatLanes a, FloatLanes b) noexcept { return each (BV_LANES_2 (_mm_cmplt_ps), a, b); }
-    friend FloatLanes operator<= (FloatLanes a, FloatLanes b) noexcept { return each (BV_LANES_2 (_mm_cmple_ps), a, b); }
+    friend FloatLanes operator<(FloatLanes a, FloatLanes b) noexcept { return each (BV_LANES_2 (_mm_cmplt_ps), a, b); }
+    friend FloatLanes operator<= (FloatLanes a, FloatLanes b) noexcept
+    {
+        return each (BV_LANES_2 (_mm_cmple_ps), a, b);
+    }
     friend FloatLanes operator> (FloatLanes a, FloatLanes b) noexcept { return each (BV_LANES_2 (_mm_cmpgt_ps), a, b); }
-    friend FloatLanes operator>= (FloatLanes a, FloatLanes b) noexcept { return each (BV_LANES_2 (_mm_cmpge_ps), a, b); }
-    friend FloatLanes operator== (FloatLanes a, FloatLanes b) noexcept { return each (BV_LANES_2 (_mm_cmpeq_ps), a, b); }
-    friend FloatLanes operator!= (FloatLanes a, FloatLanes b) noexcept { return each (BV_LANES_2 (_mm_cmpneq_ps), a, b); }
+    friend FloatLanes operator>= (FloatLanes a, FloatLanes b) noexcept
+    {
+        return each (BV_LANES_2 (_mm_cmpge_ps), a, b);
+    }
+    friend FloatLanes operator== (FloatLanes a, FloatLanes b) noexcept
+    {
+        return each (BV_LANES_2 (_mm_cmpeq_ps), a, b);
+    }
+    friend FloatLanes operator!= (FloatLanes a, FloatLanes b) noexcept
+    {
+        return each (BV_LANES_2 (_mm_cmpneq_ps), a, b);
+    }
     friend FloatLanes operator& (FloatLanes a, FloatLanes b) noexcept { return each (BV_LANES_2 (_mm_and_ps), a, b); }
     friend FloatLanes operator| (FloatLanes a, FloatLanes b) noexcept { return each (BV_LANES_2 (_mm_or_ps), a, b); }
 
@@ -128,7 +140,10 @@ struct FloatLanes
     }
 
     /** b where the mask is clear, +0 where it is set. */
-    friend FloatLanes andNot (FloatLanes mask, FloatLanes b) noexcept { return each (BV_LANES_2 (_mm_andnot_ps), mask, b); }
+    friend FloatLanes andNot (FloatLanes mask, FloatLanes b) noexcept
+    {
+        return each (BV_LANES_2 (_mm_andnot_ps), mask, b);
+    }
 
     /** value where the mask is set, +0 where it is clear. */
     friend FloatLanes onlyWhere (FloatLanes mask, FloatLanes value) noexcept { return mask & value; }
@@ -594,8 +609,10 @@ inline Double4 doubleCountFrom (int first) noexcept
 inline Double4 powerOfTwoFromShifted (Double4 t) noexcept
 {
     Double4 r;
-    forEachRegister<2> ([&] (auto j) { r.v[j] = _mm_castsi128_pd (
-            _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (t.v[j]), _mm_set_epi32 (0, 1023, 0, 1023)), 52)); });
+    forEachRegister<2> ([&] (auto j) {
+        r.v[j] = _mm_castsi128_pd (
+            _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (t.v[j]), _mm_set_epi32 (0, 1023, 0, 1023)), 52));
+    });
     return r;
 }
 } // namespace bv::dsp
