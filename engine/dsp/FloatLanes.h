@@ -468,6 +468,18 @@ inline float laneOf (Float4 x) noexcept
         return _mm_cvtss_f32 (_mm_shuffle_ps (x.v[0], x.v[0], _MM_SHUFFLE (lane, lane, lane, lane)));
 }
 
+/** p[0] and p[1] in lanes 0 and 1, zeros in 2 and 3. */
+inline Float4 loadTwo (const float* p) noexcept
+{
+    return Float4 (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)));
+}
+
+/** Lanes 0 and 1 to p[0] and p[1]. */
+inline void storeTwo (float* p, Float4 x) noexcept
+{
+    _mm_storel_pi (reinterpret_cast<__m64*> (p), x.v[0]);
+}
+
 /** Lanes 0 and 1 to two places. */
 inline void storePair (Float4 x, float* a, float* b) noexcept
 {
