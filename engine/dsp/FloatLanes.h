@@ -165,6 +165,7 @@ struct FloatLanes
         return bits;
     }
     friend bool anyLane (FloatLanes mask) noexcept { return signBits (mask) != 0; }
+    friend bool allLanes (FloatLanes mask) noexcept { return signBits (mask) == (1 << size) - 1; }
 };
 
 using Float4 = FloatLanes<1>;
@@ -323,6 +324,11 @@ inline T floor (T x) noexcept
 }
 
 inline bool anyLane (bool mask) noexcept
+{
+    return mask;
+}
+
+inline bool allLanes (bool mask) noexcept
 {
     return mask;
 }
