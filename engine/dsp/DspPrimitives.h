@@ -322,26 +322,25 @@ inline float wrapPhase (float p) noexcept
 
 constexpr float twoPi = 6.2831853f;
 
-inline float polyBlep (float p, float dt) noexcept
+/** The polyBLEP correction next to a wrap: for a phase p and step dt, 2t - t^2 - 1 with
+    t = p / dt just after it, t^2 + 2t + 1 with t = (p - 1) / dt just before it, 0 elsewhere. */
+template <typename T>
+inline T polyBlep (T p, T dt) noexcept
 {
-    if (p < dt)
-    {
-        const float t = p / dt;
-        return 2.0f * t - t * t - 1.0f;
-    }
-    if (p > 1.0f - dt)
-    {
-        const float t = (p - 1.0f) / dt;
-        return t * t + 2.0f * t + 1.0f;
-    }
-    return 0.0f;
+    const auto after = p<dt, before = p> 1.0f - dt;
+    if (! anyLane (after | before)) // far from the wrap, as nearly always
+        return T (0.0f);
+    const T t1 = p / dt, t2 = (p - 1.0f) / dt;
+    return select (after, 2.0f * t1 - t1 * t1 - 1.0f, onlyWhere (before, t2 * t2 + 2.0f * t2 + 1.0f));
 }
 
-inline float polyBlepSaw (float& phase, float increment) noexcept
+/** A band-limited saw: the phase moves on by the step (taking 1 away once it reaches a
+    whole cycle), and the naive saw 2p - 1 has the correction taken away. */
+template <typename T>
+inline T polyBlepSaw (T& phase, T increment) noexcept
 {
-    float p = phase + increment;
-    if (p >= 1.0f)
-        p -= 1.0f;
+    T p = phase + increment;
+    p = p - onlyWhere (p >= 1.0f, 1.0f);
     phase = p;
     return (2.0f * p - 1.0f) - polyBlep (p, increment);
 }

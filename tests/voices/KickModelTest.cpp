@@ -44,8 +44,7 @@ struct LayerModel
     }
 
     /** The swept sine's next sample: the body before its drive, and the envelope gain. */
-    float sweepSample (float base, float sweep, float hold, float ampCoef, float pitchCoef, float rampLen,
-                       float& gain)
+    float sweepSample (float base, float sweep, float hold, float ampCoef, float pitchCoef, float rampLen, float& gain)
     {
         const float x = sweep * pitchEnv / 12.0f;
         const float ratio = std::fabs (x) < 0x1p-26f ? 1.0f : (float) std::exp2 ((double) x);
