@@ -199,39 +199,6 @@ struct BiquadLanes
     inline Float4 tick (Float4 x) noexcept { return biquadTick (x, b0, b1, b2, a1, a2, s1, s2); }
 };
 
-/** Which output of a filter feeds on or comes out. */
-enum class SvfOutput
-{
-    low,
-    band,
-    high
-};
-
-template <typename T>
-inline T outputOf (const StateVariableFilter<T>& f, SvfOutput o) noexcept
-{
-    return o == SvfOutput::low ? f.low : o == SvfOutput::band ? f.band : f.high;
-}
-
-/** n samples (at least 1) through two filters in series, the second fed by the first's
-    `firstTap`: the same outputs as ticking one and then the other at every sample, with
-    both in one set of lanes and the second a sample behind. next() gives each input in
-    turn; use (i, y) takes the second filter's `secondTap` output of sample i, in order. */
-template <SvfOutput firstTap, SvfOutput secondTap, typename Next, typename Use>
-inline void tickInSeries (Svf& first, Svf& second, int n, Next&& next, Use&& use) noexcept
-{
-    first.tick (next());
-    SvfLanes lanes = svfLanesOf (first, second, first, second); // lanes 2 and 3 are spare
-    for (int i = 1; i < n; ++i)
-    {
-        lanes.tick (interleaveLow (inFirstLane (next()), outputOf (lanes, firstTap)));
-        use (i - 1, laneOf<1> (outputOf (lanes, secondTap)));
-    }
-    storeLanes (lanes, &first, &second);
-    second.tick (outputOf (first, firstTap));
-    use (n - 1, outputOf (second, secondTap));
-}
-
 /** Runs step over every sample of four channels side by side, in order: step takes and
     gives one sample of the four channels, a lane each. Four samples at a time are
     loaded, turned so that a vector holds one sample, and turned back; only the first

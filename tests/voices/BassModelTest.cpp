@@ -17,7 +17,9 @@ using namespace bv::dsp;
 namespace
 {
 constexpr float pi = 3.1415927f;
-constexpr float sawDetunes[7] = { -0.11002313f, -0.06288439f, -0.01952356f, 0.0f, 0.01991221f, 0.06216538f, 0.10745242f };
+constexpr float sawDetunes[7] = {
+    -0.11002313f, -0.06288439f, -0.01952356f, 0.0f, 0.01991221f, 0.06216538f, 0.10745242f
+};
 constexpr float sawPans[7] = { -1.0f, 0.66f, -0.33f, 0.0f, 0.33f, -0.66f, 1.0f };
 constexpr float wobbleCycleBeats[8] = { 4.0f, 2.0f, 1.0f, 2.0f / 3.0f, 0.5f, 1.0f / 3.0f, 0.25f, 1.0f / 6.0f };
 
@@ -103,16 +105,16 @@ struct BassModel
         const float m = s.sawMix;
         for (int v = 0; v < 7; ++v)
         {
-            const float g = v == 3 ? (0.99785f - 0.55366f * m) * 0.32f
-                                   : (1.2841f * m - 0.73764f * m * m + 0.044372f) * 0.32f;
+            const float g =
+                v == 3 ? (0.99785f - 0.55366f * m) * 0.32f : (1.2841f * m - 0.73764f * m * m + 0.044372f) * 0.32f;
             const float angle = (1.0f + sawPans[v] * s.sawWidth) * pi / 4.0f;
             gainL[v] = std::cos (angle) * g * 1.4142f;
             gainR[v] = std::sin (angle) * g * 1.4142f;
         }
         dcBlockL.setParameters (25.0f, 0.707f, fs);
         dcBlockR.setParameters (25.0f, 0.707f, fs);
-        const float wobbleIncrement = (float) ((double) std::max (s.bpm, 20.0f) / 60.0
-                                               / wobbleCycleBeats[std::clamp (s.wobbleRate, 0, 7)] / fs);
+        const float wobbleIncrement =
+            (float) ((double) std::max (s.bpm, 20.0f) / 60.0 / wobbleCycleBeats[std::clamp (s.wobbleRate, 0, 7)] / fs);
         const float filterEnvCoef = decayCoef ((1.0f - 0.5f * h) * s.envDecay, fs);
         const float glide = glideCoef (s.glide, fs);
         const float duckCoef = decayCoef (s.duckTime, fs);
@@ -166,7 +168,8 @@ struct BassModel
             {
                 wobblePhase = wrapPhase (wobblePhase + wobbleIncrement);
                 const float kw = 8.0f * s.sawMix + 1.0f;
-                wob = (fastTanh (fastSin (twoPi * wobblePhase) * kw) / fastTanh (kw) * 0.5f + 0.5f) * 7.0f * s.sawDetune;
+                wob =
+                    (fastTanh (fastSin (twoPi * wobblePhase) * kw) / fastTanh (kw) * 0.5f + 0.5f) * 7.0f * s.sawDetune;
             }
             if ((i & 7) == 0)
             {
@@ -236,9 +239,11 @@ TEST (BassVoice, SameBitsAsItsPlainPerSampleForm)
             bool accent, legato, off;
             float duck;
         };
-        const Event events[] = { { 0, 36, false, false, false, 0.0f },      { at (0.2), 43, true, true, false, 0.0f },
-                                 { at (0.31), 0, false, false, false, 1.0f }, { at (0.5), 0, false, false, true, 0.0f },
-                                 { at (0.55), 31, true, false, false, 0.0f }, { at (1.0), 0, false, false, true, 0.0f } };
+        const Event events[] = {
+            { 0, 36, false, false, false, 0.0f },        { at (0.2), 43, true, true, false, 0.0f },
+            { at (0.31), 0, false, false, false, 1.0f }, { at (0.5), 0, false, false, true, 0.0f },
+            { at (0.55), 31, true, false, false, 0.0f }, { at (1.0), 0, false, false, true, 0.0f }
+        };
         for (int start = 0, b = 0; start < n; ++b)
         {
             for (const auto& e : events)
