@@ -76,29 +76,20 @@ TEST (HatVoice, SameBitsAsItsPlainPerSampleForm)
         HatVoice voice;
         voice.prepare (fs);
         HatModel model;
-        const int n = 30000;
-        std::vector<float> fast ((size_t) n), plain ((size_t) n);
-        // A hit, another while it rings (the de-click), a choke, and blocks of every length.
-        for (int start = 0, b = 0; start < n; ++b)
-        {
-            if (start == 0 || start == 6000)
-            {
-                voice.trigger (0.9f, start > 0, s);
-                model.trigger (0.9f, start > 0, s);
-            }
-            if (start == 9000)
-            {
-                voice.choke();
-                model.choked = true;
-            }
-            int m = std::min (1 + (b * 37) % 300, n - start);
-            for (const int event : { 6000, 9000 })
-                if (start < event)
-                    m = std::min (m, event - start);
-            voice.render (fast.data() + start, m, s);
-            model.render (plain.data() + start, m, s);
-            start += m;
-        }
+        // A hit, another while it rings (the de-click), then a choke.
+        const auto [fast, plain] = renderSideBySide (
+            30000, { 0, 6000, 9000 }, [&] (float* out, int m) { voice.render (out, m, s); },
+            [&] (float* out, int m) { model.render (out, m, s); },
+            [&] (int at) {
+                if (at == 9000)
+                {
+                    voice.choke();
+                    model.choked = true;
+                    return;
+                }
+                voice.trigger (0.9f, at > 0, s);
+                model.trigger (0.9f, at > 0, s);
+            });
         EXPECT_EQ (bvtest::firstDifference (fast, plain), fast.size()) << metal;
         EXPECT_GT (peak (plain), 0.1f) << metal;
     }

@@ -138,23 +138,14 @@ TEST (SnareVoice, SameBitsAsItsPlainPerSampleForm)
         SnareVoice voice;
         voice.prepare (fs);
         SnareModel model;
-        const int n = 30000;
-        std::vector<float> fast ((size_t) n), plain ((size_t) n);
-        // A hit, an accented one while it rings (the de-click), and blocks of every length.
-        for (int start = 0, b = 0; start < n; ++b)
-        {
-            if (start == 0 || start == 7000)
-            {
-                voice.trigger (0.9f, start > 0, s);
-                model.trigger (0.9f, start > 0, s);
-            }
-            int m = std::min (1 + (b * 41) % 300, n - start);
-            if (start < 7000)
-                m = std::min (m, 7000 - start);
-            voice.render (fast.data() + start, m, s);
-            model.render (plain.data() + start, m, s);
-            start += m;
-        }
+        // A hit, and an accented one while it rings (the de-click).
+        const auto [fast, plain] = renderSideBySide (
+            30000, { 0, 7000 }, [&] (float* out, int m) { voice.render (out, m, s); },
+            [&] (float* out, int m) { model.render (out, m, s); },
+            [&] (int at) {
+                voice.trigger (0.9f, at > 0, s);
+                model.trigger (0.9f, at > 0, s);
+            });
         EXPECT_EQ (bvtest::firstDifference (fast, plain), fast.size()) << "source " << source;
         EXPECT_GT (peak (plain), 0.1f) << "source " << source;
     }
