@@ -372,6 +372,22 @@ inline int32_t shiftRight (int32_t x, int bits) noexcept
     return (int32_t) ((uint32_t) x >> bits);
 }
 
+inline float toFloat (double x) noexcept
+{
+    return (float) x;
+}
+
+inline float gather (const float* table, int32_t index) noexcept
+{
+    return table[index];
+}
+
+/** x to ring[first & mask] (and the lanes of a vector to the places after it, wrapped). */
+inline void storeWrapped (float* ring, int first, int mask, float x) noexcept
+{
+    ring[first & mask] = x;
+}
+
 inline float flipSign (float v, int32_t signBits) noexcept
 {
     return floatFromBits (bitsOf (v) ^ signBits);
@@ -392,6 +408,31 @@ struct IntLanesFor<FloatLanes<N>>
 
 template <typename T>
 using IntFor = typename IntLanesFor<T>::type;
+
+/** How many lanes T has (1 for float). */
+template <typename T>
+constexpr int laneCount = 1;
+
+template <int N>
+constexpr int laneCount<FloatLanes<N>> = 4 * N;
+
+struct Double4;
+
+/** The double lanes that go with a float type (double for float). */
+template <typename T>
+struct DoubleLanesFor
+{
+    using type = double;
+};
+
+template <>
+struct DoubleLanesFor<FloatLanes<1>>
+{
+    using type = Double4;
+};
+
+template <typename T>
+using DoubleFor = typename DoubleLanesFor<T>::type;
 
 /** T (float or FloatLanes) from p; its lanes are p[0], p[1] ... */
 template <typename T>
@@ -414,18 +455,10 @@ inline void store (float* p, FloatLanes<N> x) noexcept
     x.store (p);
 }
 
-/** The steps first, first + 1 ... as the lanes of T. */
+/** The steps first, first + 1 ... as the lanes of T (float, int32_t or double, or their
+    four-lane forms). */
 template <typename T>
-inline T countFrom (int first) noexcept
-{
-    if constexpr (std::is_same_v<T, float>)
-        return (float) first;
-    else
-    {
-        static_assert (std::is_same_v<T, Float4>);
-        return toFloat (Int4 (first) + Int4 (_mm_setr_epi32 (0, 1, 2, 3)));
-    }
-}
+inline T countFrom (int first) noexcept;
 
 /** Zeros each array from count up to the next multiple of four, so that four lanes at a
     time over the first count entries read only values that were set. */
@@ -613,15 +646,6 @@ inline Double4 floor (Double4 x) noexcept
         x, x);
 }
 
-/** The steps first, first + 1, first + 2, first + 3. */
-inline Double4 doubleCountFrom (int first) noexcept
-{
-    Double4 r;
-    r.v[0] = _mm_cvtepi32_pd (_mm_setr_epi32 (first, first + 1, 0, 0));
-    r.v[1] = _mm_cvtepi32_pd (_mm_setr_epi32 (first + 2, first + 3, 0, 0));
-    return r;
-}
-
 /** 2^n for each lane of t = n + 1.5 x 2^52 (|n| <= 1022): n, held in the low bits of t,
     plus the exponent bias moved into the exponent field. */
 inline Double4 powerOfTwoFromShifted (Double4 t) noexcept
@@ -632,6 +656,56 @@ inline Double4 powerOfTwoFromShifted (Double4 t) noexcept
             _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (t.v[j]), _mm_set_epi32 (0, 1023, 0, 1023)), 52));
     });
     return r;
+}
+} // namespace bv::dsp
+
+namespace bv::dsp
+{
+template <>
+inline float countFrom<float> (int first) noexcept
+{
+    return (float) first;
+}
+
+template <>
+inline int32_t countFrom<int32_t> (int first) noexcept
+{
+    return first;
+}
+
+template <>
+inline double countFrom<double> (int first) noexcept
+{
+    return (double) first;
+}
+
+template <>
+inline Int4 countFrom<Int4> (int first) noexcept
+{
+    return Int4 (first) + intLanesOf (0, 1, 2, 3);
+}
+
+template <>
+inline Float4 countFrom<Float4> (int first) noexcept
+{
+    return toFloat (countFrom<Int4> (first));
+}
+
+template <>
+inline Double4 countFrom<Double4> (int first) noexcept
+{
+    Double4 r;
+    r.v[0] = _mm_cvtepi32_pd (_mm_setr_epi32 (first, first + 1, 0, 0));
+    r.v[1] = _mm_cvtepi32_pd (_mm_setr_epi32 (first + 2, first + 3, 0, 0));
+    return r;
+}
+
+inline void storeWrapped (float* ring, int first, int mask, Float4 x) noexcept
+{
+    alignas (16) float lanes[4];
+    x.store (lanes);
+    for (int k = 0; k < 4; ++k)
+        ring[(first + k) & mask] = lanes[k];
 }
 } // namespace bv::dsp
 
