@@ -134,34 +134,6 @@ inline SvfLanes svfPairOf (const Svf& left, const Svf& right) noexcept
     return v;
 }
 
-/** Every member of a and b through f (x, y). */
-template <typename F>
-inline SvfLanes eachMember (const SvfLanes& a, const SvfLanes& b, F f) noexcept
-{
-    SvfLanes r;
-    forEachMember ([&f] (Float4& out, Float4 x, Float4 y) { out = f (x, y); }, r, a, b);
-    return r;
-}
-
-/** Lanes 0 and 1 of `a` in lanes 0 and 1 and lanes 0 and 1 of `b` in lanes 2 and 3:
-    two pairs of filters as one set of four. */
-inline SvfLanes joinPairs (const SvfLanes& a, const SvfLanes& b) noexcept
-{
-    return eachMember (a, b, lowHalves);
-}
-
-/** The first pair of a set of four made with joinPairs (in lanes 0 and 1, and again in 2 and 3). */
-inline SvfLanes lowerPair (const SvfLanes& four) noexcept
-{
-    return eachMember (four, four, lowHalves);
-}
-
-/** The second pair (lanes 2 and 3 in lanes 0 and 1, and again in 2 and 3). */
-inline SvfLanes upperPair (const SvfLanes& four) noexcept
-{
-    return eachMember (four, four, highHalves);
-}
-
 /** Writes the states and the last outputs back, lane by lane (null: that lane is dropped). */
 inline void storeLanes (const SvfLanes& lanes, Svf* f0, Svf* f1, Svf* f2 = nullptr, Svf* f3 = nullptr) noexcept
 {
