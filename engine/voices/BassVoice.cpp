@@ -268,8 +268,9 @@ BV_EACH_CPU void BassVoice::render (float* __restrict left, float* __restrict ri
 }
 
 //==============================================================================
-/** A run of sounding samples on its way through the stages. */
-struct BassVoice::Run
+/** A run of sounding samples on its way through the stages (aligned, so that no group
+    of lanes straddles two cache lines). */
+struct alignas (64) BassVoice::Run
 {
     static constexpr int length = 64;
     float left[length], right[length]; // the oscillator, the filter, then the voice

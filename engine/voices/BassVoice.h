@@ -84,7 +84,7 @@ private:
     float pluckForHz = -1.0f, pluckForMix = -1.0f, pluckPeriod = 2.0f, pluckLoopGain = 0.0f;
     uint32_t noiseState = standardNoiseSeed;
 
-    std::array<float, 8> oscPhases {}; // the eighth is a silent lane of the seven saws
+    alignas (32) std::array<float, 8> oscPhases {}; // the eighth is a silent lane of the seven saws
     float subPhase = 0.0f;
 
     float currentNote = 36.0f, targetNote = 36.0f, velocity = 0.0f;
@@ -94,7 +94,7 @@ private:
     AdsrEnvelope amp;
 
     // Per render call: the saw unison's gains and detune spread.
-    std::array<float, 8> sawGainL {}, sawGainR {}; // the eighth stays 0
+    alignas (32) std::array<float, 8> sawGainL {}, sawGainR {}; // the eighth stays 0
     float spread = 0.0f;
     float hzNote = -1.0f, hz = 0.0f; // the frequency of the note last asked for
 
