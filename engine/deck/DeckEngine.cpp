@@ -6,8 +6,6 @@
 #include "engine/ParameterIds.h"
 #include "engine/dsp/EachCpu.h"
 
-#include <emmintrin.h>
-
 namespace bv
 {
 namespace ids = bv::params::ids;
@@ -440,21 +438,13 @@ namespace
     same sums as adding each source into out in turn, in one pass over out. */
 void sumInto (float* out, const float* const* sources, int count, int n) noexcept
 {
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        __m128 sum = _mm_loadu_ps (out + i);
+    dsp::inLaneGroups (n, [&] (int i, auto lanes) {
+        using V = decltype (lanes);
+        V sum = dsp::load<V> (out + i);
         for (int k = 0; k < count; ++k)
-            sum = _mm_add_ps (sum, _mm_loadu_ps (sources[k] + i));
-        _mm_storeu_ps (out + i, sum);
-    }
-    for (; i < n; ++i)
-    {
-        float sum = out[i];
-        for (int k = 0; k < count; ++k)
-            sum += sources[k][i];
-        out[i] = sum;
-    }
+            sum += dsp::load<V> (sources[k] + i);
+        dsp::store (out + i, sum);
+    });
 }
 } // namespace
 

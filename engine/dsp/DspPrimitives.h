@@ -9,16 +9,19 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 
 namespace bv::dsp
 {
-/** Topology-preserving state-variable filter. */
-struct Svf
+/** Topology-preserving state-variable filter: one filter (T = float), or one in each
+    lane of a FloatLanes, every lane ticked with the float form's operations in order. */
+template <typename T>
+struct StateVariableFilter
 {
-    float ic1eq = 0.0f, ic2eq = 0.0f;
-    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-    float k = 1.0f;
-    float low = 0.0f, band = 0.0f, high = 0.0f;
+    T ic1eq = 0.0f, ic2eq = 0.0f;
+    T a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    T k = 1.0f;
+    T low = 0.0f, band = 0.0f, high = 0.0f;
 
     /** Clamps the cutoff to 10 Hz .. 0.45 fs (the upper bound is tested first). */
     static float clampCutoff (float cutoffHz, double sampleRate) noexcept
@@ -48,113 +51,24 @@ struct Svf
         setCoefficients (cutoffHz, 1.0f / (q > 0.05f ? q : 0.05f), sampleRate);
     }
 
-    inline void tick (float x) noexcept
-    {
-        const float d = x - ic2eq;
-        const float bp = a1 * ic1eq + a2 * d;
-        const float lp = ic2eq + a2 * ic1eq + a3 * d;
-        ic1eq = 2.0f * bp - ic1eq;
-        ic2eq = 2.0f * lp - ic2eq;
-        low = lp;
-        band = bp;
-        high = x - k * bp - lp;
-    }
-
-    void clear() noexcept { ic1eq = ic2eq = 0.0f; }
-};
-
-/** Up to four Svf filters side by side in the lanes of SSE registers. Each lane does
-    Svf::tick's operations in its order, so the outputs are those of the filters
-    ticked one by one. */
-struct SvfLanes
-{
-    __m128 ic1eq, ic2eq, a1, a2, a3, k, low, band, high;
-
-    /** Four filters in lanes 0 to 3, each with its own coefficients. */
-    static SvfLanes of (const Svf& f0, const Svf& f1, const Svf& f2, const Svf& f3) noexcept
-    {
-        auto lanes = [&] (float Svf::*m) { return _mm_setr_ps (f0.*m, f1.*m, f2.*m, f3.*m); };
-        SvfLanes v;
-        v.ic1eq = lanes (&Svf::ic1eq);
-        v.ic2eq = lanes (&Svf::ic2eq);
-        v.a1 = lanes (&Svf::a1);
-        v.a2 = lanes (&Svf::a2);
-        v.a3 = lanes (&Svf::a3);
-        v.k = lanes (&Svf::k);
-        v.low = lanes (&Svf::low);
-        v.band = lanes (&Svf::band);
-        v.high = lanes (&Svf::high);
-        return v;
-    }
-
-    /** A left and a right filter in lanes 0 and 1, both with the left one's
-        coefficients; lanes 2 and 3 run on zeros. */
-    static SvfLanes pair (const Svf& left, const Svf& right) noexcept
-    {
-        SvfLanes v = of (left, right, Svf {}, Svf {});
-        v.setCoefficients (left);
-        return v;
-    }
-
-    /** Lanes 0 and 1 of `a` in lanes 0 and 1 and lanes 0 and 1 of `b` in lanes 2 and 3:
-        two pairs of filters as one set of four. */
-    static SvfLanes joined (const SvfLanes& a, const SvfLanes& b) noexcept
-    {
-        return a.eachLane (b, [] (__m128 x, __m128 y) { return _mm_movelh_ps (x, y); });
-    }
-
-    /** Lanes 0 and 1 in lanes 0 and 1 (and again in 2 and 3): the first pair of a set
-        of four made with `joined`. */
-    SvfLanes lowerPair() const noexcept
-    {
-        return eachLane (*this, [] (__m128 x, __m128) { return _mm_movelh_ps (x, x); });
-    }
-
-    /** Lanes 2 and 3 in lanes 0 and 1 (and again in 2 and 3): the second pair. */
-    SvfLanes upperPair() const noexcept
-    {
-        return eachLane (*this, [] (__m128 x, __m128) { return _mm_movehl_ps (x, x); });
-    }
-
-    /** The coefficients of f in every lane; the states are untouched. */
-    void setCoefficients (const Svf& f) noexcept
-    {
-        a1 = _mm_set1_ps (f.a1);
-        a2 = _mm_set1_ps (f.a2);
-        a3 = _mm_set1_ps (f.a3);
-        k = _mm_set1_ps (f.k);
-    }
-
     struct Outputs
     {
-        __m128 low, band, high;
+        T low, band, high;
     };
 
-    /** One step that moves the states on and gives the outputs back without keeping
-        them (`tick` keeps them as the last outputs). */
-    inline Outputs step (__m128 x) noexcept
+    /** One sample: moves the states on and gives the outputs back without keeping them
+        (`tick` keeps them as the last outputs). */
+    inline Outputs step (T x) noexcept
     {
-        const __m128 two = _mm_set1_ps (2.0f);
-        const __m128 d = _mm_sub_ps (x, ic2eq);
-        const __m128 bp = _mm_add_ps (_mm_mul_ps (a1, ic1eq), _mm_mul_ps (a2, d));
-        const __m128 lp = _mm_add_ps (_mm_add_ps (ic2eq, _mm_mul_ps (a2, ic1eq)), _mm_mul_ps (a3, d));
-        ic1eq = _mm_sub_ps (_mm_mul_ps (two, bp), ic1eq);
-        ic2eq = _mm_sub_ps (_mm_mul_ps (two, lp), ic2eq);
-        return { lp, bp, _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, bp)), lp) };
+        const T d = x - ic2eq;
+        const T bp = a1 * ic1eq + a2 * d;
+        const T lp = ic2eq + a2 * ic1eq + a3 * d;
+        ic1eq = 2.0f * bp - ic1eq;
+        ic2eq = 2.0f * lp - ic2eq;
+        return { lp, bp, x - k * bp - lp };
     }
 
-    /** Every vector of this and `other` through f (a, b), member by member. */
-    template <typename F>
-    SvfLanes eachLane (const SvfLanes& other, F f) const noexcept
-    {
-        SvfLanes r;
-        for (__m128 SvfLanes::*m : { &SvfLanes::ic1eq, &SvfLanes::ic2eq, &SvfLanes::a1, &SvfLanes::a2, &SvfLanes::a3,
-                                     &SvfLanes::k, &SvfLanes::low, &SvfLanes::band, &SvfLanes::high })
-            r.*m = f (this->*m, other.*m);
-        return r;
-    }
-
-    inline void tick (__m128 x) noexcept
+    inline void tick (T x) noexcept
     {
         const Outputs o = step (x);
         low = o.low;
@@ -162,95 +76,100 @@ struct SvfLanes
         high = o.high;
     }
 
-    /** Writes the states and the last outputs back, lane by lane (null: that lane is dropped). */
-    void store (Svf* f0, Svf* f1, Svf* f2 = nullptr, Svf* f3 = nullptr) const noexcept
-    {
-        alignas (16) float v[5][4];
-        _mm_store_ps (v[0], ic1eq);
-        _mm_store_ps (v[1], ic2eq);
-        _mm_store_ps (v[2], low);
-        _mm_store_ps (v[3], band);
-        _mm_store_ps (v[4], high);
-        Svf* const filters[4] = { f0, f1, f2, f3 };
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            if (filters[lane] == nullptr)
-                continue;
-            filters[lane]->ic1eq = v[0][lane];
-            filters[lane]->ic2eq = v[1][lane];
-            filters[lane]->low = v[2][lane];
-            filters[lane]->band = v[3][lane];
-            filters[lane]->high = v[4][lane];
-        }
-    }
+    void clear() noexcept { ic1eq = ic2eq = 0.0f; }
 };
 
-/** Biquads in transposed direct form II side by side in the lanes of SSE registers:
-    each lane does y = b0 x + s1; s1 = b1 x - a1 y + s2; s2 = b2 x - a2 y in that order,
-    as the scalar form. The caller loads coefficients and states lane by lane. */
+using Svf = StateVariableFilter<float>;
+
+/** Up to four filters side by side, a lane each. */
+using SvfLanes = StateVariableFilter<Float4>;
+
+/** f (filters.m...) for the states and last outputs m of the filters, member by member
+    (named, not looped, so that filters in lanes stay in registers). */
+template <typename F, typename... Filters>
+inline void forEachState (F&& f, Filters&... filters) noexcept
+{
+    f (filters.ic1eq...);
+    f (filters.ic2eq...);
+    f (filters.low...);
+    f (filters.band...);
+    f (filters.high...);
+}
+
+/** The same for every member, the coefficients too. */
+template <typename F, typename... Filters>
+inline void forEachMember (F&& f, Filters&... filters) noexcept
+{
+    forEachState (f, filters...);
+    f (filters.a1...);
+    f (filters.a2...);
+    f (filters.a3...);
+    f (filters.k...);
+}
+
+/** Four filters in lanes 0 to 3, each with its own coefficients. */
+inline SvfLanes svfLanesOf (const Svf& f0, const Svf& f1, const Svf& f2, const Svf& f3) noexcept
+{
+    SvfLanes v;
+    forEachMember ([] (Float4& lanes, float a, float b, float c, float d) { lanes = lanesOf (a, b, c, d); }, v, f0, f1,
+                   f2, f3);
+    return v;
+}
+
+/** The coefficients of f in every lane; the states are untouched. */
+inline void takeCoefficients (SvfLanes& lanes, const Svf& f) noexcept
+{
+    lanes.a1 = f.a1;
+    lanes.a2 = f.a2;
+    lanes.a3 = f.a3;
+    lanes.k = f.k;
+}
+
+/** A left and a right filter in lanes 0 and 1, both with the left one's coefficients;
+    lanes 2 and 3 run on zeros. */
+inline SvfLanes svfPairOf (const Svf& left, const Svf& right) noexcept
+{
+    SvfLanes v = svfLanesOf (left, right, Svf {}, Svf {});
+    takeCoefficients (v, left);
+    return v;
+}
+
+/** Writes the states and the last outputs back, lane by lane (null: that lane is dropped). */
+inline void storeLanes (const SvfLanes& lanes, Svf* f0, Svf* f1, Svf* f2 = nullptr, Svf* f3 = nullptr) noexcept
+{
+    Svf spare[2];
+    Svf& third = f2 != nullptr ? *f2 : spare[0];
+    Svf& fourth = f3 != nullptr ? *f3 : spare[1];
+    forEachState (
+        [] (const Float4& v, float& a, float& b, float& c, float& d) {
+            alignas (16) float lane[4];
+            v.store (lane);
+            a = lane[0];
+            b = lane[1];
+            c = lane[2];
+            d = lane[3];
+        },
+        lanes, *f0, *f1, third, fourth);
+}
+
+/** One sample through a biquad in transposed direct form II (a float, or a lane each):
+    y = b0 x + s1; s1 = b1 x - a1 y + s2; s2 = b2 x - a2 y. */
+template <typename T>
+inline T biquadTick (T x, T b0, T b1, T b2, T a1, T a2, T& s1, T& s2) noexcept
+{
+    const T y = b0 * x + s1;
+    s1 = b1 * x - a1 * y + s2;
+    s2 = b2 * x - a2 * y;
+    return y;
+}
+
+/** Biquads side by side, a lane each; the caller loads coefficients and states. */
 struct BiquadLanes
 {
-    __m128 b0, b1, b2, a1, a2, s1, s2;
+    Float4 b0, b1, b2, a1, a2, s1, s2;
 
-    inline __m128 tick (__m128 x) noexcept
-    {
-        const __m128 y = _mm_add_ps (_mm_mul_ps (b0, x), s1);
-        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), s2);
-        s2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y));
-        return y;
-    }
+    inline Float4 tick (Float4 x) noexcept { return biquadTick (x, b0, b1, b2, a1, a2, s1, s2); }
 };
-
-/** Lanes 0 and 1 from two scalars. */
-inline __m128 pairOf (float a, float b) noexcept
-{
-    return _mm_unpacklo_ps (_mm_set_ss (a), _mm_set_ss (b));
-}
-
-/** Stores lanes 0 and 1 to two places. */
-inline void storePair (__m128 v, float* a, float* b) noexcept
-{
-    _mm_store_ss (a, v);
-    _mm_store_ss (b, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
-}
-
-/** Which output of a filter feeds on or comes out. */
-enum class SvfOutput
-{
-    low,
-    band,
-    high
-};
-
-inline float outputOf (const Svf& f, SvfOutput o) noexcept
-{
-    return o == SvfOutput::low ? f.low : o == SvfOutput::band ? f.band : f.high;
-}
-
-inline __m128 outputOf (const SvfLanes& f, SvfOutput o) noexcept
-{
-    return o == SvfOutput::low ? f.low : o == SvfOutput::band ? f.band : f.high;
-}
-
-/** n samples (at least 1) through two filters in series, the second fed by the first's
-    `firstTap`: the same outputs as ticking one and then the other at every sample, with
-    both in one set of lanes and the second a sample behind. next() gives each input in
-    turn; use (i, y) takes the second filter's `secondTap` output of sample i, in order. */
-template <SvfOutput firstTap, SvfOutput secondTap, typename Next, typename Use>
-inline void tickInSeries (Svf& first, Svf& second, int n, Next&& next, Use&& use) noexcept
-{
-    first.tick (next());
-    SvfLanes lanes = SvfLanes::of (first, second, first, second); // lanes 2 and 3 are spare
-    for (int i = 1; i < n; ++i)
-    {
-        lanes.tick (_mm_unpacklo_ps (_mm_set_ss (next()), outputOf (lanes, firstTap)));
-        const __m128 y = outputOf (lanes, secondTap);
-        use (i - 1, _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1))));
-    }
-    lanes.store (&first, &second);
-    second.tick (outputOf (first, firstTap));
-    use (n - 1, outputOf (second, secondTap));
-}
 
 /** Runs step over every sample of four channels side by side, in order: step takes and
     gives one sample of the four channels, a lane each. Four samples at a time are
@@ -262,19 +181,19 @@ inline void stepFourChannels (float* const (&io)[4], int numSamples, int written
     int i = 0;
     for (; i + 4 <= numSamples; i += 4)
     {
-        __m128 v[4] = { _mm_loadu_ps (io[0] + i), _mm_loadu_ps (io[1] + i), _mm_loadu_ps (io[2] + i),
-                        _mm_loadu_ps (io[3] + i) };
-        _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
+        Float4 v[4] = { Float4::load (io[0] + i), Float4::load (io[1] + i), Float4::load (io[2] + i),
+                        Float4::load (io[3] + i) };
+        transpose (v[0], v[1], v[2], v[3]);
         for (auto& x : v)
             x = step (x);
-        _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
+        transpose (v[0], v[1], v[2], v[3]);
         for (int ch = 0; ch < written; ++ch)
-            _mm_storeu_ps (io[ch] + i, v[ch]);
+            v[ch].store (io[ch] + i);
     }
     alignas (16) float y[4];
     for (; i < numSamples; ++i)
     {
-        _mm_store_ps (y, step (_mm_setr_ps (io[0][i], io[1][i], io[2][i], io[3][i])));
+        step (lanesOf (io[0][i], io[1][i], io[2][i], io[3][i])).store (y);
         for (int ch = 0; ch < written; ++ch)
             io[ch][i] = y[ch];
     }
@@ -342,26 +261,25 @@ inline float wrapPhase (float p) noexcept
 
 constexpr float twoPi = 6.2831853f;
 
-inline float polyBlep (float p, float dt) noexcept
+/** The polyBLEP correction next to a wrap: for a phase p and step dt, 2t - t^2 - 1 with
+    t = p / dt just after it, t^2 + 2t + 1 with t = (p - 1) / dt just before it, 0 elsewhere. */
+template <typename T>
+inline T polyBlep (T p, T dt) noexcept
 {
-    if (p < dt)
-    {
-        const float t = p / dt;
-        return 2.0f * t - t * t - 1.0f;
-    }
-    if (p > 1.0f - dt)
-    {
-        const float t = (p - 1.0f) / dt;
-        return t * t + 2.0f * t + 1.0f;
-    }
-    return 0.0f;
+    const auto after = p<dt, before = p> 1.0f - dt;
+    if (! anyLane (after | before)) // far from the wrap, as nearly always
+        return T (0.0f);
+    const T t1 = p / dt, t2 = (p - 1.0f) / dt;
+    return select (after, 2.0f * t1 - t1 * t1 - 1.0f, onlyWhere (before, t2 * t2 + 2.0f * t2 + 1.0f));
 }
 
-inline float polyBlepSaw (float& phase, float increment) noexcept
+/** A band-limited saw: the phase moves on by the step (taking 1 away once it reaches a
+    whole cycle), and the naive saw 2p - 1 has the correction taken away. */
+template <typename T>
+inline T polyBlepSaw (T& phase, T increment) noexcept
 {
-    float p = phase + increment;
-    if (p >= 1.0f)
-        p -= 1.0f;
+    T p = phase + increment;
+    p = p - onlyWhere (p >= 1.0f, 1.0f);
     phase = p;
     return (2.0f * p - 1.0f) - polyBlep (p, increment);
 }
@@ -377,11 +295,27 @@ inline float polyBlepPulse (float phase, float increment, float width) noexcept
     return v;
 }
 
-/** Normalised soft drive: tanh(k x) / tanh(k), so full scale stays full scale. */
-inline float softDrive (float x, float k) noexcept
+/** Normalised soft drive: tanh(k x) / tanh(k), so a full-scale input stays full scale. */
+template <typename T>
+inline T softDrive (T x, float k) noexcept
 {
     return fastTanh (k * x) / fastTanh (k);
 }
+
+/** The soft drive of a block whose drive k holds still: 1 / tanh(k), times any make-up
+    gain the caller folds in, worked out once and multiplied in place of the division. */
+struct SoftDrive
+{
+    float k = 1.0f, gain = 1.0f;
+
+    static SoftDrive of (float k, float makeup = 1.0f) noexcept { return { k, makeup / fastTanh (k) }; }
+
+    template <typename T>
+    inline T operator() (T x) const noexcept
+    {
+        return fastTanh (k * x) * gain;
+    }
+};
 
 /** Frequency of a (fractional) MIDI note. */
 inline float noteToHz (float note) noexcept

@@ -6,7 +6,8 @@
 // is the same on both; nothing is fused. A marked function takes the functions it calls
 // that the compiler can see into itself where it can, so its lambdas and helpers are
 // encoded as it is; a large function it calls is not always taken in, so the hot ones are
-// marked themselves.
+// marked themselves, and a helper it calls should be inline or of its file alone: one
+// that is neither can stay a call, in the baseline's encoding.
 // GCC on x86-64 only; sanitized builds take the baseline alone.
 
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_ADDRESS__)                \

@@ -1,13 +1,12 @@
 #pragma once
 
 // 2x up and down sampling of a stereo pair through polyphase half-band IIR filters
-// (cascaded first-order all-passes on a direct and a delayed branch). Both branches
-// of both channels run side by side in the four lanes of SSE registers: every lane
-// does the float operations of the one-channel, one-branch form in the same order,
-// and the states under 1e-8 snap to zero after each pass, as the framework's stage
-// of the same design does.
+// (cascaded first-order all-passes on a direct and a delayed branch). Both branches of
+// both channels run side by side, a lane each, every lane with the one-channel,
+// one-branch form's operations in its order; the states under 1e-8 snap to zero after
+// each pass, as the framework's stage of the same design does.
 
-#include <emmintrin.h>
+#include "engine/dsp/FloatLanes.h"
 
 #include <memory>
 #include <vector>
@@ -43,13 +42,14 @@ private:
     struct Path
     {
         int direct = 0, delayed = 0; // stages on each branch (direct >= delayed)
-        __m128 alpha[maxDirect]; // per stage: direct, direct, delayed, delayed
-        __m128 state[maxDirect];
-        __m128 delayedLanes[maxDirect]; // all ones in the delayed lanes of a stage both branches have
+        // Per stage, the lanes are the left and right direct branch, then the left and right delayed one.
+        Float4 alpha[maxDirect];
+        Float4 state[maxDirect];
+        Float4 bothBranches[maxDirect]; // a mask: set in all lanes where both branches have the stage
     };
 
     static void design (Path& p, const std::vector<float>& all);
-    static __m128 run (Path& p, __m128 x) noexcept;
+    static Float4 run (Path& p, Float4 x) noexcept;
     static void snap (Path& p) noexcept;
     template <int Stages, typename In, typename Out>
     static void pass (Path& p, int n, In in, Out&& out) noexcept;

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <xmmintrin.h>
-
 namespace bv::dsp
 {
 namespace
@@ -33,61 +31,64 @@ bool isFlat (float gainDb) noexcept
     return std::fabs (gainDb) <= bypassDb;
 }
 
-// Both channels in lanes 0 and 1, each lane with processSample's operations in its order.
+/** A band's coefficients in every lane; lanes a and b hold the states of filter f's
+    channels 0 and 1 and filter g's, or of f alone in lanes 0 and 1. */
+BiquadLanes lanesOf (const Biquad& f, const Biquad& g) noexcept
+{
+    auto each = [&] (float Biquad::*m) { return bv::dsp::lanesOf (f.*m, f.*m, g.*m, g.*m); };
+    return { each (&Biquad::b0),
+             each (&Biquad::b1),
+             each (&Biquad::b2),
+             each (&Biquad::a1),
+             each (&Biquad::a2),
+             bv::dsp::lanesOf (f.s1[0], f.s1[1], g.s1[0], g.s1[1]),
+             bv::dsp::lanesOf (f.s2[0], f.s2[1], g.s2[0], g.s2[1]) };
+}
+
+void keepStates (const BiquadLanes& lanes, Biquad& f, Biquad* g = nullptr) noexcept
+{
+    storePair (lanes.s1, &f.s1[0], &f.s1[1]);
+    storePair (lanes.s2, &f.s2[0], &f.s2[1]);
+    if (g != nullptr)
+    {
+        storePair (highHalves (lanes.s1, lanes.s1), &g->s1[0], &g->s1[1]);
+        storePair (highHalves (lanes.s2, lanes.s2), &g->s2[0], &g->s2[1]);
+    }
+}
+
+// Both channels in lanes 0 and 1 (lanes 2 and 3 run on zeros).
 template <int count>
 void runBands (Biquad* bands, float* left, float* right, int numSamples) noexcept
 {
     BiquadLanes lanes[(size_t) count];
     for (int b = 0; b < count; ++b)
-    {
-        const Biquad& f = bands[b];
-        lanes[b] = { _mm_set1_ps (f.b0), _mm_set1_ps (f.b1),        _mm_set1_ps (f.b2),       _mm_set1_ps (f.a1),
-                     _mm_set1_ps (f.a2), pairOf (f.s1[0], f.s1[1]), pairOf (f.s2[0], f.s2[1]) };
-    }
+        lanes[b] = lanesOf (bands[b], Biquad {});
     for (int i = 0; i < numSamples; ++i)
     {
-        __m128 x = pairOf (left[i], right[i]);
+        Float4 x = pairOf (left[i], right[i]);
         for (auto& band : lanes)
             x = band.tick (x);
         storePair (x, left + i, right + i);
     }
     for (int b = 0; b < count; ++b)
-    {
-        storePair (lanes[b].s1, &bands[b].s1[0], &bands[b].s1[1]);
-        storePair (lanes[b].s2, &bands[b].s2[0], &bands[b].s2[1]);
-    }
+        keepStates (lanes[b], bands[b]);
 }
 
 // Two equalisers' bands side by side: the first's channels in lanes 0 and 1, the
-// second's in 2 and 3, each lane with processSample's operations in its order.
+// second's in 2 and 3.
 template <int count>
 void runBandsTogether (Biquad* first, Biquad* second, float* const (&io)[4], int numSamples) noexcept
 {
     BiquadLanes lanes[(size_t) count];
     for (int b = 0; b < count; ++b)
-    {
-        const Biquad& f = first[b];
-        const Biquad& g = second[b];
-        lanes[b] = { _mm_setr_ps (f.b0, f.b0, g.b0, g.b0),
-                     _mm_setr_ps (f.b1, f.b1, g.b1, g.b1),
-                     _mm_setr_ps (f.b2, f.b2, g.b2, g.b2),
-                     _mm_setr_ps (f.a1, f.a1, g.a1, g.a1),
-                     _mm_setr_ps (f.a2, f.a2, g.a2, g.a2),
-                     _mm_setr_ps (f.s1[0], f.s1[1], g.s1[0], g.s1[1]),
-                     _mm_setr_ps (f.s2[0], f.s2[1], g.s2[0], g.s2[1]) };
-    }
-    stepFourChannels (io, numSamples, 4, [&lanes] (__m128 x) {
+        lanes[b] = lanesOf (first[b], second[b]);
+    stepFourChannels (io, numSamples, 4, [&lanes] (Float4 x) {
         for (auto& band : lanes)
             x = band.tick (x);
         return x;
     });
     for (int b = 0; b < count; ++b)
-    {
-        storePair (lanes[b].s1, &first[b].s1[0], &first[b].s1[1]);
-        storePair (lanes[b].s2, &first[b].s2[0], &first[b].s2[1]);
-        storePair (_mm_movehl_ps (lanes[b].s1, lanes[b].s1), &second[b].s1[0], &second[b].s1[1]);
-        storePair (_mm_movehl_ps (lanes[b].s2, lanes[b].s2), &second[b].s2[0], &second[b].s2[1]);
-    }
+        keepStates (lanes[b], first[b], &second[b]);
 }
 } // namespace
 

@@ -3,6 +3,8 @@
 // Three-band equaliser of a track's channel strip: low shelf 100 Hz, mid peak
 // 1 kHz, high shelf 6 kHz, each with a gain in decibels.
 
+#include "engine/dsp/DspPrimitives.h"
+
 namespace bv::dsp
 {
 /** Cookbook biquad with transposed-direct-form-II states for two channels. */
@@ -26,10 +28,7 @@ struct Biquad
 
     inline float processSample (int channel, float x) noexcept
     {
-        const float y = b0 * x + s1[channel];
-        s1[channel] = b1 * x - a1 * y + s2[channel];
-        s2[channel] = b2 * x - a2 * y;
-        return y;
+        return biquadTick (x, b0, b1, b2, a1, a2, s1[channel], s2[channel]);
     }
 };
 

@@ -141,12 +141,11 @@ void ReverbSend::process (float* left, float* right, int numSamples, const Rever
     }
 
     const int d = std::clamp ((int) (s.preDelayMs * 0.001 * sampleRate), 0, length - 1);
-    // The pre-delay, then the low cut with both channels in lanes 0 and 1, each lane
-    // with the scalar operations in their order; its states in registers meanwhile.
+    // The pre-delay, then the low cut with both channels side by side; its states in
+    // locals meanwhile.
     float* const lineLeft = lineL.data();
     float* const lineRight = lineR.data();
-    BiquadLanes lowCut { _mm_set1_ps (hp.b0), _mm_set1_ps (hp.b1),   _mm_set1_ps (hp.b2),  _mm_set1_ps (hp.a1),
-                         _mm_set1_ps (hp.a2), pairOf (s1[0], s1[1]), pairOf (s2[0], s2[1]) };
+    BiquadLanes lowCut { hp.b0, hp.b1, hp.b2, hp.a1, hp.a2, pairOf (s1[0], s1[1]), pairOf (s2[0], s2[1]) };
     for (int i = 0; i < numSamples; ++i)
     {
         const int readIndex = (writeIndex - d) & mask;

@@ -5,121 +5,86 @@
 
 #include <algorithm>
 
-#include <xmmintrin.h>
-
 namespace bv::dsp
 {
 namespace
 {
-/** The eight combs of each channel over a run of samples in which no index wraps;
-    each channel's outputs are summed in order. Four samples at a time: each comb's next
-    four outputs are read (every one was written a whole comb length ago), summed across
-    the channel's combs as the samples come, then turned to lanes by comb, so that four
-    combs' feedback steps go together, sample after sample, and turned back to be
-    written. Both channels' combs step in one loop, so their chains overlap. */
-template <int channels>
-void combRun (float* const* buffers, float* last, const float* input, const float* damp, const float* feedbackLevel,
-              float* const* out, int n) noexcept
+/** x out of the denormal range, as juce::Reverb does on x86. */
+template <typename T>
+inline T undenormalised (T x) noexcept
 {
-    constexpr int perChannel = 8, count = perChannel * channels;
-    float* p[(size_t) count];
-    alignas (16) float l[(size_t) count];
-    for (int j = 0; j < count; ++j)
-    {
-        p[j] = buffers[j];
-        l[j] = last[j];
-    }
-    const __m128 tenth = _mm_set1_ps (0.1f);
-    __m128 lanes[(size_t) (count / 4)];
-    for (int q = 0; q < count / 4; ++q)
-        lanes[q] = _mm_load_ps (l + 4 * q);
+    return (x + 0.1f) - 0.1f;
+}
+
+/** One damped comb step (a float, or four combs a lane each): the comb's output, read a
+    whole comb length after it was written, through the one-pole damping; the input plus
+    that times the feedback goes back into the line. */
+template <typename T>
+inline T combStep (T output, T& last, T input, T damp, T keep, T feedback) noexcept
+{
+    const T st = undenormalised (output * keep + last * damp);
+    last = st;
+    return undenormalised (input + st * feedback);
+}
+
+/** A channel's eight combs over a run of samples in which no index wraps, their outputs
+    summed in order. Four samples at a time: each comb's next four outputs are read,
+    summed across the combs as the samples come, then turned to lanes by comb, so that
+    four combs step together, sample after sample, and turned back to be written. */
+void combRun (float* const (&buffers)[8], float (&last)[8], const float* input, const float* damp,
+              const float* feedbackLevel, float* out, int n) noexcept
+{
+    Float4 lanes[2] = { Float4::load (last), Float4::load (last + 4) };
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        __m128 o[(size_t) count];
-        for (int ch = 0; ch < channels; ++ch)
+        Float4 o[8];
+        Float4 sum = 0.0f;
+        for (int j = 0; j < 8; ++j)
         {
-            __m128 sum = _mm_setzero_ps();
-            for (int j = perChannel * ch; j < perChannel * (ch + 1); ++j)
-            {
-                o[j] = _mm_loadu_ps (p[j] + i);
-                sum = _mm_add_ps (sum, o[j]);
-            }
-            _mm_storeu_ps (out[ch] + i, sum);
+            o[j] = Float4::load (buffers[j] + i);
+            sum += o[j];
         }
-        for (int q = 0; q < count / 4; ++q)
-            _MM_TRANSPOSE4_PS (o[4 * q], o[4 * q + 1], o[4 * q + 2], o[4 * q + 3]);
+        sum.store (out + i);
+        for (int q = 0; q < 2; ++q)
+            transpose (o[4 * q], o[4 * q + 1], o[4 * q + 2], o[4 * q + 3]);
         for (int k = 0; k < 4; ++k)
         {
             const float d = damp[i + k];
-            const __m128 dV = _mm_set1_ps (d), keep = _mm_set1_ps (1.0f - d), f = _mm_set1_ps (feedbackLevel[i + k]),
-                         in = _mm_set1_ps (input[i + k]);
-            for (int q = 0; q < count / 4; ++q)
-            {
-                __m128& v = o[4 * q + k];
-                __m128 st = _mm_add_ps (_mm_mul_ps (v, keep), _mm_mul_ps (lanes[q], dV));
-                st = _mm_sub_ps (_mm_add_ps (st, tenth), tenth);
-                lanes[q] = st;
-                const __m128 temp = _mm_add_ps (in, _mm_mul_ps (st, f));
-                v = _mm_sub_ps (_mm_add_ps (temp, tenth), tenth);
-            }
+            for (int q = 0; q < 2; ++q)
+                o[4 * q + k] =
+                    combStep<Float4> (o[4 * q + k], lanes[q], input[i + k], d, 1.0f - d, feedbackLevel[i + k]);
         }
-        for (int q = 0; q < count / 4; ++q)
-            _MM_TRANSPOSE4_PS (o[4 * q], o[4 * q + 1], o[4 * q + 2], o[4 * q + 3]);
-        for (int j = 0; j < count; ++j)
-            _mm_storeu_ps (p[j] + i, o[j]);
+        for (int q = 0; q < 2; ++q)
+            transpose (o[4 * q], o[4 * q + 1], o[4 * q + 2], o[4 * q + 3]);
+        for (int j = 0; j < 8; ++j)
+            o[j].store (buffers[j] + i);
     }
-    for (int q = 0; q < count / 4; ++q)
-        _mm_store_ps (l + 4 * q, lanes[q]);
+    lanes[0].store (last);
+    lanes[1].store (last + 4);
     for (; i < n; ++i)
     {
-        const float in = input[i], d = damp[i], f = feedbackLevel[i];
-        const float keep = 1.0f - d;
-        for (int ch = 0; ch < channels; ++ch)
+        const float d = damp[i];
+        float sum = 0.0f;
+        for (int j = 0; j < 8; ++j)
         {
-            float sum = 0.0f;
-            for (int j = perChannel * ch; j < perChannel * (ch + 1); ++j)
-            {
-                const float output = p[j][i];
-                float st = (output * keep) + (l[j] * d);
-                // Out of the denormal range as JUCE's reverb does on x86.
-                st += 0.1f;
-                st -= 0.1f;
-                l[j] = st;
-                float temp = in + (st * f);
-                temp += 0.1f;
-                temp -= 0.1f;
-                p[j][i] = temp;
-                sum += output;
-            }
-            out[ch][i] = sum;
+            const float output = buffers[j][i];
+            buffers[j][i] = combStep (output, last[j], input[i], d, 1.0f - d, feedbackLevel[i]);
+            sum += output;
         }
+        out[i] = sum;
     }
-    for (int j = 0; j < count; ++j)
-        last[j] = l[j];
 }
 
+/** The all-pass over a run of samples in which its index does not wrap. */
 void allPassRun (float* buffer, float* io, int n) noexcept
 {
-    const __m128 half = _mm_set1_ps (0.5f), tenth = _mm_set1_ps (0.1f);
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        const __m128 input = _mm_loadu_ps (io + i), bufferedValue = _mm_loadu_ps (buffer + i);
-        const __m128 temp = _mm_add_ps (input, _mm_mul_ps (bufferedValue, half));
-        _mm_storeu_ps (buffer + i, _mm_sub_ps (_mm_add_ps (temp, tenth), tenth));
-        _mm_storeu_ps (io + i, _mm_sub_ps (bufferedValue, input));
-    }
-    for (; i < n; ++i)
-    {
-        const float input = io[i];
-        const float bufferedValue = buffer[i];
-        float temp = input + (bufferedValue * 0.5f);
-        temp += 0.1f;
-        temp -= 0.1f;
-        buffer[i] = temp;
-        io[i] = bufferedValue - input;
-    }
+    inLaneGroups (n, [&] (int i, auto lanes) {
+        using V = decltype (lanes);
+        const V input = load<V> (io + i), bufferedValue = load<V> (buffer + i);
+        store (buffer + i, undenormalised (input + bufferedValue * 0.5f));
+        store (io + i, bufferedValue - input);
+    });
 }
 
 void fill (juce::SmoothedValue<float>& v, float* out, int n) noexcept
@@ -272,38 +237,32 @@ BV_EACH_CPU void ReverbTank::processChunk (float* left, float* right, int n) noe
     fill (damping, damp, n);
     fill (feedback, fb, n);
 
-    // The combs of both channels in parallel, in runs up to the next wrap of any comb's index.
-    for (int done = 0; done < n;)
+    for (int ch = 0; ch < 2; ++ch)
     {
-        int run = n - done;
-        for (int ch = 0; ch < 2; ++ch)
+        // The combs in runs up to the next wrap of any comb's index.
+        for (int done = 0; done < n;)
+        {
+            int run = n - done;
             for (auto& c : comb[ch])
                 run = std::min (run, (int) c.buffer.size() - c.index);
-        float* buffers[2 * numCombs];
-        float last[2 * numCombs];
-        for (int ch = 0; ch < 2; ++ch)
+            float* buffers[numCombs];
+            float last[numCombs];
             for (int j = 0; j < numCombs; ++j)
             {
-                buffers[ch * numCombs + j] = comb[ch][j].buffer.data() + comb[ch][j].index;
-                last[ch * numCombs + j] = comb[ch][j].last;
+                buffers[j] = comb[ch][j].buffer.data() + comb[ch][j].index;
+                last[j] = comb[ch][j].last;
             }
-        float* const outs[2] = { out[0] + done, out[1] + done };
-        combRun<2> (buffers, last, input + done, damp + done, fb + done, outs, run);
-        for (int ch = 0; ch < 2; ++ch)
+            combRun (buffers, last, input + done, damp + done, fb + done, out[ch] + done, run);
             for (int j = 0; j < numCombs; ++j)
             {
                 auto& c = comb[ch][j];
-                c.last = last[ch * numCombs + j];
+                c.last = last[j];
                 c.index += run;
                 if (c.index >= (int) c.buffer.size())
                     c.index = 0;
             }
-        done += run;
-    }
-
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        float* o = out[ch];
+            done += run;
+        }
 
         // Then the all-passes in series.
         for (auto& a : allPass[ch])
@@ -312,7 +271,7 @@ BV_EACH_CPU void ReverbTank::processChunk (float* left, float* right, int n) noe
             for (int done = 0; done < n;)
             {
                 const int run = std::min (n - done, size - a.index);
-                allPassRun (a.buffer.data() + a.index, o + done, run);
+                allPassRun (a.buffer.data() + a.index, out[ch] + done, run);
                 done += run;
                 a.index += run;
                 if (a.index >= size)

@@ -6,9 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <type_traits>
-#include <utility>
 
 namespace bv::dsp
 {
@@ -26,25 +23,25 @@ std::unique_ptr<HalfBandOversampler> makeMasterOversampler()
 
 namespace
 {
+/** The larger magnitude of x and of p (as std::max takes them: a NaN counts for nothing). */
+template <typename T>
+inline T largerMagnitude (T p, T l, T r) noexcept
+{
+    return max (max (abs (r), abs (l)), p);
+}
 
-/** The largest magnitude of either channel. A NaN counts for nothing, nor does the
-    right sample beside a NaN on the left (as std::max takes them); four lanes at a time,
-    each taking the same maxima, whose largest is the same whatever their order. */
+/** The largest magnitude of either channel, four lanes at a time: each lane keeps the
+    largest of its samples, and the largest of those is the same in any order. */
 float peakOf (const float* l, const float* r, int n) noexcept
 {
-    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    __m128 lanes = _mm_setzero_ps();
+    Float4 lanes = 0.0f;
     int i = 0;
     for (; i + 4 <= n; i += 4)
-    {
-        const __m128 a = _mm_and_ps (_mm_loadu_ps (l + i), magnitude), b = _mm_and_ps (_mm_loadu_ps (r + i), magnitude);
-        lanes = _mm_max_ps (_mm_max_ps (b, a), lanes); // max (p, max (|l|, |r|)) in each lane
-    }
-    alignas (16) float part[4];
-    _mm_store_ps (part, lanes);
-    float p = std::max (std::max (part[0], part[1]), std::max (part[2], part[3]));
+        lanes = largerMagnitude (lanes, Float4::load (l + i), Float4::load (r + i));
+    float p =
+        std::max (std::max (laneOf<0> (lanes), laneOf<1> (lanes)), std::max (laneOf<2> (lanes), laneOf<3> (lanes)));
     for (; i < n; ++i)
-        p = std::max (p, std::max (std::fabs (l[i]), std::fabs (r[i])));
+        p = largerMagnitude (p, l[i], r[i]);
     return p;
 }
 } // namespace
@@ -109,395 +106,282 @@ BV_EACH_CPU void TubeCompressor::process (float* left, float* right, int numSamp
     outputPeak = peakOf (left, right, numSamples);
 }
 
+namespace
+{
+/** Samples are worked in runs of this many, each stage over the whole run. */
+constexpr int runLength = 64;
+
+/** One call's settings as gains and coefficients at the oversampled rate fo. */
+struct Constants
+{
+    float dg, ng, halfDrive, preAsym, tubeAsym, tubeAmount, slope, threshold;
+    float detectorCoef, attackCoef, releaseCoef, slowAttackCoef, slowReleaseCoef, smoothCoef, lpCoef;
+    float wetTarget, makeupTarget;
+
+    Constants (const CompressorSettings& s, double fo) noexcept
+    {
+        // The drive, up to 12 dB, and the gain that brings it back (1 / sqrt(dg)).
+        dg = 12.0f * s.drive <= -96.0f ? 0.0f : std::pow (10.0f, 0.6f * s.drive);
+        ng = dg > 0.0f ? 1.0f / std::sqrt (dg) : 0.0f;
+        halfDrive = 0.5f * dg;
+        preAsym = 0.25f * s.drive + 0.1f;
+        tubeAsym = 0.3f * s.tube + 0.1f;
+        tubeAmount = 1.5f * s.tube;
+        slope = 1.0f - 1.0f / std::max (s.ratio, 1.0f);
+        threshold = s.threshold;
+
+        detectorCoef = smoothingCoef (0.004, fo);
+        const double attackMs = std::max ((double) s.attack, 0.05);
+        const double releaseMs = std::max ((double) s.release, 5.0);
+        attackCoef = smoothingCoef (attackMs * 0.001, fo);
+        releaseCoef = smoothingCoef (releaseMs * 0.001, fo);
+        slowAttackCoef = smoothingCoef (8.0 * attackMs * 0.001, fo);
+        slowReleaseCoef = smoothingCoef (5.0 * releaseMs * 0.001, fo);
+        smoothCoef = smoothingCoef (0.02, fo);
+        lpCoef = (float) std::exp (-2.0 * 3.14159265358979323846 * 17000.0 / fo);
+
+        wetTarget = s.on ? s.mix : 0.0f;
+        makeupTarget = decibelsToGain (s.makeup);
+    }
+};
+
+/** The pre-stage, per channel: a soft drive with a little even harmonic,
+    u = tanh(0.5 dg x); p = (u + preAsym u^2) x 2 x ng. */
+template <typename T>
+inline T preStage (T x, const Constants& c) noexcept
+{
+    const T u = fastTanh (c.halfDrive * x);
+    return (u + c.preAsym * u * u) * 2.0f * c.ng;
+}
+
+/** The gain computer: the reduction in dB for the detector's power, o dB over the
+    threshold giving o x slope above a soft knee 12 dB wide, (o + 6)^2 x slope / 24
+    within it and nothing below. */
+template <typename T>
+inline T gainReduction (T power, const Constants& c) noexcept
+{
+    const T over = fastPowerToDb (power) + 3.0f - c.threshold;
+    const T knee = (over + 6.0f) * (over + 6.0f) * c.slope / 24.0f;
+    return select (over > 6.0f, over * c.slope, onlyWhere (over > -6.0f, knee));
+}
+
+/** The tube's gains for a gain reduction of g dB: the reduction as a gain, lin =
+    10^(-g / 20) (0 at -96 dB and below); its drive M, which rises as the compressor
+    works harder; and the gain 2 / sqrt(M) that brings the drive back. */
+template <typename T>
+inline void tubeGains (T g, const Constants& c, T& lin, T& drive, T& norm) noexcept
+{
+    lin = select (-g <= -96.0f, T (0.0f), fastDbToGain (-g));
+    drive = (g / 18.0f + 1.0f) * c.tubeAmount + 1.0f;
+    norm = 2.0f / sqrt (drive);
+}
+
+/** The tube, per channel: the reduced pre-stage output driven by M,
+    v = tanh(lin x p x M x 0.5); t = (v + tubeAsym v^2) x 2 / sqrt(M). */
+template <typename T>
+inline T tubeStage (T p, T lin, T drive, T norm, const Constants& c) noexcept
+{
+    const T v = fastTanh (lin * p * drive * 0.5f);
+    return (v + c.tubeAsym * v * v) * norm;
+}
+
+/** The dry/wet mix of the filtered tube output. */
+template <typename T>
+inline T dryWet (T dry, T filtered, T makeup, T wet) noexcept
+{
+    return (makeup * filtered - dry) * wet + dry;
+}
+
+/** One run of samples on its way through the stages, and the stages that work a whole
+    run at once. */
+struct Run
+{
+    alignas (16) float pre[2][runLength]; // the pre-stage per channel, then the tube
+    alignas (16) float level[runLength]; // the detector's power, then the gain reduction
+    alignas (16) float gain[runLength]; // the followers' gain reduction, then the tube's drive
+
+    /** The pre-stage of n samples per channel, and the detector's input: the key's power,
+        or the larger of the channels' (as std::max takes them: a NaN on the right gives
+        the left). */
+    void shape (const float* const (&in)[2], const float* key, int n, const Constants& c, float* detectorIn) noexcept
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            inLaneGroups (n, [&] (int i, auto lanes) {
+                using V = decltype (lanes);
+                store (pre[ch] + i, preStage (load<V> (in[ch] + i), c));
+            });
+        if (key != nullptr)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const float keyed = c.dg * key[i / 2] * c.ng;
+                detectorIn[i] = keyed * keyed;
+            }
+            return;
+        }
+        inLaneGroups (n, [&] (int i, auto lanes) {
+            using V = decltype (lanes);
+            const V a = load<V> (pre[0] + i), b = load<V> (pre[1] + i);
+            store (detectorIn + i, max (b * b, a * a));
+        });
+    }
+
+    /** The gain computer, in place of the detector's power. */
+    void reduce (int n, const Constants& c) noexcept
+    {
+        inLaneGroups (n, [&] (int i, auto lanes) {
+            using V = decltype (lanes);
+            store (level + i, gainReduction (load<V> (level + i), c));
+        });
+    }
+
+    /** The tube, in place of the pre-stage, for the followers' gain reduction. */
+    void tube (int n, const Constants& c) noexcept
+    {
+        alignas (16) float lin[runLength], norm[runLength];
+        inLaneGroups (n, [&] (int i, auto lanes) {
+            using V = decltype (lanes);
+            V gains[3];
+            tubeGains (load<V> (gain + i), c, gains[0], gains[1], gains[2]);
+            store (lin + i, gains[0]);
+            store (gain + i, gains[1]);
+            store (norm + i, gains[2]);
+        });
+        for (int ch = 0; ch < 2; ++ch)
+            inLaneGroups (n, [&] (int i, auto lanes) {
+                using V = decltype (lanes);
+                store (pre[ch] + i,
+                       tubeStage (load<V> (pre[ch] + i), load<V> (lin + i), load<V> (gain + i), load<V> (norm + i), c));
+            });
+    }
+};
+
+/** The recursions, each a chain of operations that waits on its own last sample: the
+    detector; the fast and the slow follower of the gain reduction; the one-pole low-pass
+    of both channels and the smoothing of the make-up and the mix (four one-poles of one
+    form, a lane each), then both channels' DC blocker. */
+struct Recursions
+{
+    float detected, fast, slow, most;
+    Float4 smoothed, smoothing, targets;
+    SvfLanes dc;
+
+    inline void detect (float d, float& level, const Constants& c) noexcept
+    {
+        detected = (detected - d) * c.detectorCoef + d;
+        level = detected + 1.0e-12f;
+    }
+
+    /** The followers for a gain reduction gr; g = max(0.8 slow, fast), the block's largest g kept. */
+    inline void follow (float gr, float& g, const Constants& c) noexcept
+    {
+        fast = gr + (fast - gr) * (gr > fast ? c.attackCoef : c.releaseCoef);
+        slow = gr + (slow - gr) * (gr > slow ? c.slowAttackCoef : c.slowReleaseCoef);
+        g = max (fast, 0.8f * slow);
+        most = max (g, most);
+    }
+
+    /** Both channels' tube output filtered, with the make-up and the mix of the sample. */
+    inline void filter (float left, float right, float (&filtered)[4]) noexcept
+    {
+        const Float4 target = lowHalves (pairOf (left, right), targets);
+        smoothed = (smoothed - target) * smoothing + target;
+        dc.tick (smoothed);
+        lowThenHigh (dc.high, smoothed).store (filtered);
+    }
+};
+
+/** The dry/wet mix of n filtered samples into out, four at a time turned from the
+    records of a sample to a channel each. */
+void mixRun (float* const (&out)[2], const float (*filtered)[4], int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Float4 f[4] = { Float4::load (filtered[i]), Float4::load (filtered[i + 1]), Float4::load (filtered[i + 2]),
+                        Float4::load (filtered[i + 3]) };
+        transpose (f[0], f[1], f[2], f[3]);
+        for (int ch = 0; ch < 2; ++ch)
+            dryWet (Float4::load (out[ch] + i), f[ch], f[2], f[3]).store (out[ch] + i);
+    }
+    for (; i < n; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            out[ch][i] = dryWet (out[ch][i], filtered[i][ch], filtered[i][2], filtered[i][3]);
+}
+} // namespace
+
 BV_EACH_CPU void TubeCompressor::processOversampled (float* l, float* r, int numSamples, const CompressorSettings& s,
                                                      const float* sideChain, float& blockReduction) noexcept
 {
-    const double fo = oversampledRate;
-
-    // Drive and shaping constants.
-    const float dg = 12.0f * s.drive <= -96.0f ? 0.0f : std::pow (10.0f, 0.6f * s.drive);
-    const float ng = dg > 0.0f ? 1.0f / std::sqrt (dg) : 0.0f;
-    const float preAsym = 0.25f * s.drive + 0.1f;
-    const float tubeAsym = 0.3f * s.tube + 0.1f;
-    const float slope = 1.0f - 1.0f / std::max (s.ratio, 1.0f);
-
-    // Coefficients.
-    const float detectorCoef = smoothingCoef (0.004, fo);
-    const double attackMs = std::max ((double) s.attack, 0.05);
-    const double releaseMs = std::max ((double) s.release, 5.0);
-    const float attackCoef = smoothingCoef (attackMs * 0.001, fo);
-    const float releaseCoef = smoothingCoef (releaseMs * 0.001, fo);
-    const float slowAttackCoef = smoothingCoef (8.0 * attackMs * 0.001, fo);
-    const float slowReleaseCoef = smoothingCoef (5.0 * releaseMs * 0.001, fo);
-    const float smoothCoef = smoothingCoef (0.02, fo);
-    const float lpCoef = (float) std::exp (-2.0 * 3.14159265358979323846 * 17000.0 / fo);
-
-    // Targets.
-    const float wetTarget = s.on ? s.mix : 0.0f;
-    const float makeupTarget = decibelsToGain (s.makeup);
+    const Constants c (s, oversampledRate);
     if (firstBlock)
     {
-        smoothedMix = wetTarget;
-        smoothedMakeup = makeupTarget;
-        dcBlock[0].setParameters (10.0f, 0.707f, fo);
-        dcBlock[1].setParameters (10.0f, 0.707f, fo);
+        smoothedMix = c.wetTarget;
+        smoothedMakeup = c.makeupTarget;
+        dcBlock[0].setParameters (10.0f, 0.707f, oversampledRate);
+        dcBlock[1].setParameters (10.0f, 0.707f, oversampledRate);
         firstBlock = false;
     }
+    Recursions state { power,
+                       fastDb,
+                       slowDb,
+                       blockReduction,
+                       lanesOf (lowPass[0], lowPass[1], smoothedMakeup, smoothedMix),
+                       lanesOf (c.lpCoef, c.lpCoef, c.smoothCoef, c.smoothCoef),
+                       pairOf (c.makeupTarget, c.wetTarget),
+                       svfPairOf (dcBlock[0], dcBlock[1]) };
 
-    const float tubeAmount = 1.5f * s.tube;
-
-    // Worked in runs: the pre-stage, the level in dB, the gain, the tube stage and the
-    // dry/wet mix are vector passes; only the recursions (detector, followers, filters,
-    // smoothing) run sample by sample. Each lane does the scalar operations in the
-    // scalar order, so the result is the same as one sample at a time. The three
-    // recursions are pipelined over the runs: one loop steps the detector of a run,
-    // the followers of the run before and the filters of the one before that, so
-    // their chains of dependent operations overlap instead of following each other.
-    constexpr int run = 64;
-    alignas (16) float pre[3][2][run], level[3][run], gain[3][run], lin[run], norm[run], detectorIn[run];
-    float* io[2] = { l, r };
-    const __m128 halfDrive = _mm_set1_ps (0.5f * dg), preA = _mm_set1_ps (preAsym), two = _mm_set1_ps (2.0f),
-                 preNorm = _mm_set1_ps (ng), tubeA = _mm_set1_ps (tubeAsym);
-    const int runs = (numSamples + run - 1) / run;
-    auto lengthOf = [&] (int k) { return k >= 0 && k < runs ? std::min (run, numSamples - k * run) : 0; };
-
-    // Each stage's vector form works an array of vectors side by side (each operation
-    // for all of them before the next, so their chains overlap): four for the groups of
-    // a run, one for what is left. Vector j stands at sample at (j) of channel ch (j).
-    // Each lane does the scalar form's operations in its order.
-    const auto bothChannels = [] (int i) {
-        return std::make_pair ([] (size_t j) { return (int) j / 2; }, [i] (size_t j) { return i + 4 * ((int) j % 2); });
-    };
-    const auto oneChannel = [] (int channel, int i) {
-        return std::make_pair ([channel] (size_t) { return channel; }, [i] (size_t) { return i; });
-    };
-    const auto inARow = [] (int i) {
-        return std::make_pair ([] (size_t) { return 0; }, [i] (size_t j) { return i + 4 * (int) j; });
-    };
-
-    // Pre-stage per channel: u = tanh(0.5 dg x); p = (u + preAsym u^2) x 2 x ng.
-    auto preStage = [&] (int k) {
-        const int n = lengthOf (k), wide = n & ~3;
-        auto shape = [&] (auto& v, auto place) {
-            const auto [ch, at] = place;
-            for (size_t j = 0; j < std::size (v); ++j)
-                v[j] = _mm_mul_ps (halfDrive, _mm_loadu_ps (io[ch (j)] + k * run + at (j)));
-            fastTanh (v);
-            for (size_t j = 0; j < std::size (v); ++j)
-            {
-                const __m128 shaped = _mm_add_ps (v[j], _mm_mul_ps (_mm_mul_ps (preA, v[j]), v[j]));
-                _mm_store_ps (pre[k % 3][ch (j)] + at (j), _mm_mul_ps (_mm_mul_ps (shaped, two), preNorm));
-            }
-        };
-        const int paired = n & ~7;
-        for (int i = 0; i < paired; i += 8)
-        {
-            __m128 v[4];
-            shape (v, bothChannels (i));
-        }
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            int i = paired;
-            for (; i < wide; i += 4)
-            {
-                __m128 v[1];
-                shape (v, oneChannel (ch, i));
-            }
-            const float* x = io[ch] + k * run;
-            float* out = pre[k % 3][ch];
-            for (; i < n; ++i)
-            {
-                const float u = fastTanh (0.5f * dg * x[i]);
-                out[i] = (u + preAsym * u * u) * 2.0f * ng;
-            }
-        }
-        // The detector's input: the key's power, or the larger of the channels' (as
-        // std::max takes it: a NaN on the right gives the left).
-        const float* p0 = pre[k % 3][0];
-        const float* p1 = pre[k % 3][1];
-        const float* key = sideChain != nullptr ? sideChain + k * run / 2 : nullptr;
-        int i = 0;
-        if (key == nullptr)
-            for (; i < wide; i += 4)
-            {
-                const __m128 a = _mm_load_ps (p0 + i), b = _mm_load_ps (p1 + i);
-                _mm_store_ps (detectorIn + i, _mm_max_ps (_mm_mul_ps (b, b), _mm_mul_ps (a, a)));
-            }
-        for (; i < n; ++i)
-        {
-            if (key != nullptr)
-            {
-                const float kk = dg * key[i / 2] * ng;
-                detectorIn[i] = kk * kk;
-            }
-            else
-            {
-                detectorIn[i] = std::max (p0[i] * p0[i], p1[i] * p1[i]);
-            }
-        }
-    };
-
-    auto reduction = [&] (float levelDb) {
-        const float over = levelDb - s.threshold;
-        float gr = 0.0f;
-        if (over > 6.0f)
-            gr = over * slope;
-        else if (over > -6.0f)
-            gr = (over + 6.0f) * (over + 6.0f) * slope / 24.0f;
-        return gr;
-    };
-
-    // The detector's level in dB, then the gain computer's reduction for it, kept in
-    // place of the level: for a level o dB over the threshold, o x slope above the knee
-    // (o > 6), (o + 6)^2 x slope / 24 within it (o > -6), nothing below.
-    auto levelStage = [&] (int k) {
-        const int n = lengthOf (k), wide = n & ~3, grouped = n & ~15;
-        float* lv = level[k % 3];
-        const __m128 threshold = _mm_set1_ps (s.threshold), slopeV = _mm_set1_ps (slope), six = _mm_set1_ps (6.0f);
-        auto reduce = [&] (auto& v, auto place) {
-            const auto at = place.second;
-            constexpr size_t count = std::extent_v<std::remove_reference_t<decltype (v)>>;
-            for (size_t j = 0; j < count; ++j)
-                v[j] = _mm_load_ps (lv + at (j));
-            fastLog2 (v);
-            __m128 over[count], t[count];
-            for (size_t j = 0; j < count; ++j)
-            {
-                over[j] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.01029996f), v[j]), _mm_set1_ps (3.0f)),
-                                      threshold);
-                t[j] = _mm_add_ps (over[j], six);
-            }
-            for (size_t j = 0; j < count; ++j)
-                t[j] = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (t[j], t[j]), slopeV), _mm_set1_ps (24.0f));
-            for (size_t j = 0; j < count; ++j)
-            {
-                const __m128 above = _mm_cmpgt_ps (over[j], six);
-                const __m128 knee = _mm_andnot_ps (above, _mm_cmpgt_ps (over[j], _mm_set1_ps (-6.0f)));
-                _mm_store_ps (lv + at (j),
-                              _mm_or_ps (_mm_and_ps (above, _mm_mul_ps (over[j], slopeV)), _mm_and_ps (knee, t[j])));
-            }
-        };
-        int i = 0;
-        for (; i < grouped; i += 16)
-        {
-            __m128 v[4];
-            reduce (v, inARow (i));
-        }
-        for (; i < wide; i += 4)
-        {
-            __m128 v[1];
-            reduce (v, inARow (i));
-        }
-        for (; i < n; ++i)
-            lv[i] = reduction (fastPowerToDb (lv[i]) + 3.0f);
-    };
-
-    // lin = 10^(-g / 20) (0 at -96 dB and below); M (kept in gain) and 2 / sqrt(M); then the
-    // tube per channel: v = tanh(lin x p x M x 0.5); t = (v + tubeAsym v^2) x 2 / sqrt(M).
-    auto tubeStage = [&] (int k) {
-        const int n = lengthOf (k), wide = n & ~3, grouped = n & ~15, paired = n & ~7;
-        float* g3 = gain[k % 3];
-        auto gains = [&] (auto& e, auto place) {
-            const auto at = place.second;
-            constexpr size_t count = std::extent_v<std::remove_reference_t<decltype (e)>>;
-            __m128 g[count];
-            for (size_t j = 0; j < count; ++j)
-            {
-                g[j] = _mm_load_ps (g3 + at (j));
-                e[j] = _mm_mul_ps (_mm_set1_ps (0.166096404f), _mm_xor_ps (g[j], _mm_set1_ps (-0.0f)));
-            }
-            fastExp2 (e);
-            for (size_t j = 0; j < count; ++j)
-            {
-                const __m128 silenced = _mm_cmple_ps (_mm_xor_ps (g[j], _mm_set1_ps (-0.0f)), _mm_set1_ps (-96.0f));
-                _mm_store_ps (lin + at (j), _mm_andnot_ps (silenced, e[j]));
-            }
-            for (size_t j = 0; j < count; ++j)
-            {
-                const __m128 m =
-                    _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_div_ps (g[j], _mm_set1_ps (18.0f)), _mm_set1_ps (1.0f)),
-                                            _mm_set1_ps (tubeAmount)),
-                                _mm_set1_ps (1.0f));
-                _mm_store_ps (g3 + at (j), m);
-                _mm_store_ps (norm + at (j), _mm_div_ps (two, _mm_sqrt_ps (m)));
-            }
-        };
-        auto tube = [&] (auto& v, auto place) {
-            const auto [ch, at] = place;
-            for (size_t j = 0; j < std::size (v); ++j)
-                v[j] = _mm_mul_ps (
-                    _mm_mul_ps (_mm_mul_ps (_mm_load_ps (lin + at (j)), _mm_load_ps (pre[k % 3][ch (j)] + at (j))),
-                                _mm_load_ps (g3 + at (j))),
-                    _mm_set1_ps (0.5f));
-            fastTanh (v);
-            for (size_t j = 0; j < std::size (v); ++j)
-            {
-                const __m128 shaped = _mm_add_ps (v[j], _mm_mul_ps (_mm_mul_ps (tubeA, v[j]), v[j]));
-                _mm_store_ps (pre[k % 3][ch (j)] + at (j), _mm_mul_ps (shaped, _mm_load_ps (norm + at (j))));
-            }
-        };
-
-        int i = 0;
-        for (; i < grouped; i += 16)
-        {
-            __m128 v[4];
-            gains (v, inARow (i));
-        }
-        for (; i < wide; i += 4)
-        {
-            __m128 v[1];
-            gains (v, inARow (i));
-        }
-        for (; i < n; ++i)
-        {
-            const float g = g3[i];
-            lin[i] = -g <= -96.0f ? 0.0f : fastDbToGain (-g);
-            const float M = (g / 18.0f + 1.0f) * tubeAmount + 1.0f;
-            g3[i] = M;
-            norm[i] = 2.0f / std::sqrt (M);
-        }
-
-        for (i = 0; i < paired; i += 8)
-        {
-            __m128 v[4];
-            tube (v, bothChannels (i));
-        }
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            float* p = pre[k % 3][ch];
-            for (i = paired; i < wide; i += 4)
-            {
-                __m128 v[1];
-                tube (v, oneChannel (ch, i));
-            }
-            for (; i < n; ++i)
-            {
-                const float v = fastTanh (lin[i] * p[i] * g3[i] * 0.5f);
-                p[i] = (v + tubeAsym * v * v) * norm[i];
-            }
-        }
-    };
-
-    // out = (makeup x filtered - x) x wet + x per channel, x the dry input, from the
-    // filters' records of (left, right, make-up, wet).
-    alignas (16) float filtered[run][4];
-    auto mixStage = [&] (float* out0, float* out1, int n) {
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-        {
-            __m128 h0 = _mm_load_ps (filtered[i]), h1 = _mm_load_ps (filtered[i + 1]),
-                   makeup = _mm_load_ps (filtered[i + 2]), mix = _mm_load_ps (filtered[i + 3]);
-            _MM_TRANSPOSE4_PS (h0, h1, makeup, mix);
-            const __m128 x0 = _mm_loadu_ps (out0 + i), x1 = _mm_loadu_ps (out1 + i);
-            _mm_storeu_ps (out0 + i, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (makeup, h0), x0), mix), x0));
-            _mm_storeu_ps (out1 + i, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (makeup, h1), x1), mix), x1));
-        }
-        for (; i < n; ++i)
-        {
-            const float* f = filtered[i];
-            out0[i] = (f[2] * f[0] - out0[i]) * f[3] + out0[i];
-            out1[i] = (f[2] * f[1] - out1[i]) * f[3] + out1[i];
-        }
-    };
-
-    // The recursions' state in locals while the outputs are written.
-    float detected = power;
-    // The fast and the slow follower in lanes 0 and 1, each with its own coefficients.
-    __m128 followers = _mm_setr_ps (fastDb, slowDb, 0.0f, 0.0f), most = _mm_set_ss (blockReduction);
-    const __m128 attackCoefs = _mm_setr_ps (attackCoef, slowAttackCoef, 0.0f, 0.0f),
-                 releaseCoefs = _mm_setr_ps (releaseCoef, slowReleaseCoef, 0.0f, 0.0f);
-    // Both channels' low-pass in lanes 0 and 1 and the make-up and mix smoothers in
-    // lanes 2 and 3: all four are one-poles of the form y = (y - target) c + target.
-    // The DC blocker runs both channels in lanes 0 and 1 (its lanes 2 and 3 filter
-    // the smoothers' values and are dropped).
-    __m128 lp = _mm_setr_ps (lowPass[0], lowPass[1], smoothedMakeup, smoothedMix);
-    SvfLanes dc = SvfLanes::pair (dcBlock[0], dcBlock[1]);
-    const __m128 lpCoefV = _mm_setr_ps (lpCoef, lpCoef, smoothCoef, smoothCoef);
-    const __m128 smootherTargets = _mm_setr_ps (makeupTarget, wetTarget, makeupTarget, wetTarget);
-
+    // The recursions step in one loop over three runs in flight: the detector of a run,
+    // the followers of the run before and the filters of the one before that, so that
+    // their chains overlap (a deck renders about 7 % faster than with each recursion
+    // over a whole run in turn). The run stages come between, as each run is ready.
+    const int runs = (numSamples + runLength - 1) / runLength;
+    auto lengthOf = [&] (int k) { return k >= 0 && k < runs ? std::min (runLength, numSamples - k * runLength) : 0; };
+    Run inFlight[3];
+    auto runOf = [&] (int k) -> Run& { return inFlight[(k + 3) % 3]; };
+    alignas (16) float detectorIn[runLength], filtered[runLength][4];
     for (int k = 0; k < runs + 2; ++k)
     {
         if (k < runs)
-            preStage (k);
+            runOf (k).shape ({ l + k * runLength, r + k * runLength },
+                             sideChain != nullptr ? sideChain + k * runLength / 2 : nullptr, lengthOf (k), c,
+                             detectorIn);
 
-        // Run k's detector, run k - 1's gain computer and followers, and run k - 2's
-        // low-pass, DC blocker, make-up and dry/wet mix.
         const int nDetect = lengthOf (k), nFollow = lengthOf (k - 1), nFilter = lengthOf (k - 2);
-        float* lv = level[k % 3];
-        const float* followReduction = level[(k + 2) % 3]; // the level stage has made them reductions
-        float* followGain = gain[(k + 2) % 3];
-        const float* t0 = pre[(k + 1) % 3][0];
-        const float* t1 = pre[(k + 1) % 3][1];
-        float* out0 = nFilter > 0 ? io[0] + (k - 2) * run : nullptr;
-        float* out1 = nFilter > 0 ? io[1] + (k - 2) * run : nullptr;
-        auto detect = [&] (int i) {
-            const float d = detectorIn[i];
-            detected = (detected - d) * detectorCoef + d;
-            lv[i] = detected + 1.0e-12f;
+        Run &detecting = runOf (k), &following = runOf (k - 1), &filtering = runOf (k - 2);
+        auto step = [&] (int i, bool all) {
+            if (all || i < nDetect)
+                state.detect (detectorIn[i], detecting.level[i], c);
+            if (all || i < nFollow)
+                state.follow (following.level[i], following.gain[i], c);
+            if (all || i < nFilter)
+                state.filter (filtering.pre[0][i], filtering.pre[1][i], filtered[i]);
         };
-        auto follow = [&] (int i) {
-            const __m128 gr = _mm_load1_ps (followReduction + i);
-            const __m128 rising = _mm_cmpgt_ps (gr, followers);
-            const __m128 coef = _mm_or_ps (_mm_and_ps (rising, attackCoefs), _mm_andnot_ps (rising, releaseCoefs));
-            followers = _mm_add_ps (gr, _mm_mul_ps (_mm_sub_ps (followers, gr), coef));
-            // g = max (0.8 slow, fast) and the block's largest g, as std::max takes them.
-            const __m128 slow08 =
-                _mm_mul_ss (_mm_set_ss (0.8f), _mm_shuffle_ps (followers, followers, _MM_SHUFFLE (1, 1, 1, 1)));
-            const __m128 g = _mm_max_ss (followers, slow08);
-            most = _mm_max_ss (g, most);
-            _mm_store_ss (followGain + i, g);
-        };
-        // The filters keep both channels' DC blocker outputs with the make-up and the mix
-        // of the sample; the dry/wet mix follows, four samples at a time.
-        auto filter = [&] (int i) {
-            const __m128 t = _mm_movelh_ps (pairOf (t0[i], t1[i]), smootherTargets);
-            lp = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (lp, t), lpCoefV), t);
-            dc.tick (lp);
-            _mm_store_ps (filtered[i], _mm_shuffle_ps (dc.high, lp, _MM_SHUFFLE (3, 2, 1, 0)));
-        };
-        if (nDetect == run && nFollow == run && nFilter == run)
-        {
-            for (int i = 0; i < run; ++i)
-            {
-                detect (i);
-                follow (i);
-                filter (i);
-            }
-        }
+        if (nDetect == runLength && nFollow == runLength && nFilter == runLength)
+            for (int i = 0; i < runLength; ++i)
+                step (i, true);
         else
-        {
-            const int longest = std::max (nDetect, std::max (nFollow, nFilter));
-            for (int i = 0; i < longest; ++i)
-            {
-                if (i < nDetect)
-                    detect (i);
-                if (i < nFollow)
-                    follow (i);
-                if (i < nFilter)
-                    filter (i);
-            }
-        }
-        if (nFilter > 0)
-            mixStage (out0, out1, nFilter);
+            for (int i = 0; i < std::max (nDetect, std::max (nFollow, nFilter)); ++i)
+                step (i, false);
 
+        if (nFilter > 0)
+            mixRun ({ l + (k - 2) * runLength, r + (k - 2) * runLength }, filtered, nFilter);
         if (k < runs)
-            levelStage (k);
+            detecting.reduce (nDetect, c);
         if (k >= 1 && k <= runs)
-            tubeStage (k - 1);
+            following.tube (nFollow, c);
     }
 
-    power = detected;
-    alignas (16) float followed[4];
-    _mm_store_ps (followed, followers);
-    fastDb = followed[0];
-    slowDb = followed[1];
-    blockReduction = _mm_cvtss_f32 (most);
-    alignas (16) float smoothed[4];
-    _mm_store_ps (smoothed, lp);
-    lowPass[0] = smoothed[0];
-    lowPass[1] = smoothed[1];
-    smoothedMakeup = smoothed[2];
-    smoothedMix = smoothed[3];
-    dc.store (&dcBlock[0], &dcBlock[1]);
+    power = state.detected;
+    fastDb = state.fast;
+    slowDb = state.slow;
+    blockReduction = state.most;
+    alignas (16) float held[4];
+    state.smoothed.store (held);
+    lowPass[0] = held[0];
+    lowPass[1] = held[1];
+    smoothedMakeup = held[2];
+    smoothedMix = held[3];
+    storeLanes (state.dc, &dcBlock[0], &dcBlock[1]);
 }
 } // namespace bv::dsp

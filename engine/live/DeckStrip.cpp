@@ -6,11 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define BV_STEREO_SSE 1
-#endif
-
 namespace bv::dsp
 {
 namespace
@@ -92,42 +87,11 @@ void Isolator::clear() noexcept
 
 namespace
 {
-// The three bands' filter chain, for one Svf (float) or four in SSE lanes (__m128): the
-// all-pass and the mix come from the overloads for the value type, in the same order.
-inline float allpass (float band, float k, float bp) noexcept
-{
-    return band - 2.0f * k * bp;
-}
-inline float mixBands (float low, float lowGain, float mid, float midGain, float high, float highGain) noexcept
-{
-    return low * lowGain + mid * midGain + high * highGain;
-}
-
-#if BV_STEREO_SSE
-inline __m128 allpass (__m128 band, __m128 k, __m128 bp) noexcept
-{
-    return _mm_sub_ps (band, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), k), bp));
-}
-
-inline __m128 mixBands (__m128 low, __m128 lowGain, __m128 mid, __m128 midGain, __m128 high, __m128 highGain) noexcept
-{
-    return _mm_add_ps (_mm_add_ps (_mm_mul_ps (low, lowGain), _mm_mul_ps (mid, midGain)), _mm_mul_ps (high, highGain));
-}
-#endif
-
-// One section's step and its outputs. A filter keeps them as its last outputs; filters
-// in lanes keep them only when asked (for the last sample of a block), as storing nine
-// sections' outputs at every sample costs more than the filtering.
-template <bool keep>
-inline Svf& stepSection (Svf& s, float x) noexcept
-{
-    s.tick (x);
-    return s;
-}
-
-#if BV_STEREO_SSE
-template <bool keep>
-inline SvfLanes::Outputs stepSection (SvfLanes& s, __m128 x) noexcept
+// One section's step and its outputs. A filter on its own keeps them as its last
+// outputs; filters in lanes keep them only when asked (for the last sample of a block),
+// as storing nine sections' outputs at every sample costs more than the filtering.
+template <bool keep, typename T>
+inline typename StateVariableFilter<T>::Outputs stepSection (StateVariableFilter<T>& s, T x) noexcept
 {
     if constexpr (keep)
     {
@@ -139,26 +103,26 @@ inline SvfLanes::Outputs stepSection (SvfLanes& s, __m128 x) noexcept
         return s.step (x);
     }
 }
-#endif
 
-template <bool keep = true, typename Filter, typename Value>
-inline Value isolate (Filter* s, Value x, Value lowGain, Value midGain, Value highGain) noexcept
+// The three bands' filter chain, for one channel (float) or one in each lane.
+template <bool keep = true, typename T>
+inline T isolate (StateVariableFilter<T>* s, T x, T lowGain, T midGain, T highGain) noexcept
 {
     // Each split's first low-pass and first high-pass are one section: the same filter
     // of the same input, whose low and high outputs they are. The longest chain (the
     // upper split, then the high band) first, the others between.
-    const auto& lowerSplit = stepSection<keep> (s[0], x);
-    const Value lowFirst = lowerSplit.low, upperFirst = lowerSplit.high;
-    const Value upper = stepSection<keep> (s[2], upperFirst).high;
-    const Value lowBand = stepSection<keep> (s[1], lowFirst).low;
-    const auto& upperSplit = stepSection<keep> (s[3], upper);
-    const Value midFirst = upperSplit.low, highFirst = upperSplit.high;
+    const auto lowerSplit = stepSection<keep> (s[0], x);
+    const T lowFirst = lowerSplit.low, upperFirst = lowerSplit.high;
+    const T upper = stepSection<keep> (s[2], upperFirst).high;
+    const T lowBand = stepSection<keep> (s[1], lowFirst).low;
+    const auto upperSplit = stepSection<keep> (s[3], upper);
+    const T midFirst = upperSplit.low, highFirst = upperSplit.high;
     // The low band passes an all-pass at the upper crossover so its phase matches the split there.
-    const Value allpassedLow = allpass (lowBand, s[6].k, stepSection<keep> (s[6], lowBand).band);
-    const Value high = stepSection<keep> (s[5], highFirst).high;
-    const Value mid = stepSection<keep> (s[4], midFirst).low;
+    const T allpassedLow = lowBand - 2.0f * s[6].k * stepSection<keep> (s[6], lowBand).band;
+    const T high = stepSection<keep> (s[5], highFirst).high;
+    const T mid = stepSection<keep> (s[4], midFirst).low;
 
-    return mixBands (allpassedLow, lowGain, mid, midGain, high, highGain);
+    return allpassedLow * lowGain + mid * midGain + high * highGain;
 }
 } // namespace
 
@@ -274,91 +238,62 @@ BV_EACH_CPU void DeckStrip::isolateBands (DeckStrip* strips[2], float* const (&i
         strips[d]->beginBands (*settings[d], targets[d]);
         std::copy (strips[d]->bandGain, strips[d]->bandGain + 3, gains[d]);
     }
-#if BV_STEREO_SSE
+    // Up to four channels at once, a lane each; a lone strip runs copies of its own in
+    // the last two lanes and throws them away.
+    auto& own = strips[0]->isolators;
+    auto& other = count == 2 ? strips[1]->isolators : strips[0]->isolators;
+    SvfLanes lanes[Isolator::numSections];
+    for (int k = 0; k < Isolator::numSections; ++k)
+        lanes[k] = svfLanesOf (own[0].sections[k], own[1].sections[k], other[0].sections[k], other[1].sections[k]);
+    const float coef0 = strips[0]->bandCoef, coef1 = count == 2 ? strips[1]->bandCoef : 0.0f;
+    float* const l0 = io[0];
+    float* const r0 = io[1];
+    float* const l1 = count == 2 ? io[2] : io[0];
+    float* const r1 = count == 2 ? io[3] : io[1];
+    // The band gains glide towards their targets, deck 0's in lanes 0 and 1, deck 1's in 2 and 3.
+    Float4 g[3], t[3];
+    const Float4 coef = lanesOf (coef0, coef0, coef1, coef1);
+    for (int b = 0; b < 3; ++b)
     {
-        // Up to four channels at once, side by side in SSE lanes; a lone strip runs
-        // copies of its own in the last two lanes and throws them away.
-        auto& own = strips[0]->isolators;
-        auto& other = count == 2 ? strips[1]->isolators : strips[0]->isolators;
-        SvfLanes lanes[Isolator::numSections];
-        for (int k = 0; k < Isolator::numSections; ++k)
-            lanes[k] =
-                SvfLanes::of (own[0].sections[k], own[1].sections[k], other[0].sections[k], other[1].sections[k]);
-        const float coef0 = strips[0]->bandCoef, coef1 = count == 2 ? strips[1]->bandCoef : 0.0f;
-        float* const l0 = io[0];
-        float* const r0 = io[1];
-        float* const l1 = count == 2 ? io[2] : io[0];
-        float* const r1 = count == 2 ? io[3] : io[1];
-        // The band gains glide in lanes too: deck 0's in lanes 0 and 1, deck 1's in 2 and 3.
-        __m128 g[3], t[3];
-        const __m128 coef = _mm_setr_ps (coef0, coef0, coef1, coef1);
+        g[b] = lanesOf (gains[0][b], gains[0][b], gains[1][b], gains[1][b]);
+        t[b] = lanesOf (targets[0][b], targets[0][b], targets[1][b], targets[1][b]);
+    }
+    auto step = [&] (Float4 (&v)[3]) {
         for (int b = 0; b < 3; ++b)
-        {
-            g[b] = _mm_setr_ps (gains[0][b], gains[0][b], gains[1][b], gains[1][b]);
-            t[b] = _mm_setr_ps (targets[0][b], targets[0][b], targets[1][b], targets[1][b]);
-        }
-        auto step = [&] (__m128 (&v)[3]) {
-            for (int b = 0; b < 3; ++b)
-                v[b] = _mm_add_ps (t[b], _mm_mul_ps (coef, _mm_sub_ps (v[b], t[b])));
-        };
-        // Where a step of the glide gives back the very gains it took, they have settled
-        // and stand still for the block.
-        __m128 next[3] = { g[0], g[1], g[2] };
-        step (next);
-        bool settled = true;
-        for (int b = 0; b < 3; ++b)
-            settled = settled && sameBits (next[b], g[b]);
-        auto run = [&] (auto glide) {
-            // The sections keep their outputs at the block's last sample only.
-            const int last = numSamples - 1;
-            stepFourChannels ({ l0, r0, l1, r1 }, last, 2 * count, [&] (__m128 x) {
+            v[b] = t[b] + coef * (v[b] - t[b]);
+    };
+    // Where a step of the glide gives back the very gains it took, they have settled
+    // and stand still for the block.
+    Float4 next[3] = { g[0], g[1], g[2] };
+    step (next);
+    bool settled = true;
+    for (int b = 0; b < 3; ++b)
+        settled = settled && sameBits (next[b], g[b]);
+    auto run = [&] (auto glide) {
+        // The sections keep their outputs at the block's last sample only.
+        const int last = numSamples - 1;
+        stepFourChannels ({ l0, r0, l1, r1 }, last, 2 * count, [&] (Float4 x) {
+            glide();
+            return isolate<false> (lanes, x, g[0], g[1], g[2]);
+        });
+        if (last >= 0)
+            stepFourChannels ({ l0 + last, r0 + last, l1 + last, r1 + last }, 1, 2 * count, [&] (Float4 x) {
                 glide();
-                return isolate<false> (lanes, x, g[0], g[1], g[2]);
+                return isolate<true> (lanes, x, g[0], g[1], g[2]);
             });
-            if (last >= 0)
-                stepFourChannels ({ l0 + last, r0 + last, l1 + last, r1 + last }, 1, 2 * count, [&] (__m128 x) {
-                    glide();
-                    return isolate<true> (lanes, x, g[0], g[1], g[2]);
-                });
-        };
-        if (settled)
-            run ([] {});
-        else
-            run ([&] { step (g); });
-        alignas (16) float held[4];
-        for (int b = 0; b < 3; ++b)
-        {
-            _mm_store_ps (held, g[b]);
-            gains[0][b] = held[0];
-            gains[1][b] = held[2];
-        }
-        for (int k = 0; k < Isolator::numSections; ++k)
-            lanes[k].store (&own[0].sections[k], &own[1].sections[k], count == 2 ? &other[0].sections[k] : nullptr,
-                            count == 2 ? &other[1].sections[k] : nullptr);
-    }
-#else
-    for (int d = 0; d < count; ++d)
+    };
+    if (settled)
+        run ([] {});
+    else
+        run ([&] { step (g); });
+    for (int b = 0; b < 3; ++b)
     {
-        // Both channels in one pass on local copies of the filters, so their states stay in registers.
-        auto& strip = *strips[d];
-        Svf sl[Isolator::numSections], sr[Isolator::numSections];
-        std::copy (strip.isolators[0].sections, strip.isolators[0].sections + Isolator::numSections, sl);
-        std::copy (strip.isolators[1].sections, strip.isolators[1].sections + Isolator::numSections, sr);
-        float* const left = io[2 * d];
-        float* const right = io[2 * d + 1];
-        float* g = gains[d];
-        const float* t = targets[d];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (int b = 0; b < 3; ++b)
-                g[b] = t[b] + strip.bandCoef * (g[b] - t[b]);
-            left[i] = isolate (sl, left[i], g[0], g[1], g[2]);
-            right[i] = isolate (sr, right[i], g[0], g[1], g[2]);
-        }
-        std::copy (sl, sl + Isolator::numSections, strip.isolators[0].sections);
-        std::copy (sr, sr + Isolator::numSections, strip.isolators[1].sections);
+        gains[0][b] = laneOf<0> (g[b]);
+        gains[1][b] = laneOf<2> (g[b]);
     }
-#endif
+    for (int k = 0; k < Isolator::numSections; ++k)
+        storeLanes (lanes[k], &own[0].sections[k], &own[1].sections[k], count == 2 ? &other[0].sections[k] : nullptr,
+                    count == 2 ? &other[1].sections[k] : nullptr);
     for (int d = 0; d < count; ++d)
         std::copy (gains[d], gains[d] + 3, strips[d]->bandGain);
 }

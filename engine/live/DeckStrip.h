@@ -48,8 +48,6 @@ public:
     void reset() noexcept;
     void process (float* left, float* right, int numSamples, float knob) noexcept;
 
-    float getCurrent() const noexcept { return current; }
-
 private:
     bool snap = true;
     double sampleRate = 44100.0;
@@ -84,7 +82,6 @@ public:
     float finish (float* left, float* right, int numSamples, const DeckStripSettings& s, float crossfaderGain,
                   float* cueLeft, float* cueRight, bool cueOn) noexcept;
 
-    float getFaderGain() const noexcept { return faderGain; }
     float getCueLevel() const noexcept { return cueLevel; }
     /** The isolator of the left (0) or right (1) channel. */
     const Isolator& getIsolator (int channel) const noexcept { return isolators[channel != 0 ? 1 : 0]; }

@@ -257,6 +257,36 @@ void XYEffectPad::processGate (float* l, float* r, int n, bool active, float x, 
     }
 }
 
+namespace
+{
+/** The flanger's sweep: a delay between minDelay and minDelay + sweep samples, moved by a
+    triangle LFO of the beat. */
+struct FlangerSweep
+{
+    float minDelay, sweep, feedback, wetGain;
+    int mask;
+
+    /** One sample of one channel (float, its cycles of the LFO in double), or four
+        (Float4, in Double4): the line read at the swept delay behind `write` and written
+        with the input and the feedback; the output is the input mixed with the comb. */
+    template <typename T>
+    inline T step (float* line, int write, T input, DoubleFor<T> cycles, double offset, T depth, T mix) const noexcept
+    {
+        const DoubleFor<T> c = cycles + offset;
+        const T phase = toFloat (c - floor (c));
+        const T tri = select (phase < 0.5f, 2.0f * phase, 2.0f - 2.0f * phase);
+        const T delaySamples = tri * depth * sweep + minDelay;
+        const T readPos = toFloat (countFrom<IntFor<T>> (write) & mask) - delaySamples;
+        const T floorPos = floor (readPos);
+        const IntFor<T> i0 = truncateToInt (floorPos) & mask;
+        const T a = gather (line, i0), b = gather (line, (i0 + 1) & mask);
+        const T value = a + (readPos - floorPos) * (b - a);
+        storeWrapped (line, write, mask, value * feedback + input);
+        return input + mix * ((input + value) * wetGain - input);
+    }
+};
+} // namespace
+
 BV_EACH_CPU void XYEffectPad::processFlanger (float* l, float* r, int n, bool active, float x, float y, double beat,
                                               double beatsPerSample) noexcept
 {
@@ -267,123 +297,50 @@ BV_EACH_CPU void XYEffectPad::processFlanger (float* l, float* r, int n, bool ac
         flangerFeedback = 0.25f + 0.6f * y;
         depthTarget = 0.35f + 0.65f * y;
     }
-    const float wetGain = 0.55f / (1.0f + 0.45f * flangerFeedback);
-    const float minDelay = (float) (0.0004 * sampleRate);
-    const float sweep = (float) (0.0075 * sampleRate);
+    const FlangerSweep sweep { (float) (0.0004 * sampleRate), (float) (0.0075 * sampleRate), flangerFeedback,
+                               0.55f / (1.0f + 0.45f * flangerFeedback), flangerMask };
     const float mixTarget = active ? 1.0f : 0.0f;
     float* io[2] = { l, r };
     float* buffers[2] = { flangerL.data(), flangerR.data() };
     // The state in locals while the lines and outputs are written.
-    float mix = flangerMix, depth = flangerDepth, feedback = flangerFeedback;
+    float mix = flangerMix, depth = flangerDepth;
     int write = flangerWrite;
     const double period = (double) flangerPeriod;
+    // Where a step of each smoother gives back the very value it took (it has settled),
+    // every step in this block does: the smoothers then stand still.
+    float mixNext = mix, depthNext = depth;
+    smooth (mixNext, mixTarget, coef5ms);
+    smooth (depthNext, depthTarget, coefFlangerDepth);
+    const bool settled = sameBits (mixNext, mix) && sameBits (depthNext, depth);
 
-    // Four samples at a time where every read lies behind the four writes (the
-    // shortest delay is over 6 samples): each lane does the scalar operations in
-    // their order, the smoothers run sample by sample first.
-    int i = 0;
-    if (minDelay > 6.0f)
-    {
-        const __m128 sweepV = _mm_set1_ps (sweep), minDelayV = _mm_set1_ps (minDelay), half = _mm_set1_ps (0.5f),
-                     two = _mm_set1_ps (2.0f), feedbackV = _mm_set1_ps (feedback), wetGainV = _mm_set1_ps (wetGain);
-        const __m128d beatV = _mm_set1_pd (beat), stepV = _mm_set1_pd (beatsPerSample), periodV = _mm_set1_pd (period);
-        const __m128i maskV = _mm_set1_epi32 (flangerMask), oneV = _mm_set1_epi32 (1);
-        alignas (16) int at[2][4];
-        // Values go into a register from scalars, not through four stores and one wide
-        // load: that load would wait for the stores to leave the store queue.
-        float mixes[4], depths[4];
-        // Where a step of each smoother gives back the very value it took (it has settled),
-        // every step in this block does: the smoothers then stand still.
-        float mixNext = mix, depthNext = depth;
-        smooth (mixNext, mixTarget, coef5ms);
-        smooth (depthNext, depthTarget, coefFlangerDepth);
-        const bool settled = sameBits (mixNext, mix) && sameBits (depthNext, depth);
-        for (; i + 4 <= n; i += 4)
+    // Samples at a time the LFO's cycles, each sample's smoothed depth and mix, then both
+    // channels: four at a time where every read lies behind the four writes (the
+    // shortest delay is over 6 samples), one at a time for the rest.
+    auto samples = [&] (int i, auto lanes) {
+        using T = decltype (lanes);
+        alignas (16) float mixes[4], depths[4];
+        for (int k = 0; k < laneCount<T>; ++k)
         {
-            for (int k = 0; k < 4; ++k)
+            if (! settled)
             {
-                if (! settled)
-                {
-                    smooth (mix, mixTarget, coef5ms);
-                    smooth (depth, depthTarget, coefFlangerDepth);
-                }
-                mixes[k] = mix;
-                depths[k] = depth;
+                smooth (mix, mixTarget, coef5ms);
+                smooth (depth, depthTarget, coefFlangerDepth);
             }
-            const __m128d index01 = _mm_cvtepi32_pd (_mm_setr_epi32 (i, i + 1, 0, 0));
-            const __m128d index23 = _mm_cvtepi32_pd (_mm_setr_epi32 (i + 2, i + 3, 0, 0));
-            const __m128d cycles01 = _mm_div_pd (_mm_add_pd (beatV, _mm_mul_pd (index01, stepV)), periodV);
-            const __m128d cycles23 = _mm_div_pd (_mm_add_pd (beatV, _mm_mul_pd (index23, stepV)), periodV);
-            const __m128i writes =
-                _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (write), _mm_setr_epi32 (0, 1, 2, 3)), maskV);
-            const __m128 writePos = _mm_cvtepi32_ps (writes);
-            const __m128 depthV = _mm_setr_ps (depths[0], depths[1], depths[2], depths[3]),
-                         mixV = _mm_setr_ps (mixes[0], mixes[1], mixes[2], mixes[3]);
-            // Both channels side by side, each step for both before the next, so their
-            // chains of dependent operations overlap.
-            __m128 readPos[2], floorPos[2], value[2];
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const __m128d offset = _mm_set1_pd (ch == 0 ? 0.0 : 0.25);
-                const __m128d c01 = _mm_add_pd (cycles01, offset), c23 = _mm_add_pd (cycles23, offset);
-                const __m128 phase = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (c01, floorLanes (c01))),
-                                                    _mm_cvtpd_ps (_mm_sub_pd (c23, floorLanes (c23))));
-                const __m128 rising = _mm_mul_ps (two, phase);
-                const __m128 tri = selectLanes (_mm_cmplt_ps (phase, half), rising, _mm_sub_ps (two, rising));
-                const __m128 delaySamples = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (tri, depthV), sweepV), minDelayV);
-                readPos[ch] = _mm_sub_ps (writePos, delaySamples);
-            }
-            for (int ch = 0; ch < 2; ++ch)
-                floorPos[ch] = floorLanes (readPos[ch]);
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const __m128i i0 = _mm_and_si128 (_mm_cvttps_epi32 (floorPos[ch]), maskV);
-                _mm_store_si128 ((__m128i*) at[0], i0);
-                _mm_store_si128 ((__m128i*) at[1], _mm_and_si128 (_mm_add_epi32 (i0, oneV), maskV));
-                const float* line = buffers[ch];
-                const __m128 t0 = _mm_setr_ps (line[at[0][0]], line[at[0][1]], line[at[0][2]], line[at[0][3]]);
-                const __m128 t1 = _mm_setr_ps (line[at[1][0]], line[at[1][1]], line[at[1][2]], line[at[1][3]]);
-                value[ch] = _mm_add_ps (t0, _mm_mul_ps (_mm_sub_ps (readPos[ch], floorPos[ch]), _mm_sub_ps (t1, t0)));
-            }
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const __m128 input = _mm_loadu_ps (io[ch] + i);
-                alignas (16) float written[4];
-                _mm_store_ps (written, _mm_add_ps (_mm_mul_ps (value[ch], feedbackV), input));
-                for (int k = 0; k < 4; ++k)
-                    buffers[ch][(write + k) & flangerMask] = written[k];
-                _mm_storeu_ps (
-                    io[ch] + i,
-                    _mm_add_ps (
-                        input,
-                        _mm_mul_ps (mixV, _mm_sub_ps (_mm_mul_ps (_mm_add_ps (input, value[ch]), wetGainV), input))));
-            }
-            write = (write + 4) & flangerMask;
+            mixes[k] = mix;
+            depths[k] = depth;
         }
-    }
-
-    for (; i < n; ++i)
-    {
-        smooth (mix, mixTarget, coef5ms);
-        smooth (depth, depthTarget, coefFlangerDepth);
-        const double cycles = (beat + (double) i * beatsPerSample) / period;
+        const DoubleFor<T> cycles = (DoubleFor<T> (beat) + countFrom<DoubleFor<T>> (i) * beatsPerSample) / period;
         for (int ch = 0; ch < 2; ++ch)
-        {
-            const float phase = (float) fractionalPart (cycles + (ch == 0 ? 0.0 : 0.25));
-            const float tri = phase < 0.5f ? 2.0f * phase : 2.0f - 2.0f * phase;
-            const float delaySamples = tri * depth * sweep + minDelay;
-            const float readPos = (float) write - delaySamples;
-            const float floorPos = std::floor (readPos);
-            const int i0 = (int) floorPos & flangerMask;
-            const int i1 = (i0 + 1) & flangerMask;
-            const float frac = readPos - floorPos;
-            const float value = buffers[ch][i0] + frac * (buffers[ch][i1] - buffers[ch][i0]);
-            const float input = io[ch][i];
-            buffers[ch][write] = value * feedback + input;
-            io[ch][i] = input + mix * ((input + value) * wetGain - input);
-        }
-        write = (write + 1) & flangerMask;
-    }
+            store (io[ch] + i, sweep.step (buffers[ch], write, load<T> (io[ch] + i), cycles, ch == 0 ? 0.0 : 0.25,
+                                           load<T> (depths), load<T> (mixes)));
+        write = (write + laneCount<T>) &flangerMask;
+    };
+    int i = 0;
+    if (sweep.minDelay > 6.0f)
+        for (; i + 4 <= n; i += 4)
+            samples (i, Float4 {});
+    for (; i < n; ++i)
+        samples (i, 0.0f);
     flangerMix = mix;
     flangerDepth = depth;
     flangerWrite = write;

@@ -61,7 +61,6 @@ public:
     static constexpr float flangerBeats[4] = { 1.0f, 2.0f, 4.0f, 8.0f };
 
     int getRollBufferLength() const noexcept { return (int) rollL.size(); }
-    int getFlangerBufferLength() const noexcept { return (int) flangerL.size(); }
     bool isIdle() const noexcept;
 
 private:

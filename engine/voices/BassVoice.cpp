@@ -5,16 +5,15 @@
 
 #include <algorithm>
 
-#include <emmintrin.h>
-
 namespace bv::dsp
 {
 namespace
 {
 constexpr float pi = 3.1415927f;
 
-alignas (16) constexpr float sawDetunes[8] = { -0.11002313f, -0.06288439f, -0.01952356f, 0.0f,
-                                               0.01991221f,  0.06216538f,  0.10745242f,  0.0f };
+// The seven saws' detunes, the middle one on the note; an eighth, silent, fills the lanes.
+constexpr float sawDetunes[8] = { -0.11002313f, -0.06288439f, -0.01952356f, 0.0f,
+                                  0.01991221f,  0.06216538f,  0.10745242f,  0.0f };
 constexpr float sawPans[7] = { -1.0f, 0.66f, -0.33f, 0.0f, 0.33f, -0.66f, 1.0f };
 
 // Wobble cycle lengths in beats, by "wobbleRate" index.
@@ -31,29 +30,6 @@ inline float advance (float& phase, float inc) noexcept
     inc = limitIncrement (inc);
     phase = wrapPhase (phase + inc);
     return inc;
-}
-
-/** Four polyBlepSaw steps in lanes: the same operations as the scalar form, with
-    both polyBLEP branches worked out and the one that applies selected. */
-inline __m128 polyBlepSaws (__m128& phase, __m128 increment) noexcept
-{
-    const __m128 one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
-    __m128 p = _mm_add_ps (phase, increment);
-    p = _mm_sub_ps (p, _mm_and_ps (_mm_cmpge_ps (p, one), one));
-    phase = p;
-
-    const __m128 early = _mm_cmplt_ps (p, increment);
-    const __m128 late = _mm_andnot_ps (early, _mm_cmpgt_ps (p, _mm_sub_ps (one, increment)));
-    __m128 blep = _mm_setzero_ps();
-    if (_mm_movemask_ps (_mm_or_ps (early, late)) != 0) // a lane is next to its wrap: rarely
-    {
-        const __m128 t1 = _mm_div_ps (p, increment);
-        const __m128 rise = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (two, t1), _mm_mul_ps (t1, t1)), one);
-        const __m128 t2 = _mm_div_ps (_mm_sub_ps (p, one), increment);
-        const __m128 fall = _mm_add_ps (_mm_add_ps (_mm_mul_ps (t2, t2), _mm_mul_ps (two, t2)), one);
-        blep = _mm_or_ps (_mm_and_ps (early, rise), _mm_and_ps (late, fall));
-    }
-    return _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (two, p), one), blep);
 }
 
 inline float nonNegativePow (float x, float e) noexcept
@@ -251,47 +227,6 @@ inline void BassVoice::oscillator (float f, const BassSettings& s, float& oscL, 
     }
 }
 
-/** The seven saws' steps for a pitch (in two sets of four lanes; the eighth is silent). */
-inline void BassVoice::sawIncrements (float f, __m128 (&increments)[2]) const noexcept
-{
-    const float fInc = f / (float) sampleRate;
-    const __m128 spreadV = _mm_set1_ps (spread), oneV = _mm_set1_ps (1.0f), incV = _mm_set1_ps (fInc),
-                 limit = _mm_set1_ps (0.45f);
-    for (size_t half = 0; half < 2; ++half)
-        increments[half] = _mm_min_ps (
-            _mm_mul_ps (_mm_add_ps (_mm_mul_ps (spreadV, _mm_load_ps (sawDetunes + 4 * half)), oneV), incV), limit);
-}
-
-/** The saws' stereo mix of count samples of waves: each wave times its left and right
-    gains, summed in the order of the voices from zero, as the scalar form. Four samples
-    at a time, turned so that a lane is a sample; the rows from count to the next
-    multiple of four must be zeros. */
-inline void BassVoice::mixSaws (const float (*waves)[8], int count, float* oscL, float* oscR) const noexcept
-{
-    const __m128 gains[2][2] = { { _mm_load_ps (sawGainL.data()), _mm_load_ps (sawGainL.data() + 4) },
-                                 { _mm_load_ps (sawGainR.data()), _mm_load_ps (sawGainR.data() + 4) } };
-    for (int c = 0; c < count; c += 4)
-    {
-        for (int side = 0; side < 2; ++side)
-        {
-            __m128 sum = _mm_setzero_ps();
-            for (int half = 0; half < 2; ++half)
-            {
-                const __m128 g = gains[side][half];
-                __m128 v0 = _mm_mul_ps (_mm_load_ps (waves[c] + 4 * half), g);
-                __m128 v1 = _mm_mul_ps (_mm_load_ps (waves[c + 1] + 4 * half), g);
-                __m128 v2 = _mm_mul_ps (_mm_load_ps (waves[c + 2] + 4 * half), g);
-                __m128 v3 = _mm_mul_ps (_mm_load_ps (waves[c + 3] + 4 * half), g);
-                _MM_TRANSPOSE4_PS (v0, v1, v2, v3);
-                sum = _mm_add_ps (_mm_add_ps (_mm_add_ps (sum, v0), v1), v2);
-                if (half == 0)
-                    sum = _mm_add_ps (sum, v3); // the eighth lane is silent
-            }
-            _mm_store_ps ((side == 0 ? oscL : oscR) + c, sum);
-        }
-    }
-}
-
 BV_EACH_CPU void BassVoice::render (float* __restrict left, float* __restrict right, int numSamples,
                                     const BassSettings& s) noexcept
 {
@@ -332,227 +267,246 @@ BV_EACH_CPU void BassVoice::render (float* __restrict left, float* __restrict ri
     }
 }
 
+//==============================================================================
+/** A run of sounding samples on its way through the stages (aligned, so that no group
+    of lanes straddles two cache lines). */
+struct alignas (64) BassVoice::Run
+{
+    static constexpr int length = 64;
+    float left[length], right[length]; // the oscillator, the filter, then the voice
+    float angle[length]; // the sub's phase angle, then its sine
+    float gain[length]; // amplifier envelope x velocity x duck
+    float waves[length][8]; // the seven saws of each sample (the eighth silent)
+    float cutoff[length]; // from where retune is set: the filter's cutoff
+    bool retune[length];
+    int at[length]; // the sample of the call each one sounds at
+    int count = 0;
+};
+
+/** A call's settings as gains and coefficients. */
+struct BassVoice::Constants
+{
+    float filterEnvCoef, glide, duckCoef, damping, subDivisor, envOctaves, velocityGain;
+    bool driven, sawsOn;
+    SoftDrive drive;
+
+    Constants (const BassSettings& s, float h, float velocity, double fs) noexcept
+    {
+        filterEnvCoef = decayCoef ((1.0f - 0.5f * h) * s.envDecay, fs);
+        glide = glideCoef (s.glide, fs);
+        duckCoef = decayCoef (s.duckTime, fs);
+        damping = 1.0f / std::max (0.05f, s.resonance * s.resonance * 14.0f + 0.6f);
+        subDivisor = std::exp2 ((float) std::clamp (s.subOctave, 0, 2));
+        envOctaves = (1.0f + 0.6f * h) * 6.0f * s.envAmount;
+        velocityGain = (0.65f * velocity + 0.35f) * (1.0f + 0.35f * h);
+        const float driveAmount = 0.25f * h + s.drive;
+        driven = driveAmount > 0.001f;
+        drive = SoftDrive::of (5.0f * driveAmount + 1.0f);
+        sawsOn = s.sawLevel > 0.0001f;
+    }
+};
+
+/** The seven detuned saws, side by side (the eighth lane silent), and their steps for
+    the pitch they sound at. */
+struct BassVoice::Saws
+{
+    FloatLanes<2> phase, step;
+
+    void tune (float f, float fs, float spread) noexcept
+    {
+        step = min ((spread * FloatLanes<2>::load (sawDetunes) + 1.0f) * (f / fs), 0.45f);
+    }
+};
+
+namespace
+{
+/** The saws' stereo mix of the run: each wave times its left and right gains, summed in
+    the order of the voices. Four samples at a time, turned so that a lane is a sample;
+    the rows from the run's count to the next multiple of four must be zeros. */
+void mixSaws (const float (*waves)[8], int count, const float* gainL, const float* gainR, float* left,
+              float* right) noexcept
+{
+    const float* const gains[2] = { gainL, gainR };
+    float* const out[2] = { left, right };
+    for (int c = 0; c < count; c += 4)
+        for (int side = 0; side < 2; ++side)
+        {
+            Float4 sum = 0.0f;
+            for (int half = 0; half < 2; ++half)
+            {
+                const Float4 g = Float4::load (gains[side] + 4 * half);
+                Float4 v[4];
+                for (int k = 0; k < 4; ++k)
+                    v[k] = Float4::load (waves[c + k] + 4 * half) * g;
+                transpose (v[0], v[1], v[2], v[3]);
+                for (int k = 0; k < (half == 0 ? 4 : 3); ++k) // the eighth voice is silent
+                    sum += v[k];
+            }
+            sum.store (out[side] + c);
+        }
+}
+
+/** The sub sine, the mix with the filtered oscillator and the drive, each over the run. */
+void voiceRun (float* left, float* right, float* angle, const float* gain, int count, const BassSettings& s,
+               const SoftDrive& drive, bool driven) noexcept
+{
+    inLaneGroups (count, [&] (int c, auto lanes) {
+        using V = decltype (lanes);
+        store (angle + c, fastSin (load<V> (angle + c)) * s.subLevel * 0.8f);
+    });
+    for (float* x : { left, right })
+        inLaneGroups (count, [&] (int c, auto lanes) {
+            using V = decltype (lanes);
+            store (x + c, (load<V> (angle + c) + s.sawLevel * load<V> (x + c)) * load<V> (gain + c));
+        });
+    if (driven)
+        for (float* x : { left, right })
+            inLaneGroups (count, [&] (int c, auto lanes) {
+                using V = decltype (lanes);
+                store (x + c, drive (load<V> (x + c)));
+            });
+}
+} // namespace
+
+template <int model>
+inline void BassVoice::oscillate (Run& run, int from, int to, float f, const BassSettings& s, Saws& saws) noexcept
+{
+    for (int c = from; c < to; ++c)
+    {
+        if constexpr (model == 0)
+            polyBlepSaw (saws.phase, saws.step).store (run.waves[c]);
+        else
+            oscillator<model> (f, s, run.left[c], run.right[c]);
+    }
+}
+
+template <int model>
+void BassVoice::envelopeRun (Run& run, int start, int end, const Constants& c, const BassSettings& s, Pitch& pitch,
+                             Saws& saws) noexcept
+{
+    // The glide, the envelopes and the duck sample by sample, keeping what each sounding
+    // sample needs. The oscillator follows in loops of its own, each over the samples
+    // that sound at one pitch, before the pitch moves on.
+    const float fs = (float) sampleRate;
+    int oscillatorDone = 0;
+    auto oscillateUpTo = [&] (int upTo) {
+        if (c.sawsOn)
+            oscillate<model> (run, oscillatorDone, upTo, pitch.hz, s, saws);
+        oscillatorDone = upTo;
+    };
+    run.count = 0;
+    for (int i = start; i < end; ++i)
+    {
+        currentNote = glideNote (currentNote, targetNote, slide, c.glide);
+        amp.next();
+        const float duckGain = 1.0f - duckLevel * s.duck;
+        duckLevel *= c.duckCoef;
+        if (amp.level <= 0.0f && isIdle())
+        {
+            filterEnv *= c.filterEnvCoef;
+            continue;
+        }
+
+        // The pitch holds still between slides: its frequency and steps are worked out
+        // when it moves.
+        if (currentNote != pitch.note)
+        {
+            oscillateUpTo (run.count);
+            pitch.note = currentNote;
+            pitch.hz = noteToHz (currentNote);
+            pitch.subStep = pitch.hz / c.subDivisor / fs;
+            if constexpr (model == 0)
+                saws.tune (pitch.hz, fs, spread);
+        }
+
+        // The wobble opens the filter with the tempo-synced LFO, softly driven.
+        float wob = 0.0f;
+        if constexpr (model == 4)
+        {
+            wobblePhase = wrapPhase (wobblePhase + wobbleIncrement);
+            wob =
+                (softDrive (fastSin (twoPi * wobblePhase), 8.0f * s.sawMix + 1.0f) * 0.5f + 0.5f) * 7.0f * s.sawDetune;
+        }
+
+        const int k = run.count++;
+        run.retune[k] = (i & 7) == 0;
+        if (run.retune[k])
+            run.cutoff[k] = fastExp2 (c.envOctaves * filterEnv + wob) * s.cutoff;
+        filterEnv *= c.filterEnvCoef;
+
+        subPhase = wrapPhase (subPhase + pitch.subStep);
+        run.angle[k] = twoPi * subPhase;
+        run.left[k] = run.right[k] = 0.0f;
+        run.gain[k] = amp.level * c.velocityGain * duckGain;
+        run.at[k] = i;
+    }
+    oscillateUpTo (run.count);
+    if constexpr (model == 0)
+    {
+        if (c.sawsOn)
+        {
+            for (int k = run.count; k < ((run.count + 3) & ~3); ++k)
+                std::fill (run.waves[k], run.waves[k] + 8, 0.0f);
+            mixSaws (run.waves, run.count, sawGainL.data(), sawGainR.data(), run.left, run.right);
+        }
+    }
+}
+
+inline void BassVoice::blockDc (const Run& run, SvfLanes& dcBlocks, float* left, float* right, float outGain) noexcept
+{
+    for (int k = 0; k < run.count; ++k)
+    {
+        dcBlocks.tick (pairOf (run.left[k], run.right[k]));
+        left[run.at[k]] += laneOf<0> (dcBlocks.high) * outGain;
+        right[run.at[k]] += laneOf<1> (dcBlocks.high) * outGain;
+    }
+}
+
+inline void BassVoice::filterRun (Run& run, const Constants& c, SvfLanes& filters) noexcept
+{
+    // The tone filter, both channels on the left filter's coefficients, retuned every
+    // eighth sample of the call.
+    for (int k = 0; k < run.count; ++k)
+    {
+        if (run.retune[k])
+        {
+            filterL.setCoefficients (run.cutoff[k], c.damping, sampleRate);
+            takeCoefficients (filters, filterL);
+        }
+        filters.tick (pairOf (run.left[k], run.right[k]));
+        storePair (filters.low, run.left + k, run.right + k);
+    }
+}
+
 template <int model>
 void BassVoice::renderRun (float* __restrict left, float* __restrict right, int numSamples,
                            const BassSettings& s) noexcept
 {
-    // One loop per oscillator model, so that the model's code sits inline in it.
-    const double fs = sampleRate;
+    // One loop per oscillator model, so that the model's code sits inline in it. In runs,
+    // stage by stage: the envelopes, the oscillator, the filter, the sub, mix and drive,
+    // and the DC blocker with the output.
     const float h = accent ? s.accent : 0.0f;
-    const float filterEnvCoef = decayCoef ((1.0f - 0.5f * h) * s.envDecay, fs);
-    const float glide = glideCoef (s.glide, fs);
-    const float duckCoef = decayCoef (s.duckTime, fs);
-    const float qf = s.resonance * s.resonance * 14.0f + 0.6f;
-    const float damping = 1.0f / std::max (0.05f, qf);
-    const float subDivisor = std::exp2 ((float) std::clamp (s.subOctave, 0, 2));
-    const float driveAmount = 0.25f * h + s.drive;
-    const float kd = 5.0f * driveAmount + 1.0f;
-    const float driveNorm = 1.0f / fastTanh (kd);
-    const float envOctaves = (1.0f + 0.6f * h) * 6.0f * s.envAmount;
-    const float velocityGain = (0.65f * velocity + 0.35f) * (1.0f + 0.35f * h);
-    const float fsf = (float) fs;
-    float note = hzNote, f = hz, subIncrement = f / subDivisor / fsf;
-
-    // In runs: the envelopes and the pitch sample by sample, keeping what each sounding
-    // sample needs; then the oscillator sample by sample (the saws' mix then comes four
-    // samples at a time); then the filters sample by sample; then the sub's sine, the mix
-    // and the drive four samples at a time; then the DC blockers and the output, sample
-    // by sample again. The DC blockers of a run step in the same loop as the filters of
-    // the next, so the two chains of dependent operations overlap; the last run's follow
-    // the loop.
-    constexpr int run = 64;
-    alignas (16) float lowPair[2][2][run], angle[run], gain[run], cutoff[run];
-    alignas (16) float waves[run][8];
-    int atPair[2][run], countPair[2] = { 0, 0 };
-    bool retune[run];
-    const bool sawsOn = s.sawLevel > 0.0001f;
-    const __m128 subLevel = _mm_set1_ps (s.subLevel), subScale = _mm_set1_ps (0.8f),
-                 sawLevel = _mm_set1_ps (s.sawLevel), kdV = _mm_set1_ps (kd), driveNormV = _mm_set1_ps (driveNorm);
-    const bool driven = driveAmount > 0.001f;
-    // The left and right filters share their coefficients, as do the DC blockers:
-    // each pair runs in two lanes. Where a run's filters and the run before's DC blockers
-    // both step, the four go in the lanes of one vector (filters in 0 and 1, blockers in
-    // 2 and 3), each lane with its own filter's coefficients.
-    SvfLanes filters = SvfLanes::pair (filterL, filterR), dcBlocks = SvfLanes::pair (dcBlockL, dcBlockR);
-    // The saws' phases in registers for the block, and their steps, worked out again
-    // when the pitch moves.
-    __m128 sawPhases[2] = { _mm_load_ps (oscPhases.data()), _mm_load_ps (oscPhases.data() + 4) };
-    __m128 sawSteps[2];
+    const Constants c (s, h, velocity, sampleRate);
+    Pitch pitch { hzNote, hz, hz / c.subDivisor / (float) sampleRate };
+    Saws saws { FloatLanes<2>::load (oscPhases.data()), 0.0f };
     if constexpr (model == 0)
-        sawIncrements (f, sawSteps);
-    const __m128 outGain = _mm_set1_ps (s.gain);
+        saws.tune (pitch.hz, (float) sampleRate, spread);
+    SvfLanes filters = svfPairOf (filterL, filterR), dcBlocks = svfPairOf (dcBlockL, dcBlockR);
 
-    // The DC blockers and the output of the run before, sample c.
-    auto blockDc = [&] (int before, int c) {
-        dcBlocks.tick (pairOf (lowPair[before][0][c], lowPair[before][1][c]));
-        const __m128 out = _mm_mul_ps (dcBlocks.high, outGain);
-        const int i = atPair[before][c];
-        left[i] += _mm_cvtss_f32 (out);
-        right[i] += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
-    };
-
-    int current = 0;
-    for (int start = 0; start < numSamples; start += run, current ^= 1)
+    Run run;
+    for (int start = 0; start < numSamples; start += Run::length)
     {
-        const int end = std::min (numSamples, start + run);
-        const int before = current ^ 1;
-        float* const lowL = lowPair[current][0];
-        float* const lowR = lowPair[current][1];
-        int* const at = atPair[current];
-        int count = 0;
-        // The oscillator of the sounding samples from oscillatorDone up to `upTo`, at the
-        // pitch they sound at: a loop of its own, after the envelopes (and before the
-        // pitch moves on where it moves).
-        int oscillatorDone = 0;
-        auto makeOscillator = [&] (int upTo) {
-            if (! sawsOn)
-                return;
-            for (; oscillatorDone < upTo; ++oscillatorDone)
-            {
-                if constexpr (model == 0)
-                {
-                    _mm_store_ps (waves[oscillatorDone], polyBlepSaws (sawPhases[0], sawSteps[0]));
-                    _mm_store_ps (waves[oscillatorDone] + 4, polyBlepSaws (sawPhases[1], sawSteps[1]));
-                }
-                else
-                    oscillator<model> (f, s, lowL[oscillatorDone], lowR[oscillatorDone]);
-            }
-        };
-        for (int i = start; i < end; ++i)
-        {
-            currentNote = glideNote (currentNote, targetNote, slide, glide);
-            amp.next();
-
-            const float duckGain = 1.0f - duckLevel * s.duck;
-            duckLevel *= duckCoef;
-
-            if (amp.level <= 0.0f && isIdle())
-            {
-                filterEnv *= filterEnvCoef;
-                continue;
-            }
-
-            // The pitch holds still between slides: its frequency and the sub's step are
-            // worked out when it moves.
-            if (currentNote != note)
-            {
-                makeOscillator (count);
-                note = currentNote;
-                f = noteToHz (currentNote);
-                subIncrement = f / subDivisor / fsf;
-                if constexpr (model == 0)
-                    sawIncrements (f, sawSteps);
-            }
-
-            float wob = 0.0f;
-            if constexpr (model == 4)
-            {
-                wobblePhase = wrapPhase (wobblePhase + wobbleIncrement);
-                const float kw = 8.0f * s.sawMix + 1.0f;
-                wob =
-                    (fastTanh (fastSin (twoPi * wobblePhase) * kw) / fastTanh (kw) * 0.5f + 0.5f) * 7.0f * s.sawDetune;
-            }
-
-            retune[count] = (i & 7) == 0;
-            if (retune[count])
-                cutoff[count] = fastExp2 (envOctaves * filterEnv + wob) * s.cutoff;
-            filterEnv *= filterEnvCoef;
-
-            subPhase = wrapPhase (subPhase + subIncrement);
-            angle[count] = twoPi * subPhase;
-            lowL[count] = 0.0f;
-            lowR[count] = 0.0f;
-            gain[count] = amp.level * velocityGain * duckGain;
-            at[count] = i;
-            ++count;
-        }
-
-        makeOscillator (count);
-        if constexpr (model == 0)
-        {
-            if (sawsOn)
-            {
-                for (int c = count; c < ((count + 3) & ~3); ++c)
-                    std::fill (waves[c], waves[c] + 8, 0.0f);
-                mixSaws (waves, count, lowL, lowR);
-            }
-        }
-
-        const int pending = countPair[before];
-        const int together = std::min (count, pending);
-        if (together > 0)
-        {
-            SvfLanes four = SvfLanes::joined (filters, dcBlocks);
-            const float* const dryL = lowPair[before][0];
-            const float* const dryR = lowPair[before][1];
-            for (int c = 0; c < together; ++c)
-            {
-                if (retune[c])
-                {
-                    filterL.setCoefficients (cutoff[c], damping, fs);
-                    auto ownLanes = [] (float value, __m128 dc) {
-                        return _mm_shuffle_ps (_mm_set1_ps (value), dc, _MM_SHUFFLE (3, 2, 1, 0));
-                    };
-                    four.a1 = ownLanes (filterL.a1, four.a1);
-                    four.a2 = ownLanes (filterL.a2, four.a2);
-                    four.a3 = ownLanes (filterL.a3, four.a3);
-                    four.k = ownLanes (filterL.k, four.k);
-                }
-                four.tick (_mm_movelh_ps (pairOf (lowL[c], lowR[c]), pairOf (dryL[c], dryR[c])));
-                storePair (four.low, lowL + c, lowR + c);
-                const __m128 out = _mm_mul_ps (four.high, outGain);
-                const int i = atPair[before][c];
-                left[i] += _mm_cvtss_f32 (_mm_movehl_ps (out, out));
-                right[i] += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (3, 3, 3, 3)));
-            }
-            // Back to the pairs for what is left.
-            filters = four.lowerPair();
-            dcBlocks = four.upperPair();
-        }
-        for (int c = together; c < std::max (count, pending); ++c)
-        {
-            if (c < count)
-            {
-                if (retune[c])
-                {
-                    filterL.setCoefficients (cutoff[c], damping, fs);
-                    filters.setCoefficients (filterL);
-                }
-                filters.tick (pairOf (lowL[c], lowR[c]));
-                storePair (filters.low, lowL + c, lowR + c);
-            }
-            if (c < pending)
-                blockDc (before, c);
-        }
-        countPair[current] = count;
-
-        zeroLaneTail (count, angle, lowL, lowR, gain);
-        // The sine, the mix and the drive each in a loop of its own: with short bodies the
-        // processor overlaps more iterations of the sine's and the tanh's long chains.
-        for (int c = 0; c < count; c += 4)
-            _mm_store_ps (angle + c, _mm_mul_ps (_mm_mul_ps (fastSin (_mm_load_ps (angle + c)), subLevel), subScale));
-        for (int c = 0; c < count; c += 4)
-        {
-            const __m128 sub = _mm_load_ps (angle + c);
-            const __m128 a = _mm_load_ps (gain + c);
-            _mm_store_ps (lowL + c, _mm_mul_ps (_mm_add_ps (sub, _mm_mul_ps (sawLevel, _mm_load_ps (lowL + c))), a));
-            _mm_store_ps (lowR + c, _mm_mul_ps (_mm_add_ps (sub, _mm_mul_ps (sawLevel, _mm_load_ps (lowR + c))), a));
-        }
-        if (driven)
-            for (float* x : { lowL, lowR })
-                for (int c = 0; c < count; c += 4)
-                    _mm_store_ps (x + c, _mm_mul_ps (fastTanh (_mm_mul_ps (kdV, _mm_load_ps (x + c))), driveNormV));
+        envelopeRun<model> (run, start, std::min (numSamples, start + Run::length), c, s, pitch, saws);
+        filterRun (run, c, filters);
+        voiceRun (run.left, run.right, run.angle, run.gain, run.count, s, c.drive, c.driven);
+        blockDc (run, dcBlocks, left, right, s.gain);
     }
-    for (int c = 0; c < countPair[current ^ 1]; ++c)
-        blockDc (current ^ 1, c);
-    filters.store (&filterL, &filterR);
-    dcBlocks.store (&dcBlockL, &dcBlockR);
+
+    storeLanes (filters, &filterL, &filterR);
+    storeLanes (dcBlocks, &dcBlockL, &dcBlockR);
     if constexpr (model == 0)
-    {
-        _mm_store_ps (oscPhases.data(), sawPhases[0]);
-        _mm_store_ps (oscPhases.data() + 4, sawPhases[1]);
-    }
-    hzNote = note;
-    hz = f;
+        saws.phase.store (oscPhases.data());
+    hzNote = pitch.note;
+    hz = pitch.hz;
 }
 } // namespace bv::dsp

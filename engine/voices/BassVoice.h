@@ -44,17 +44,32 @@ public:
     float getAmpLevel() const noexcept { return amp.level; }
     float getCurrentNote() const noexcept { return currentNote; }
     float getTargetNote() const noexcept { return targetNote; }
-    float getDuckLevel() const noexcept { return duckLevel; }
     float getFilterEnv() const noexcept { return filterEnv; }
 
 private:
+    struct Run;
+    struct Constants;
+    struct Saws;
+
+    /** The note whose frequency was last worked out, that frequency and the sub's step at it. */
+    struct Pitch
+    {
+        float note, hz, subStep;
+    };
+
     /** The block's loop for one oscillator model. */
     template <int model>
     void renderRun (float* __restrict left, float* __restrict right, int numSamples, const BassSettings& s) noexcept;
     template <int model>
+    void envelopeRun (Run& run, int start, int end, const Constants& c, const BassSettings& s, Pitch& pitch,
+                      Saws& saws) noexcept;
+    template <int model>
+    void oscillate (Run& run, int from, int to, float f, const BassSettings& s, Saws& saws) noexcept;
+    template <int model>
     void oscillator (float f, const BassSettings& s, float& oscL, float& oscR) noexcept;
-    void sawIncrements (float f, __m128 (&increments)[2]) const noexcept;
-    void mixSaws (const float (*waves)[8], int count, float* oscL, float* oscR) const noexcept;
+    void filterRun (Run& run, const Constants& c, SvfLanes& filters) noexcept;
+    /** The DC blockers of a run and the output. */
+    static void blockDc (const Run& run, SvfLanes& dcBlocks, float* left, float* right, float outGain) noexcept;
     float pluck (float f, const BassSettings& s) noexcept;
     void retunePluck (float f, const BassSettings& s) noexcept;
 
@@ -69,7 +84,7 @@ private:
     float pluckForHz = -1.0f, pluckForMix = -1.0f, pluckPeriod = 2.0f, pluckLoopGain = 0.0f;
     uint32_t noiseState = standardNoiseSeed;
 
-    alignas (16) std::array<float, 8> oscPhases {}; // the eighth is a silent lane of the seven saws
+    alignas (32) std::array<float, 8> oscPhases {}; // the eighth is a silent lane of the seven saws
     float subPhase = 0.0f;
 
     float currentNote = 36.0f, targetNote = 36.0f, velocity = 0.0f;
@@ -79,7 +94,7 @@ private:
     AdsrEnvelope amp;
 
     // Per render call: the saw unison's gains and detune spread.
-    alignas (16) std::array<float, 8> sawGainL {}, sawGainR {}; // the eighth stays 0
+    alignas (32) std::array<float, 8> sawGainL {}, sawGainR {}; // the eighth stays 0
     float spread = 0.0f;
     float hzNote = -1.0f, hz = 0.0f; // the frequency of the note last asked for
 

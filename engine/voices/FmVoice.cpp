@@ -75,8 +75,7 @@ void FmVoice::render (float* left, float* right, int numSamples, const FmSetting
     const float indexCoef = decayCoef (s.envDecay, fs);
     const float glide = glideCoef (s.glide, fs);
     const float modRatio = s.ratio * std::exp2 (s.fine / 1200.0f);
-    const float kd = 5.0f * s.drive + 1.0f;
-    const float norm = 1.0f / fastTanh (kd);
+    const SoftDrive drive = SoftDrive::of (5.0f * s.drive + 1.0f);
     const float fb = 0.6f * s.feedback;
     const float ampGain = (1.0f + 0.35f * h) * (0.65f * velocity + 0.35f);
     const float indexDepth = (1.0f + 0.7f * h) * s.envAmount;
@@ -102,7 +101,7 @@ void FmVoice::render (float* left, float* right, int numSamples, const FmSetting
 
         float x = c * amp.level * ampGain;
         if (s.drive > 0.001f)
-            x = fastTanh (kd * x) * norm;
+            x = drive (x);
 
         toneLowPass.tick (x);
         highPass.tick (toneLowPass.low);

@@ -5,29 +5,18 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
-
-#include <emmintrin.h>
 
 namespace bv::dsp
 {
-namespace
-{
-inline float rampGain (int count, float len) noexcept
-{
-    const float r = (float) count / len;
-    return r < 1.0f ? r : 1.0f;
-}
-} // namespace
-
 BV_EACH_CPU int KickLayer::sweepRun (float* angle, float* gain, int n, float base, float sweep, float hold,
                                      const Common& c) noexcept
 {
-    // The envelopes sample by sample, until the layer falls silent, keeping each
-    // sample's pitch and amplitude envelope; then, four at a time, the sweep exponent,
-    // the frequency step and the gain (envelope x fade-in); then the phase sample by
-    // sample; then the sines four at a time (zeros fill the last lanes). The state is
-    // in locals while the arrays are written.
+    // The pitch envelope bends the sine down from `sweep` semitones above the base onto
+    // it; the amplitude holds for `hold` samples, then falls, and a short fade-in opens
+    // the hit. Stage by stage over the run: the envelopes sample by sample, until the
+    // layer falls silent, keeping each sample's pitch and amplitude envelope; the
+    // frequency steps and the faded gains four at a time; the phase sample by sample;
+    // the sines (zeros fill the last lanes). The state is in locals meanwhile.
     float amp = ampEnv, pitch = pitchEnv;
     const int firstCount = sampleCount;
     int count = firstCount;
@@ -51,35 +40,30 @@ BV_EACH_CPU int KickLayer::sweepRun (float* angle, float* gain, int n, float bas
     active = sounds;
     zeroLaneTail (sounding, angle, gain);
 
+    // The frequency steps, and the envelope gains with the fade-in, four at a time.
     const float fs = (float) sampleRate;
-    const __m128 baseV = _mm_set1_ps (base), fsV = _mm_set1_ps (fs), sweepV = _mm_set1_ps (sweep),
-                 twelve = _mm_set1_ps (12.0f), rampLenV = _mm_set1_ps (c.rampLen);
-    // Once the sweep has died away, 2^x rounds to exactly 1 (below 2^-26 it is within
-    // a third of half a unit of 1), so the step is base / fs as 2^x x base / fs gives it
-    // (a NaN takes the long way, as before).
-    const __m128 settledStep = _mm_div_ps (_mm_mul_ps (_mm_set1_ps (1.0f), baseV), fsV);
-    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    // Once the sweep has died away, 2^x rounds to exactly 1 (below 2^-26 it is within a
+    // third of half a unit of 1), so the step is base / fs as 2^x x base / fs gives it (a
+    // NaN takes the long way).
+    const Float4 settledStep = 1.0f * base / fs;
     for (int i = 0; i < sounding; i += 4)
     {
-        // The fade-in as rampGain (past it, the gain is 1 and the envelope stays as it is).
+        // Past the fade-in the gain is 1 and the envelope stays as it is.
         if ((float) (firstCount + i) < c.rampLen)
-            _mm_store_ps (gain + i, _mm_mul_ps (_mm_load_ps (gain + i), fadeInLanes (firstCount + i, rampLenV)));
+            (Float4::load (gain + i) * fadeInGain<Float4> (firstCount + i, c.rampLen)).store (gain + i);
 
-        const __m128 x = _mm_div_ps (_mm_mul_ps (sweepV, _mm_load_ps (angle + i)), twelve);
-        if (_mm_movemask_ps (_mm_cmpnlt_ps (_mm_and_ps (x, magnitude), _mm_set1_ps (exp2IsOneBelow))) == 0)
+        const Float4 x = sweep * Float4::load (angle + i) / 12.0f;
+        if (allLanes (abs (x) < exp2IsOneBelow))
         {
-            _mm_store_ps (angle + i, settledStep);
-            continue;
+            settledStep.store (angle + i);
         }
-        const __m128 outside =
-            _mm_or_ps (_mm_cmpgt_ps (x, _mm_set1_ps (127.0f)), _mm_cmplt_ps (x, _mm_set1_ps (-126.0f)));
-        if (_mm_movemask_ps (outside) == 0)
+        else if (! anyLane ((x > 127.0f) | (x < -126.0f)))
         {
-            _mm_store_ps (angle + i, _mm_div_ps (_mm_mul_ps (exp2Nearest (x), baseV), fsV));
+            (exp2Nearest (x) * base / fs).store (angle + i);
         }
         else
         {
-            _mm_store_ps (angle + i, x);
+            x.store (angle + i);
             for (int k = i; k < i + 4; ++k)
                 angle[k] = std::exp2 (angle[k]) * base / fs;
         }
@@ -91,7 +75,10 @@ BV_EACH_CPU int KickLayer::sweepRun (float* angle, float* gain, int n, float bas
         angle[i] = twoPi * p;
     }
     phase = p;
-    inLaneGroups (angle, (sounding + 3) & ~3, [] (auto& v) { fastSin (v); });
+    inLaneGroups ((sounding + 3) & ~3, [&] (int i, auto lanes) {
+        using V = decltype (lanes);
+        store (angle + i, fastSin (load<V> (angle + i)));
+    });
     return sounding;
 }
 
@@ -133,8 +120,7 @@ BV_EACH_CPU void KickLayer::renderOscillator (float* __restrict w, int n, const 
 {
     const float fs = (float) sampleRate;
     const float base = 45.0f * semitoneRatio (p.tune);
-    const float kd = 1.0f + 9.0f * p.character;
-    const float norm = 1.0f / fastTanh (kd);
+    const SoftDrive drive = SoftDrive::of (1.0f + 9.0f * p.character);
     toneFilter.setParameters (60.0f * std::exp2 (8.4f * p.tone), 0.707f, sampleRate);
     const float hold = fs * 0.012f;
 
@@ -149,7 +135,6 @@ BV_EACH_CPU void KickLayer::renderOscillator (float* __restrict w, int n, const 
     int sounding = 0;
 
     alignas (16) float sine[runLength], gain[runLength];
-    const __m128 kdV = _mm_set1_ps (kd), normV = _mm_set1_ps (norm);
     // The filters, the click and the output in locals for the block.
     Svf tone = toneFilter, click = clickFilter;
     float clickAt = clickPhase, clickLevel = clickEnv;
@@ -161,12 +146,10 @@ BV_EACH_CPU void KickLayer::renderOscillator (float* __restrict w, int n, const 
         if (r == 0)
         {
             sounding = sweepRun (sine, gain, std::min (runLength, n - i), base, sweep, hold, c);
-            inLaneGroups (sine, (sounding + 3) & ~3, [&] (auto& v) {
-                for (auto& x : v)
-                    x = _mm_mul_ps (kdV, x);
-                fastTanh (v);
-                for (auto& x : v)
-                    x = _mm_mul_ps (x, normV);
+            // The body: the sine through the soft drive.
+            inLaneGroups ((sounding + 3) & ~3, [&] (int at, auto lanes) {
+                using V = decltype (lanes);
+                store (sine + at, drive (load<V> (sine + at)));
             });
         }
         const float body = r < sounding ? sine[r] * gain[r] : 0.0f;
@@ -230,7 +213,7 @@ void KickLayer::renderNoise (float* __restrict w, int n, const KickLayerSettings
             noiseFilter.tick (nextNoise (noiseState));
             const int oldCount = sampleCount++;
             pitchEnv *= c.pitchCoef;
-            s = noiseFilter.low * ampEnv * rampGain (oldCount, c.rampLen);
+            s = noiseFilter.low * ampEnv * fadeInGain<float> (oldCount, c.rampLen);
             ampEnv *= c.ampCoef;
             if (ampEnv < 0.0001f)
                 active = false;
@@ -279,7 +262,7 @@ void KickLayer::renderSample (float* __restrict w, int n, const KickLayerSetting
                 const int idx = (int) position;
                 const float frac = (float) (position - idx);
                 s = sample.data[idx] + (sample.data[idx + 1] - sample.data[idx]) * frac;
-                s *= rampGain (sampleCount, fadeLen);
+                s *= fadeInGain<float> (sampleCount, fadeLen);
                 if (! fullLength)
                 {
                     s *= ampEnv;
@@ -303,40 +286,12 @@ BV_EACH_CPU void KickLayerShaper::process (Svf& filter, float* __restrict w, int
     const float d = std::min (driveBoost + p.drive, 1.0f);
     if (d > 0.001f)
     {
-        const float kd = 1.0f + 6.0f * d;
-        const float norm = (1.0f - 0.25f * d) / fastTanh (kd);
-        // Sixteen samples at a time side by side (the tanh's chains overlap), then four,
-        // each lane as the scalar form; a zero (and its sign) is kept as it is.
-        const __m128 kdLanes = _mm_set1_ps (kd), normLanes = _mm_set1_ps (norm);
-        auto shape = [&] (auto& x, int at) {
-            constexpr size_t count = std::extent_v<std::remove_reference_t<decltype (x)>>;
-            __m128 shaped[count];
-            for (size_t j = 0; j < count; ++j)
-            {
-                x[j] = _mm_loadu_ps (w + at + 4 * (int) j);
-                shaped[j] = _mm_mul_ps (kdLanes, x[j]);
-            }
-            fastTanh (shaped);
-            for (size_t j = 0; j < count; ++j)
-            {
-                const __m128 zero = _mm_cmpeq_ps (x[j], _mm_setzero_ps());
-                _mm_storeu_ps (w + at + 4 * (int) j, selectLanes (zero, x[j], _mm_mul_ps (shaped[j], normLanes)));
-            }
-        };
-        int i = 0;
-        for (; i + 16 <= n; i += 16)
-        {
-            __m128 x[4];
-            shape (x, i);
-        }
-        for (; i + 4 <= n; i += 4)
-        {
-            __m128 x[1];
-            shape (x, i);
-        }
-        for (; i < n; ++i)
-            if (w[i] != 0.0f)
-                w[i] = fastTanh (kd * w[i]) * norm;
+        // The drive, with a make-up that takes back a little of its loudness.
+        const SoftDrive drive = SoftDrive::of (1.0f + 6.0f * d, 1.0f - 0.25f * d);
+        inLaneGroups (n, [&] (int i, auto lanes) {
+            using V = decltype (lanes);
+            store (w + i, drive (load<V> (w + i)));
+        });
     }
 
     const float r = std::clamp (p.resonance, 0.0f, 1.0f);

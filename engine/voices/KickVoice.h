@@ -112,7 +112,6 @@ public:
     bool isSounding() const noexcept;
 
     const KickLayer& layer (int index) const noexcept { return layers[index & 1]; }
-    float getDriveBoost() const noexcept { return driveBoost; }
     int getWorkSize() const noexcept { return (int) work.size(); }
 
 private:

@@ -55,8 +55,7 @@ void SampleHitVoice::render (float* out, int numSamples, const SampleHitSettings
     const double step = usable ? sample->sampleRate / fs * (double) semitoneRatio (s.tune) : 0.0;
     const float decay = s.fullLength ? 1.0f : decayCoef (s.decay, fs);
     const float chokeCoef = decayCoef (0.012, fs);
-    const float kd = 5.0f * s.drive + 1.0f;
-    const float norm = 1.0f / fastTanh (kd);
+    const SoftDrive drive = SoftDrive::of (5.0f * s.drive + 1.0f);
     const bool driven = s.drive > 0.001f;
 
     for (int i = 0; i < numSamples; ++i)
@@ -84,7 +83,7 @@ void SampleHitVoice::render (float* out, int numSamples, const SampleHitSettings
         }
 
         if (driven)
-            x = fastTanh (kd * x) * norm;
+            x = drive (x);
 
         tail.write (out[i], x * s.gain);
     }

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <emmintrin.h>
-
 namespace bv::dsp
 {
 namespace
@@ -19,6 +17,58 @@ inline void wrap (float& phase) noexcept
 {
     if (phase >= 1.0f)
         phase -= 1.0f;
+}
+
+constexpr int runLength = 64;
+
+/** The body's two modes over a run, from each sample's pitch envelope (in `angle1`) to
+    their mixed sines (in `angle1`): each mode's step for the pitch drop, with the fade-in's
+    gains, four samples at a time; the phases sample by sample; then the sines. Zeros fill
+    the lanes from n to the next multiple of four. */
+struct BodyRun
+{
+    float sweep, fa, fb, fs, ramp;
+
+    void operator() (float* angle1, float* angle2, float* rampGain, int n, int firstCount, float& phase1,
+                     float& phase2) const noexcept
+    {
+        for (int c = 0; c < n; c += 4)
+        {
+            // r = 2^(pitch envelope x pitch / 12); each mode steps r x its frequency / fs.
+            const Float4 r = fastExp2 (Float4::load (angle1 + c) * sweep / 12.0f);
+            (r * fa / fs).store (angle1 + c);
+            (r * fb / fs).store (angle2 + c);
+            fadeInGain<Float4> (firstCount + c, ramp).store (rampGain + c);
+        }
+        for (int c = 0; c < n; ++c)
+        {
+            phase1 += angle1[c];
+            wrap (phase1);
+            phase2 += angle2[c];
+            wrap (phase2);
+            angle1[c] = twoPi * phase1;
+            angle2[c] = twoPi * phase2;
+        }
+        zeroLaneTail (n, angle1, angle2);
+        inLaneGroups ((n + 3) & ~3, [&] (int c, auto lanes) {
+            using V = decltype (lanes);
+            store (angle1 + c, 0.35f * fastSin (load<V> (angle2 + c)) + 0.65f * fastSin (load<V> (angle1 + c)));
+        });
+    }
+};
+
+/** The snare: the body under its envelope with the noise, after the fade-in. */
+template <typename T>
+inline T snarePart (T body, T bodyGain, T noisePart, T rampGain, float bodyLevel, float snareGain) noexcept
+{
+    return (body * bodyGain * bodyLevel + noisePart) * rampGain * snareGain;
+}
+
+/** The clap added only where it sounds, so that a zero keeps its sign as it does alone. */
+template <typename T>
+inline T withClap (T signal, T clapPart, T clapOn) noexcept
+{
+    return select (clapOn != 0.0f, signal + clapPart, signal);
 }
 } // namespace
 
@@ -124,27 +174,22 @@ BV_EACH_CPU void SnareVoice::render (float* __restrict out, int numSamples, cons
     noiseLowPass.setParameters (noiseFreq, 0.8f, fs);
 
     const float kd = 5.0f * s.drive + 1.0f;
-    const float norm = 1.0f / fastTanh (kd);
     const float noiseLevel = (1.1f * s.snappy + 0.25f) * accentGain;
     const float bodyLevel = 1.0f - 0.55f * s.snappy;
     const float ramp = std::max (1.0f, 0.0004f * fsf);
-    const float outGain = norm * s.gain * 0.8f;
 
     // In runs: the filters and envelopes sample by sample, keeping what each sample
-    // needs; then the pitch sweep's steps and the fade-in four at a time; then the
-    // phases sample by sample; then the body's sines, the mix and the drive four at a
-    // time; then the tail, sample by sample again.
-    constexpr int run = 64;
-    alignas (16) float angle1[run], angle2[run], bodyGain[run], noisePart[run], rampGain[run], clapPart[run];
-    alignas (16) float clapOn[run], y[run];
-    const __m128 sweepV = _mm_set1_ps (s.pitch), twelve = _mm_set1_ps (12.0f), faV = _mm_set1_ps (fa),
-                 fbV = _mm_set1_ps (fb), fsV = _mm_set1_ps (fsf), rampV = _mm_set1_ps (ramp);
-    const __m128 bodyLevelV = _mm_set1_ps (bodyLevel), snareGainV = _mm_set1_ps (snareGain),
-                 velocityV = _mm_set1_ps (velocityGain), kdV = _mm_set1_ps (kd), outGainV = _mm_set1_ps (outGain);
+    // needs; then the body's sines; then the mix and the drive; then the tail, sample by
+    // sample again.
+    alignas (16) float angle1[runLength], angle2[runLength], bodyGain[runLength], noisePart[runLength],
+        rampGain[runLength], clapPart[runLength], clapOn[runLength], y[runLength];
+    const BodyRun body { s.pitch, fa, fb, fsf, ramp };
+    // The drive's gain: 1 / tanh(kd) with the output gain folded in.
+    const SoftDrive drive { kd, SoftDrive::of (kd).gain * s.gain * 0.8f };
 
-    for (int start = 0; start < numSamples; start += run)
+    for (int start = 0; start < numSamples; start += runLength)
     {
-        const int n = std::min (run, numSamples - start);
+        const int n = std::min (runLength, numSamples - start);
         const int firstCount = sampleCount;
         for (int c = 0; c < n; ++c)
         {
@@ -194,50 +239,16 @@ BV_EACH_CPU void SnareVoice::render (float* __restrict out, int numSamples, cons
 
         zeroLaneTail (n, angle1, bodyGain, noisePart, clapPart, clapOn);
         if (snareSounds)
-        {
-            for (int c = 0; c < n; c += 4)
-            {
-                // r = 2^(pitch envelope x pitch / 12); each body oscillator steps r x its frequency / fs.
-                const __m128 r = fastExp2 (_mm_div_ps (_mm_mul_ps (_mm_load_ps (angle1 + c), sweepV), twelve));
-                _mm_store_ps (angle1 + c, _mm_div_ps (_mm_mul_ps (r, faV), fsV));
-                _mm_store_ps (angle2 + c, _mm_div_ps (_mm_mul_ps (r, fbV), fsV));
-                _mm_store_ps (rampGain + c, fadeInLanes (firstCount + c, rampV));
-            }
-            for (int c = 0; c < n; ++c)
-            {
-                phase1 += angle1[c];
-                wrap (phase1);
-                phase2 += angle2[c];
-                wrap (phase2);
-                angle1[c] = twoPi * phase1;
-                angle2[c] = twoPi * phase2;
-            }
-            zeroLaneTail (n, angle1, angle2);
-            // The sines, the mix and the drive, each in a loop of its own: with short bodies
-            // the processor overlaps more iterations of the sine's and the tanh's chains.
-            for (int c = 0; c < n; c += 4)
-                _mm_store_ps (angle1 + c,
-                              _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.35f), fastSin (_mm_load_ps (angle2 + c))),
-                                          _mm_mul_ps (_mm_set1_ps (0.65f), fastSin (_mm_load_ps (angle1 + c)))));
-        }
-        for (int c = 0; c < n; c += 4)
-        {
-            // A silenced snare part is zero: only the clap sounds.
-            __m128 signal = _mm_setzero_ps();
-            if (snareSounds)
-            {
-                const __m128 body = _mm_load_ps (angle1 + c);
-                signal = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (body, _mm_load_ps (bodyGain + c)), bodyLevelV),
-                                     _mm_load_ps (noisePart + c));
-                signal = _mm_mul_ps (_mm_mul_ps (signal, _mm_load_ps (rampGain + c)), snareGainV);
-            }
-            // The clap adds only where it sounds, so a zero keeps its sign as it does alone.
-            const __m128 clap = _mm_cmpneq_ps (_mm_load_ps (clapOn + c), _mm_setzero_ps());
-            signal = selectLanes (clap, _mm_add_ps (signal, _mm_load_ps (clapPart + c)), signal);
-            _mm_store_ps (y + c, _mm_mul_ps (_mm_mul_ps (signal, velocityV), kdV));
-        }
-        for (int c = 0; c < n; c += 4)
-            _mm_store_ps (y + c, _mm_mul_ps (fastTanh (_mm_load_ps (y + c)), outGainV));
+            body (angle1, angle2, rampGain, n, firstCount, phase1, phase2);
+        // The mix and the drive; a silenced snare part is zero, only the clap sounds.
+        inLaneGroups ((n + 3) & ~3, [&] (int c, auto lanes) {
+            using V = decltype (lanes);
+            const V snare = snareSounds
+                                ? snarePart (load<V> (angle1 + c), load<V> (bodyGain + c), load<V> (noisePart + c),
+                                             load<V> (rampGain + c), bodyLevel, snareGain)
+                                : V (0.0f);
+            store (y + c, drive (withClap (snare, load<V> (clapPart + c), load<V> (clapOn + c)) * velocityGain));
+        });
 
         for (int c = 0; c < n; ++c)
             tail.write (out[start + c], y[c]);

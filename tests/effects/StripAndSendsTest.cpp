@@ -86,6 +86,53 @@ TEST (ChannelEq, RedesignsOnlyOnRealChangesAndRestartsBypassedBands)
     EXPECT_EQ (peak (r), 0.0f);
 }
 
+// The equaliser against its plain form: each band that is not flat, in order, on each
+// channel, sample by sample, with the cookbook biquad's formula in transposed direct
+// form II. The equaliser works both channels side by side with the same operations.
+TEST (ChannelEq, SameBitsAsItsBandsSampleBySample)
+{
+    struct Shape
+    {
+        int type;
+        float frequency, q;
+    };
+    const Shape shapes[3] = { { bv::dsp::Biquad::lowShelf, 100.0f, 0.707f },
+                              { bv::dsp::Biquad::peak, 1000.0f, 0.8f },
+                              { bv::dsp::Biquad::highShelf, 6000.0f, 0.707f } };
+    for (const auto& gains : { std::array<float, 3> { 6.0f, 0.0f, 0.0f }, std::array<float, 3> { -9.0f, 4.0f, 0.0f },
+                               std::array<float, 3> { 3.0f, -12.0f, 8.0f } })
+    {
+        const double fs = 44100.0;
+        const int n = 6000;
+        auto l = noise (n, 0.5f, 21), r = noise (n, 0.5f, 22);
+        std::vector<float> plain[2] = { l, r };
+        for (int b = 0; b < 3; ++b)
+        {
+            if (std::fabs (gains[(size_t) b]) <= 0.05f)
+                continue;
+            bv::dsp::Biquad f;
+            f.design (shapes[b].type, shapes[b].frequency, shapes[b].q, gains[(size_t) b], fs);
+            for (auto& channel : plain)
+            {
+                float s1 = 0.0f, s2 = 0.0f;
+                for (auto& x : channel)
+                {
+                    const float y = f.b0 * x + s1;
+                    s1 = f.b1 * x - f.a1 * y + s2;
+                    s2 = f.b2 * x - f.a2 * y;
+                    x = y;
+                }
+            }
+        }
+        bv::dsp::ChannelEq eq;
+        eq.prepare (fs);
+        inBlocks (l, r, 97,
+                  [&] (float* a, float* b, int m, int) { eq.process (a, b, m, gains[0], gains[1], gains[2]); });
+        EXPECT_EQ (bvtest::firstDifference (l, plain[0]), l.size()) << gains[0] << " " << gains[1] << " " << gains[2];
+        EXPECT_EQ (bvtest::firstDifference (r, plain[1]), r.size());
+    }
+}
+
 // Two tracks' equalisers run side by side: each gives the same samples as on its own,
 // whatever its number of bands against the other's and however the blocks split.
 TEST (ChannelEq, TwoSideBySideAreEachAsOnItsOwn)

@@ -41,6 +41,7 @@ struct Access
 
 namespace rendertest
 {
+using bvtest::firstDifference;
 using bvtest::peak;
 using bvtest::rms;
 
@@ -184,16 +185,6 @@ public:
     double bpm = 120.0;
     double ppq = 0.0;
 };
-
-/** Index of the first sample where a and b differ; the shorter size when none does. */
-inline size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    const size_t n = std::min (a.size(), b.size());
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return i;
-    return n;
-}
 
 //==============================================================================
 inline bool allFinite (const std::vector<float>& x)

@@ -54,6 +54,16 @@ float peak (const std::vector<float>& x, B begin = 0, E end = -1)
     return p;
 }
 
+/** Index of the first sample where a and b differ; the shorter size when none does. */
+inline std::size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    const std::size_t n = std::min (a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return i;
+    return n;
+}
+
 /** Where an envelope (one level per block or per sample) jumps up: entries above
     `floor` and more than `rise` times the entry before, at least `minGap`
     entries after the last onset found. Searched from `begin` (at least 1). */

@@ -10,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace drumtest
@@ -78,6 +79,31 @@ std::vector<float> renderBlocks (int n, int blockSize, RenderFn&& render)
     for (int start = 0; start < n; start += blockSize)
         render (out.data() + start, std::min (blockSize, n - start));
     return out;
+}
+
+/** n samples of a voice and of its plain form side by side, in blocks of every length
+    from 1 to 300 that end at each event's sample; atEvent (sample) runs before the block
+    that starts at an event (0 is one). Returns both renders. */
+template <typename Voice, typename Model, typename AtEvent>
+std::pair<std::vector<float>, std::vector<float>> renderSideBySide (int n, const std::vector<int>& events,
+                                                                    Voice&& voice, Model&& model, AtEvent&& atEvent)
+{
+    std::vector<float> a ((size_t) n, 0.0f), b ((size_t) n, 0.0f);
+    for (int start = 0, k = 0; start < n; ++k)
+    {
+        int m = std::min (1 + (k * 41) % 300, n - start);
+        for (const int e : events)
+        {
+            if (e == start)
+                atEvent (e);
+            if (e > start)
+                m = std::min (m, e - start);
+        }
+        voice (a.data() + start, m);
+        model (b.data() + start, m);
+        start += m;
+    }
+    return { std::move (a), std::move (b) };
 }
 
 inline double db (double ratio)

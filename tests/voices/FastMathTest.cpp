@@ -1,5 +1,5 @@
-// The cheap tanh, log2 and exp2 against the exact functions over every float of
-// their ranges, and their four-lane forms against the scalar ones bit for bit.
+// The cheap tanh, log2, exp2 and sine against the exact functions over every float of
+// their ranges, and their lane forms against the float ones bit for bit.
 #include "engine/dsp/FastMath.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ Walk walkFloats (uint32_t first, uint32_t last, Scalar scalar, Vector vector, Ch
             {
                 for (int k = 0; k < 4; ++k)
                     in[k] = fromBits ((uint32_t) std::min<uint64_t> (b + (uint64_t) k, end - 1));
-                _mm_store_ps (out, vector (_mm_load_ps (in)));
+                vector (bv::dsp::Float4::load (in)).store (out);
                 for (int k = 0; k < 4; ++k)
                 {
                     const float y = scalar (in[k]);
@@ -89,7 +89,7 @@ double relative (double value, double exact)
 }
 
 const auto scalarTanh = [] (float x) { return bv::dsp::fastTanh (x); };
-const auto vectorTanh = [] (__m128 x) { return bv::dsp::fastTanh (x); };
+const auto vectorTanh = [] (bv::dsp::Float4 x) { return bv::dsp::fastTanh (x); };
 
 // Reference: tanhf itself where it is not plainly 1 or x. Below 2^-12 tanh(x) is
 // x - x^3/3 + 2x^5/15 to double precision (tanhf rounds it to x); from 9.1 up tanhf
@@ -126,7 +126,7 @@ TEST (FastMath, TanhWithinOneMillionthOfTanhfOverEveryFloat)
     EXPECT_LE (bv::dsp::fastTanh (9.0f), 1.0f);
     EXPECT_TRUE (std::isnan (bv::dsp::fastTanh (std::numeric_limits<float>::quiet_NaN())));
     alignas (16) float out[4];
-    _mm_store_ps (out, bv::dsp::fastTanh (_mm_set1_ps (std::numeric_limits<float>::quiet_NaN())));
+    bv::dsp::fastTanh (bv::dsp::Float4 (std::numeric_limits<float>::quiet_NaN())).store (out);
     EXPECT_TRUE (std::isnan (out[0]));
     for (const float x : { 0.3f, 1.7f, 5.0f, 1.0e-30f })
         EXPECT_EQ (bv::dsp::fastTanh (-x), -bv::dsp::fastTanh (x));
@@ -151,7 +151,7 @@ TEST (FastMath, Log2WithinOneMillionthOverEveryPositiveNormalFloat)
                 {
                     for (uint32_t k = 0; k < 4; ++k)
                         in[k] = fromBits ((std::min (e + k, 254u) << 23) | m);
-                    _mm_store_ps (out, bv::dsp::fastLog2 (_mm_load_ps (in)));
+                    bv::dsp::fastLog2 (bv::dsp::Float4::load (in)).store (out);
                     for (uint32_t k = 0; k < 4; ++k)
                     {
                         const float y = bv::dsp::fastLog2 (in[k]);
@@ -182,7 +182,7 @@ TEST (FastMath, Log2WithinOneMillionthOverEveryPositiveNormalFloat)
 TEST (FastMath, Exp2WithinOneMillionthOverEveryFloatFromMinus126To126)
 {
     const auto scalar = [] (float x) { return bv::dsp::fastExp2 (x); };
-    const auto vector = [] (__m128 x) { return bv::dsp::fastExp2 (x); };
+    const auto vector = [] (bv::dsp::Float4 x) { return bv::dsp::fastExp2 (x); };
     // Below 2^-10 the exact value is its cubic series to double precision.
     const auto check = [] (float x, float y) {
         const double u = (double) x * 0.69314718055994531;
@@ -202,8 +202,8 @@ TEST (FastMath, Exp2NearestRoundsToTheNearestFloatOverEveryFloatFromMinus126To12
 {
     // The kick's sweep steps, in place of exp2f: every result within half a unit in
     // the last place of the exact value (2^-24 relative), lanes alike.
-    const auto vector = [] (__m128 x) { return bv::dsp::exp2Nearest (x); };
-    const auto scalar = [] (float x) { return _mm_cvtss_f32 (bv::dsp::exp2Nearest (_mm_set1_ps (x))); };
+    const auto vector = [] (bv::dsp::Float4 x) { return bv::dsp::exp2Nearest (x); };
+    const auto scalar = [] (float x) { return bv::dsp::laneOf<0> (bv::dsp::exp2Nearest (bv::dsp::Float4 (x))); };
     const auto check = [] (float x, float y) { return relative (y, std::exp2 ((double) x)); };
     for (const uint32_t last : { toBits (127.0f), toBits (-126.0f) })
     {
@@ -212,7 +212,7 @@ TEST (FastMath, Exp2NearestRoundsToTheNearestFloatOverEveryFloatFromMinus126To12
         EXPECT_EQ (w.laneMismatches, 0u);
     }
     alignas (16) float out[4];
-    _mm_store_ps (out, bv::dsp::exp2Nearest (_mm_setr_ps (0.0f, -3.0f, 10.0f, -126.0f)));
+    bv::dsp::exp2Nearest (bv::dsp::lanesOf (0.0f, -3.0f, 10.0f, -126.0f)).store (out);
     EXPECT_EQ (out[0], 1.0f);
     EXPECT_EQ (out[1], 0.125f);
     EXPECT_EQ (out[2], 1024.0f);
@@ -222,7 +222,7 @@ TEST (FastMath, Exp2NearestRoundsToTheNearestFloatOverEveryFloatFromMinus126To12
 TEST (FastMath, Exp2NearestIsOneBelowItsSettledBound)
 {
     // The kick's sweep takes 2^x as 1 below this bound without working it out.
-    const auto nearest = [] (float x) { return _mm_cvtss_f32 (bv::dsp::exp2Nearest (_mm_set1_ps (x))); };
+    const auto nearest = [] (float x) { return bv::dsp::laneOf<0> (bv::dsp::exp2Nearest (bv::dsp::Float4 (x))); };
     uint32_t notOne = 0;
     for (uint32_t bits = 0; bits < toBits (bv::dsp::exp2IsOneBelow); bits += 251)
         for (const uint32_t sign : { 0u, 0x80000000u })
@@ -246,17 +246,18 @@ TEST (FastMath, FloorInLanesIsStdFloorBitForBit)
     };
     for (const double x : doubles)
     {
-        alignas (16) double out[2];
-        _mm_store_pd (out, bv::dsp::floorLanes (_mm_set1_pd (x)));
+        const bv::dsp::Double4 y = bv::dsp::floor (bv::dsp::Double4 (x));
+        double out;
+        std::memcpy (&out, &y.v[0], sizeof (out));
         const double exact = std::floor (x);
-        EXPECT_EQ (std::memcmp (&out[0], &exact, sizeof (double)), 0) << x;
+        EXPECT_EQ (std::memcmp (&out, &exact, sizeof (double)), 0) << x;
     }
     const float floats[] = { 0.0f,        0.5f,         -0.5f,        2.5f,          -2.5f,
                              0.99999994f, -0.99999994f, 1e-30f,       -1e-30f,       8388607.5f,
                              -8388607.5f, 16777216.0f,  -16777218.0f, 2147483520.0f, -2147483520.0f };
     for (const float x : floats)
     {
-        const float y = _mm_cvtss_f32 (bv::dsp::floorLanes (_mm_set1_ps (x)));
+        const float y = bv::dsp::laneOf<0> (bv::dsp::floor (bv::dsp::Float4 (x)));
         EXPECT_EQ (toBits (y), toBits (std::floor (x))) << x;
     }
 }
@@ -264,7 +265,7 @@ TEST (FastMath, FloorInLanesIsStdFloorBitForBit)
 TEST (FastMath, SinWithinOneMillionthOverEveryFloatUpTo32)
 {
     const auto scalar = [] (float x) { return bv::dsp::fastSin (x); };
-    const auto lanes = [] (__m128 x) { return bv::dsp::fastSin (x); };
+    const auto lanes = [] (bv::dsp::Float4 x) { return bv::dsp::fastSin (x); };
     const auto check = [] (float x, float y) { return relative (y, std::sin ((double) x)); };
     for (const uint32_t last : { toBits (32.0f), toBits (-32.0f) })
     {
@@ -282,14 +283,14 @@ TEST (FastMath, SinWithinOneMillionthOverEveryFloatUpTo32)
 TEST (FastMath, DecibelFormsWithinOneMillionthOverTheirRanges)
 {
     const auto toDb = [] (float x) { return bv::dsp::fastPowerToDb (x); };
-    const auto toDbLanes = [] (__m128 x) { return _mm_mul_ps (_mm_set1_ps (3.01029996f), bv::dsp::fastLog2 (x)); };
+    const auto toDbLanes = [] (bv::dsp::Float4 x) { return bv::dsp::fastPowerToDb (x); };
     const auto dbCheck = [] (float x, float y) { return relative (y, 10.0 * std::log10 ((double) x)); };
     auto w = walkFloats (toBits (1.0e-12f), toBits (1.0e6f), toDb, toDbLanes, dbCheck);
     EXPECT_LE (w.worstRelative, 1.0e-6) << "at " << w.worstInput;
     EXPECT_EQ (w.laneMismatches, 0u);
 
     const auto toGain = [] (float db) { return bv::dsp::fastDbToGain (db); };
-    const auto toGainLanes = [] (__m128 db) { return bv::dsp::fastExp2 (_mm_mul_ps (_mm_set1_ps (0.166096404f), db)); };
+    const auto toGainLanes = [] (bv::dsp::Float4 db) { return bv::dsp::fastDbToGain (db); };
     const auto gainCheck = [] (float db, float y) { return relative (y, std::pow (10.0, (double) db / 20.0)); };
     for (const uint32_t last : { toBits (96.0f), toBits (-96.0f) })
     {
@@ -301,22 +302,22 @@ TEST (FastMath, DecibelFormsWithinOneMillionthOverTheirRanges)
 
 // The fade-in's gains are the step over the length, at most 1, lane by lane: before,
 // across and well past the end of the fade, for whole and fractional lengths.
-TEST (FastMath, FadeInLanesIsTheStepOverTheLengthAtMostOne)
+TEST (FastMath, FadeInGainIsTheStepOverTheLengthAtMostOne)
 {
     for (const float length : { 1.0f, 4.0f, 26.46f, 28.8f, 57.6f })
         for (const int first : { 0, 1, 21, 24, 25, 26, 27, 28, 29, 30, 54, 56, 57, 58, 1000, (1 << 24) + 3 })
         {
             alignas (16) float lanes[4];
-            _mm_store_ps (lanes, bv::dsp::fadeInLanes (first, _mm_set1_ps (length)));
+            bv::dsp::fadeInGain<bv::dsp::Float4> (first, length).store (lanes);
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ (toBits (lanes[k]), toBits (std::min ((float) (first + k) / length, 1.0f)))
                     << "length " << length << ", step " << first + k;
         }
 }
 
-// The forms that work several vectors side by side give each vector the bits the
-// single-vector form gives it (whose lanes the walks above hold to the scalar form):
-// random inputs over each range and the special values.
+// Sixteen lanes side by side give each lane the bits the four-lane form gives it
+// (whose lanes the walks above hold to the scalar form): random inputs over each range
+// and the special values.
 TEST (FastMath, SideBySideFormsAreTheSingleFormsBitForBit)
 {
     uint32_t state = 12345u;
@@ -344,15 +345,13 @@ TEST (FastMath, SideBySideFormsAreTheSingleFormsBitForBit)
             alignas (16) float in[16];
             for (int k = 0; k < 16; ++k)
                 in[k] = round == 0 ? specials[(size_t) (k % 12)] : input (next());
-            __m128 v[4];
-            for (size_t j = 0; j < 4; ++j)
-                v[j] = _mm_load_ps (in + 4 * j);
-            sideBySide (v);
+            alignas (16) float all[16];
+            sideBySide (bv::dsp::Float16::load (in)).store (all);
             for (size_t j = 0; j < 4; ++j)
             {
-                alignas (16) float got[4], want[4];
-                _mm_store_ps (got, v[j]);
-                _mm_store_ps (want, single (_mm_load_ps (in + 4 * j)));
+                alignas (16) float want[4];
+                const float* got = all + 4 * j;
+                single (bv::dsp::Float4::load (in + 4 * j)).store (want);
                 for (int k = 0; k < 4; ++k)
                     ASSERT_EQ (toBits (got[k]), toBits (want[k])) << name << " of " << in[4 * j + (size_t) k];
             }
@@ -361,12 +360,12 @@ TEST (FastMath, SideBySideFormsAreTheSingleFormsBitForBit)
     auto anyFloat = [] (uint32_t bits) { return fromBits (bits); };
     auto positive = [] (uint32_t bits) { return fromBits (bits & 0x7fffffffu); };
     auto exponent = [] (uint32_t bits) { return (float) ((int) (bits % 50001u) - 25000) * 0.00504f; };
-    check ([] (__m128 x) { return bv::dsp::fastTanh (x); }, [] (__m128 (&v)[4]) { bv::dsp::fastTanh (v); }, anyFloat,
+    check ([] (auto x) { return bv::dsp::fastTanh (x); }, [] (auto x) { return bv::dsp::fastTanh (x); }, anyFloat,
            "tanh");
-    check ([] (__m128 x) { return bv::dsp::fastLog2 (x); }, [] (__m128 (&v)[4]) { bv::dsp::fastLog2 (v); }, positive,
+    check ([] (auto x) { return bv::dsp::fastLog2 (x); }, [] (auto x) { return bv::dsp::fastLog2 (x); }, positive,
            "log2");
-    check ([] (__m128 x) { return bv::dsp::fastExp2 (x); }, [] (__m128 (&v)[4]) { bv::dsp::fastExp2 (v); }, exponent,
+    check ([] (auto x) { return bv::dsp::fastExp2 (x); }, [] (auto x) { return bv::dsp::fastExp2 (x); }, exponent,
            "exp2");
     auto angle = [] (uint32_t bits) { return (float) ((int) (bits % 64001u) - 32000) * 0.001f; };
-    check ([] (__m128 x) { return bv::dsp::fastSin (x); }, [] (__m128 (&v)[4]) { bv::dsp::fastSin (v); }, angle, "sin");
+    check ([] (auto x) { return bv::dsp::fastSin (x); }, [] (auto x) { return bv::dsp::fastSin (x); }, angle, "sin");
 }
