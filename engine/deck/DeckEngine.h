@@ -97,6 +97,11 @@ private:
     static int nearestInt (float v) noexcept { return (int) std::lrint (v); }
 
     void routeMidi (juce::MidiBuffer& midi, int n) noexcept;
+    /** A melodic note-on of the bass or FM track (e.track), or its note-off. */
+    void playMelodicNote (dsp::VoiceEvent& e, int number, int velocityByte) noexcept;
+    void releaseMelodicNote (dsp::VoiceEvent& e, int number) noexcept;
+    /** Queues a MIDI event, keeping the room the sequencer's events need. */
+    void pushMidiEvent (const dsp::VoiceEvent& e) noexcept;
     void runSequencer (int n, const TransportPosition& position) noexcept;
     void queueAuditions (int mask) noexcept;
     void sortEvents() noexcept;

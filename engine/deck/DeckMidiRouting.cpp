@@ -10,18 +10,50 @@ namespace bv
 {
 namespace ids = bv::params::ids;
 
+namespace
+{
+/** The note numbers the deck's drums and first slice answer to, read once a block. */
+struct DrumNotes
+{
+    int kick, snare, closedHat, openHat, firstSlice;
+
+    /** The drum track a note hits, or -1: drum notes hit drums on every channel but 2,
+        where every note plays the FM synthesiser. */
+    int trackOf (int number, int channel) const noexcept
+    {
+        if (channel == 2)
+            return -1;
+        if (number == kick)
+            return bv::kick;
+        if (number == snare)
+            return bv::snare;
+        if (number == closedHat)
+            return bv::closedHat;
+        if (number == openHat)
+            return bv::openHat;
+        return -1;
+    }
+};
+
+/** A hit's velocity and accent from its MIDI velocity. */
+void setVelocity (dsp::VoiceEvent& e, int velocityByte) noexcept
+{
+    e.velocity = (float) velocityByte / 127.0f;
+    e.accent = velocityByte >= 120;
+}
+} // namespace
+
+void DeckEngine::pushMidiEvent (const dsp::VoiceEvent& e) noexcept
+{
+    if (voiceEvents.size() + sequencerEventRoom < voiceEvents.capacity())
+        voiceEvents.push_back (e);
+}
+
 void DeckEngine::routeMidi (juce::MidiBuffer& midi, int n) noexcept
 {
-    const int kickNote = nearestInt (params (ids::kickNote));
-    const int snNote = nearestInt (params (ids::snNote));
-    const int chNote = nearestInt (params (ids::chNote));
-    const int ohNote = nearestInt (params (ids::ohNote));
-    const int smpNote = nearestInt (params (ids::smpNote));
-
-    auto push = [this] (const dsp::VoiceEvent& e) {
-        if (voiceEvents.size() + sequencerEventRoom < voiceEvents.capacity())
-            voiceEvents.push_back (e);
-    };
+    const DrumNotes drums { nearestInt (params (ids::kickNote)), nearestInt (params (ids::snNote)),
+                            nearestInt (params (ids::chNote)), nearestInt (params (ids::ohNote)),
+                            nearestInt (params (ids::smpNote)) };
 
     for (const auto metadata : midi)
     {
@@ -32,23 +64,21 @@ void DeckEngine::routeMidi (juce::MidiBuffer& midi, int n) noexcept
         const int channel = (raw[0] & 0x0f) + 1;
         const int number = raw[1] & 0x7f;
         const int velocityByte = raw[2] & 0x7f;
-        const int offset = juce::jlimit (0, n - 1, metadata.samplePosition);
 
         dsp::VoiceEvent e;
-        e.sampleOffset = offset;
+        e.sampleOffset = juce::jlimit (0, n - 1, metadata.samplePosition);
 
         if (channel == 3)
         {
             // Only note-ons from "smpNote" upward, as slices 0..63.
-            const int d = number - smpNote;
+            const int d = number - drums.firstSlice;
             if (status == 0x90 && velocityByte > 0 && d >= 0 && d < 64)
             {
                 e.type = dsp::VoiceEvent::drumHit;
                 e.track = slicer;
                 e.note = d;
-                e.velocity = (float) velocityByte / 127.0f;
-                e.accent = velocityByte >= 120;
-                push (e);
+                setVelocity (e, velocityByte);
+                pushMidiEvent (e);
             }
             continue;
         }
@@ -64,7 +94,7 @@ void DeckEngine::routeMidi (juce::MidiBuffer& midi, int n) noexcept
                     list.clear();
                 e.type = dsp::VoiceEvent::allNotesOff;
                 e.velocity = 1.0f;
-                push (e);
+                pushMidiEvent (e);
             }
             continue;
         }
@@ -74,22 +104,9 @@ void DeckEngine::routeMidi (juce::MidiBuffer& midi, int n) noexcept
         if (! noteOn && ! noteOff)
             continue;
 
-        // Drum notes hit drums on every channel but 2, where every note plays the FM synthesiser.
-        int drumTrack = -1;
-        if (channel != 2)
-        {
-            if (number == kickNote)
-                drumTrack = kick;
-            else if (number == snNote)
-                drumTrack = snare;
-            else if (number == chNote)
-                drumTrack = closedHat;
-            else if (number == ohNote)
-                drumTrack = openHat;
-        }
-
+        const int drumTrack = drums.trackOf (number, channel);
         const int track = channel == 2 ? fm : bass;
-        auto& held = heldNotes[melodicIndexOf (track)];
+        const auto& held = heldNotes[melodicIndexOf (track)];
 
         if (drumTrack >= 0)
         {
@@ -97,9 +114,8 @@ void DeckEngine::routeMidi (juce::MidiBuffer& midi, int n) noexcept
             {
                 e.type = dsp::VoiceEvent::drumHit;
                 e.track = drumTrack;
-                e.velocity = (float) velocityByte / 127.0f;
-                e.accent = velocityByte >= 120;
-                push (e);
+                setVelocity (e, velocityByte);
+                pushMidiEvent (e);
                 continue;
             }
             // A note-off acts on what its note-on did: the note-off of a drum hit
@@ -110,40 +126,49 @@ void DeckEngine::routeMidi (juce::MidiBuffer& midi, int n) noexcept
         }
 
         e.track = track;
-
         if (noteOn)
-        {
-            e.type = dsp::VoiceEvent::noteOn;
-            e.note = number;
-            e.velocity = (float) velocityByte / 127.0f;
-            e.accent = velocityByte >= 120;
-            e.slide = ! held.empty();
-            held.erase (std::remove (held.begin(), held.end(), number), held.end());
-            if (held.size() < held.capacity())
-                held.push_back (number);
-            push (e);
-            continue;
-        }
-
-        const auto it = std::find (held.begin(), held.end(), number);
-        if (it == held.end())
-            continue;
-        const bool wasNewest = (it == held.end() - 1);
-        held.erase (it);
-        if (! wasNewest)
-            continue;
-        if (held.empty())
-        {
-            e.type = dsp::VoiceEvent::noteOff;
-        }
+            playMelodicNote (e, number, velocityByte);
         else
-        {
-            e.type = dsp::VoiceEvent::noteOn;
-            e.note = held.back();
-            e.velocity = 0.8f;
-            e.slide = true;
-        }
-        push (e);
+            releaseMelodicNote (e, number);
     }
+}
+
+void DeckEngine::playMelodicNote (dsp::VoiceEvent& e, int number, int velocityByte) noexcept
+{
+    // Last-note priority: the new note sounds, sliding from one still held.
+    auto& held = heldNotes[melodicIndexOf (e.track)];
+    e.type = dsp::VoiceEvent::noteOn;
+    e.note = number;
+    setVelocity (e, velocityByte);
+    e.slide = ! held.empty();
+    held.erase (std::remove (held.begin(), held.end(), number), held.end());
+    if (held.size() < held.capacity())
+        held.push_back (number);
+    pushMidiEvent (e);
+}
+
+void DeckEngine::releaseMelodicNote (dsp::VoiceEvent& e, int number) noexcept
+{
+    // Releasing the newest note goes back to the one held before it, or ends the note.
+    auto& held = heldNotes[melodicIndexOf (e.track)];
+    const auto it = std::find (held.begin(), held.end(), number);
+    if (it == held.end())
+        return;
+    const bool wasNewest = (it == held.end() - 1);
+    held.erase (it);
+    if (! wasNewest)
+        return;
+    if (held.empty())
+    {
+        e.type = dsp::VoiceEvent::noteOff;
+    }
+    else
+    {
+        e.type = dsp::VoiceEvent::noteOn;
+        e.note = held.back();
+        e.velocity = 0.8f;
+        e.slide = true;
+    }
+    pushMidiEvent (e);
 }
 } // namespace bv

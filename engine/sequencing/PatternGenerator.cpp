@@ -271,222 +271,228 @@ void PatternGenerator::generateAll (PatternStore& store, GeneratorSettings& sett
 }
 
 //==============================================================================
+template <typename VelocityOf>
+void PatternGenerator::closedHatsAvoidingOpenHat (Run& run, float oddChance, float evenChance, VelocityOf velocityOf)
+{
+    for (int i = 0; i < 16; ++i)
+    {
+        if (run.isOn (Track::openHat, i))
+            continue;
+        if (run.u() < run.scale() * (i % 2 != 0 ? oddChance : evenChance))
+            run.write (Track::closedHat, i, velocityOf (i));
+    }
+}
+
 void PatternGenerator::writeGenreRules (Run& run)
+{
+    switch (run.genre)
+    {
+        case techno: writeTechno (run); break;
+        case house: writeHouse (run); break;
+        case edm: writeEdm (run); break;
+        case trap: writeTrap (run); break;
+        case jungle: writeJungle (run); break;
+        case breakbeat:
+        default: writeBreakbeat (run); break;
+    }
+}
+
+void PatternGenerator::writeTechno (Run& run)
 {
     const float k = run.scale();
 
-    auto closedHatsAvoidingOpenHat = [&run] (float oddChance, float evenChance, auto velocityOf) {
+    fillByProbability (run, Track::kick, probs ({ { 0, 1 }, { 4, 1 }, { 8, 1 }, { 12, 1 }, { 15, 0.15f } }), 115, 80,
+                       4);
+    fillByProbability (run, Track::snare,
+                       probs ({ { 3, 0.05f }, { 4, 1 }, { 7, 0.08f }, { 11, 0.05f }, { 12, 1 }, { 14, 0.1f } }), 100,
+                       55, 0);
+    fillByProbability (run, Track::openHat, onSteps ({ 2, 6, 10, 14 }), 95, 80, 0);
+    closedHatsAvoidingOpenHat (run, 0.75f, 0.35f,
+                               [&run] (int i) { return jitterVelocity (run, i % 4 == 3 ? 92 : 70, 10); });
+
+    for (int i = 0; i < 16; ++i)
+    {
+        if (i % 4 == 0 || ! (run.u() < k * (i % 4 == 2 ? 0.9f : 0.65f)))
+            continue;
+        const int note = pickNote (run, i);
+        const bool accent = i % 4 == 2 && run.u() < 0.3f;
+        run.write (Track::bass, i, jitterVelocity (run, 90, 8), note, accent);
+    }
+    for (int i = 0; i < 16; ++i)
+    {
+        if (! (run.u() < k * (i % 4 == 3 ? 0.22f : 0.06f)))
+            continue;
+        const bool accent = run.u() < 0.3f;
+        run.write (Track::fm, i, jitterVelocity (run, 95, 8), run.notes.riff[(size_t) (i % 8)], accent);
+    }
+}
+
+void PatternGenerator::writeHouse (Run& run)
+{
+    fillByProbability (run, Track::kick, onSteps ({ 0, 4, 8, 12 }), 112, 80, 4);
+    fillByProbability (run, Track::snare, probs ({ { 4, 1 }, { 12, 1 }, { 15, 0.12f } }), 105, 60, 0);
+    fillByProbability (run, Track::openHat, onSteps ({ 2, 6, 10, 14 }), 100, 80, 0);
+    closedHatsAvoidingOpenHat (run, 0.55f, 0.2f, [&run] (int) { return jitterVelocity (run, 65, 12); });
+
+    const auto bass = probs ({ { 2, 0.45f },
+                               { 3, 0.7f },
+                               { 5, 0.25f },
+                               { 6, 0.55f },
+                               { 7, 0.35f },
+                               { 10, 0.45f },
+                               { 11, 0.7f },
+                               { 13, 0.35f },
+                               { 14, 0.5f },
+                               { 15, 0.25f } });
+    for (int i = 0; i < 16; ++i)
+    {
+        if (bass[(size_t) i] <= 0.0f || ! densityChance (run, bass[(size_t) i]))
+            continue;
+        const bool slide = run.u() < 0.1f;
+        const int note = pickNote (run, i);
+        run.write (Track::bass, i, jitterVelocity (run, 95, 8), note, i == 3 || i == 11, slide);
+    }
+
+    const auto fm = probs ({ { 3, 0.6f }, { 6, 0.5f }, { 10, 0.6f }, { 13, 0.4f } });
+    for (int i = 0; i < 16; ++i)
+    {
+        if (fm[(size_t) i] <= 0.0f || ! densityChance (run, fm[(size_t) i]))
+            continue;
+        const int note = run.notes.riff[(size_t) run.random.nextInt (3)];
+        run.write (Track::fm, i, jitterVelocity (run, 92, 8), note);
+    }
+}
+
+void PatternGenerator::writeEdm (Run& run)
+{
+    const float k = run.scale();
+
+    fillByProbability (run, Track::kick, onSteps ({ 0, 4, 8, 12 }), 118, 80, 4);
+    fillByProbability (run, Track::snare, onSteps ({ 4, 12 }), 110, 60, 0);
+    fillByProbability (run, Track::openHat, onSteps ({ 2, 6, 10, 14 }), 100, 80, 0);
+    closedHatsAvoidingOpenHat (run, 0.5f, 0.5f, [&run] (int) { return jitterVelocity (run, 60, 10); });
+
+    for (int i : { 2, 6, 10, 14 })
+        run.write (Track::bass, i, jitterVelocity (run, 105, 5), run.notes.beatRoots[(size_t) (i / 4)]);
+    for (int i : { 3, 7, 11, 15 })
+        if (run.chance (k * 0.25f))
+            run.write (Track::bass, i, 80, run.notes.beatRoots[(size_t) (i / 4)]);
+
+    int hits = 0;
+    for (int i = 0; i < 16; ++i)
+    {
+        if (! (run.u() < k * (i % 2 != 0 ? 0.45f : 0.75f)))
+            continue;
+        const int velocity = jitterVelocity (run, i % 4 == 0 ? 100 : 82, 6);
+        run.write (Track::fm, i, velocity, run.notes.riff[(size_t) (hits % 8)], i % 8 == 0);
+        ++hits;
+    }
+}
+
+void PatternGenerator::writeTrap (Run& run)
+{
+    const float k = run.scale();
+
+    fillByProbability (run, Track::kick, probs ({ { 0, 1 }, { 7, 0.6f }, { 10, 0.75f }, { 14, 0.3f }, { 15, 0.25f } }),
+                       115, 100, 16);
+    fillByProbability (run, Track::snare, probs ({ { 8, 1 }, { 15, 0.15f } }), 112, 60, 0);
+
+    for (int i = 0; i < 16; ++i)
+    {
+        if (i % 2 != 0 && ! (run.u() < k * 0.8f))
+            continue;
+        const int base = i % 4 == 0 ? 95 : (i % 4 == 2 ? 75 : 55);
+        run.write (Track::closedHat, i, jitterVelocity (run, base, 12));
+    }
+    fillByProbability (run, Track::openHat, probs ({ { 14, 0.2f } }), 85, 85, 0);
+
+    for (int i = 0; i < 16; ++i)
+    {
+        if (! run.isOn (Track::kick, i))
+            continue;
+        const bool slide = run.u() < 0.3f;
+        const int note = pickNote (run, i);
+        run.write (Track::bass, i, 110, note, i == 0, slide);
+    }
+    for (int i = 0; i < 16; ++i)
+        if (run.u() < k * (i % 4 == 0 ? 0.25f : 0.08f))
+            run.write (Track::fm, i, jitterVelocity (run, 88, 8), run.notes.riff[(size_t) (i % 8)]);
+}
+
+void PatternGenerator::writeJungle (Run& run)
+{
+    const float k = run.scale();
+
+    fillByProbability (run, Track::kick, probs ({ { 0, 1 }, { 2, 0.35f }, { 10, 1 }, { 11, 0.3f }, { 15, 0.1f } }), 115,
+                       90, 16);
+    fillByProbability (run, Track::snare,
+                       probs ({ { 4, 1 }, { 7, 0.4f }, { 9, 0.35f }, { 12, 1 }, { 14, 0.15f }, { 15, 0.4f } }), 110, 50,
+                       0);
+    for (int i = 0; i < 16; ++i)
+    {
+        const bool odd = i % 2 != 0;
+        if (run.u() < k * (odd ? 0.3f : 0.85f))
+            run.write (Track::closedHat, i, jitterVelocity (run, odd ? 55 : 80, 10));
+    }
+    fillByProbability (run, Track::openHat, probs ({ { 14, 0.3f } }), 90, 85, 0);
+
+    constexpr std::pair<int, float> bassCandidates[] = { { 0, 1.0f }, { 6, 0.35f }, { 8, 0.75f }, { 11, 0.35f } };
+    for (const auto& [step, chance] : bassCandidates)
+    {
+        if (! densityChance (run, chance))
+            continue;
+        const bool slide = run.u() < 0.4f;
+        const int note = pickNote (run, step);
+        run.write (Track::bass, step, jitterVelocity (run, 100, 6), note, step == 0, slide);
+    }
+
+    fillByProbability (run, Track::fm, probs ({ { 0, 0.45f }, { 8, 0.3f } }), 85, 80, 0);
+    for (int i = 0; i < 16; ++i)
+        if (run.isOn (Track::fm, i))
+            run.write (Track::fm, i, 85, run.notes.riff[(size_t) (i / 2)]);
+
+    if (run.numSlices >= 2)
+    {
         for (int i = 0; i < 16; ++i)
         {
-            if (run.isOn (Track::openHat, i))
+            if (i % 2 != 0 && ! (run.u() < k * 0.3f))
                 continue;
-            if (run.u() < run.scale() * (i % 2 != 0 ? oddChance : evenChance))
-                run.write (Track::closedHat, i, velocityOf (i));
-        }
-    };
-
-    switch (run.genre)
-    {
-        case techno:
-        {
-            fillByProbability (run, Track::kick, probs ({ { 0, 1 }, { 4, 1 }, { 8, 1 }, { 12, 1 }, { 15, 0.15f } }),
-                               115, 80, 4);
-            fillByProbability (run, Track::snare,
-                               probs ({ { 3, 0.05f }, { 4, 1 }, { 7, 0.08f }, { 11, 0.05f }, { 12, 1 }, { 14, 0.1f } }),
-                               100, 55, 0);
-            fillByProbability (run, Track::openHat, onSteps ({ 2, 6, 10, 14 }), 95, 80, 0);
-            closedHatsAvoidingOpenHat (0.75f, 0.35f,
-                                       [&run] (int i) { return jitterVelocity (run, i % 4 == 3 ? 92 : 70, 10); });
-
-            for (int i = 0; i < 16; ++i)
-            {
-                if (i % 4 == 0 || ! (run.u() < k * (i % 4 == 2 ? 0.9f : 0.65f)))
-                    continue;
-                const int note = pickNote (run, i);
-                const bool accent = i % 4 == 2 && run.u() < 0.3f;
-                run.write (Track::bass, i, jitterVelocity (run, 90, 8), note, accent);
-            }
-            for (int i = 0; i < 16; ++i)
-            {
-                if (! (run.u() < k * (i % 4 == 3 ? 0.22f : 0.06f)))
-                    continue;
-                const bool accent = run.u() < 0.3f;
-                run.write (Track::fm, i, jitterVelocity (run, 95, 8), run.notes.riff[(size_t) (i % 8)], accent);
-            }
-            break;
-        }
-
-        case house:
-        {
-            fillByProbability (run, Track::kick, onSteps ({ 0, 4, 8, 12 }), 112, 80, 4);
-            fillByProbability (run, Track::snare, probs ({ { 4, 1 }, { 12, 1 }, { 15, 0.12f } }), 105, 60, 0);
-            fillByProbability (run, Track::openHat, onSteps ({ 2, 6, 10, 14 }), 100, 80, 0);
-            closedHatsAvoidingOpenHat (0.55f, 0.2f, [&run] (int) { return jitterVelocity (run, 65, 12); });
-
-            const auto bass = probs ({ { 2, 0.45f },
-                                       { 3, 0.7f },
-                                       { 5, 0.25f },
-                                       { 6, 0.55f },
-                                       { 7, 0.35f },
-                                       { 10, 0.45f },
-                                       { 11, 0.7f },
-                                       { 13, 0.35f },
-                                       { 14, 0.5f },
-                                       { 15, 0.25f } });
-            for (int i = 0; i < 16; ++i)
-            {
-                if (bass[(size_t) i] <= 0.0f || ! densityChance (run, bass[(size_t) i]))
-                    continue;
-                const bool slide = run.u() < 0.1f;
-                const int note = pickNote (run, i);
-                run.write (Track::bass, i, jitterVelocity (run, 95, 8), note, i == 3 || i == 11, slide);
-            }
-
-            const auto fm = probs ({ { 3, 0.6f }, { 6, 0.5f }, { 10, 0.6f }, { 13, 0.4f } });
-            for (int i = 0; i < 16; ++i)
-            {
-                if (fm[(size_t) i] <= 0.0f || ! densityChance (run, fm[(size_t) i]))
-                    continue;
-                const int note = run.notes.riff[(size_t) run.random.nextInt (3)];
-                run.write (Track::fm, i, jitterVelocity (run, 92, 8), note);
-            }
-            break;
-        }
-
-        case edm:
-        {
-            fillByProbability (run, Track::kick, onSteps ({ 0, 4, 8, 12 }), 118, 80, 4);
-            fillByProbability (run, Track::snare, onSteps ({ 4, 12 }), 110, 60, 0);
-            fillByProbability (run, Track::openHat, onSteps ({ 2, 6, 10, 14 }), 100, 80, 0);
-            closedHatsAvoidingOpenHat (0.5f, 0.5f, [&run] (int) { return jitterVelocity (run, 60, 10); });
-
-            for (int i : { 2, 6, 10, 14 })
-                run.write (Track::bass, i, jitterVelocity (run, 105, 5), run.notes.beatRoots[(size_t) (i / 4)]);
-            for (int i : { 3, 7, 11, 15 })
-                if (run.chance (k * 0.25f))
-                    run.write (Track::bass, i, 80, run.notes.beatRoots[(size_t) (i / 4)]);
-
-            int hits = 0;
-            for (int i = 0; i < 16; ++i)
-            {
-                if (! (run.u() < k * (i % 2 != 0 ? 0.45f : 0.75f)))
-                    continue;
-                const int velocity = jitterVelocity (run, i % 4 == 0 ? 100 : 82, 6);
-                run.write (Track::fm, i, velocity, run.notes.riff[(size_t) (hits % 8)], i % 8 == 0);
-                ++hits;
-            }
-            break;
-        }
-
-        case trap:
-        {
-            fillByProbability (run, Track::kick,
-                               probs ({ { 0, 1 }, { 7, 0.6f }, { 10, 0.75f }, { 14, 0.3f }, { 15, 0.25f } }), 115, 100,
-                               16);
-            fillByProbability (run, Track::snare, probs ({ { 8, 1 }, { 15, 0.15f } }), 112, 60, 0);
-
-            for (int i = 0; i < 16; ++i)
-            {
-                if (i % 2 != 0 && ! (run.u() < k * 0.8f))
-                    continue;
-                const int base = i % 4 == 0 ? 95 : (i % 4 == 2 ? 75 : 55);
-                run.write (Track::closedHat, i, jitterVelocity (run, base, 12));
-            }
-            fillByProbability (run, Track::openHat, probs ({ { 14, 0.2f } }), 85, 85, 0);
-
-            for (int i = 0; i < 16; ++i)
-            {
-                if (! run.isOn (Track::kick, i))
-                    continue;
-                const bool slide = run.u() < 0.3f;
-                const int note = pickNote (run, i);
-                run.write (Track::bass, i, 110, note, i == 0, slide);
-            }
-            for (int i = 0; i < 16; ++i)
-                if (run.u() < k * (i % 4 == 0 ? 0.25f : 0.08f))
-                    run.write (Track::fm, i, jitterVelocity (run, 88, 8), run.notes.riff[(size_t) (i % 8)]);
-            break;
-        }
-
-        case jungle:
-        {
-            fillByProbability (run, Track::kick,
-                               probs ({ { 0, 1 }, { 2, 0.35f }, { 10, 1 }, { 11, 0.3f }, { 15, 0.1f } }), 115, 90, 16);
-            fillByProbability (run, Track::snare,
-                               probs ({ { 4, 1 }, { 7, 0.4f }, { 9, 0.35f }, { 12, 1 }, { 14, 0.15f }, { 15, 0.4f } }),
-                               110, 50, 0);
-            for (int i = 0; i < 16; ++i)
-            {
-                const bool odd = i % 2 != 0;
-                if (run.u() < k * (odd ? 0.3f : 0.85f))
-                    run.write (Track::closedHat, i, jitterVelocity (run, odd ? 55 : 80, 10));
-            }
-            fillByProbability (run, Track::openHat, probs ({ { 14, 0.3f } }), 90, 85, 0);
-
-            constexpr std::pair<int, float> bassCandidates[] = {
-                { 0, 1.0f }, { 6, 0.35f }, { 8, 0.75f }, { 11, 0.35f }
-            };
-            for (const auto& [step, chance] : bassCandidates)
-            {
-                if (! densityChance (run, chance))
-                    continue;
-                const bool slide = run.u() < 0.4f;
-                const int note = pickNote (run, step);
-                run.write (Track::bass, step, jitterVelocity (run, 100, 6), note, step == 0, slide);
-            }
-
-            fillByProbability (run, Track::fm, probs ({ { 0, 0.45f }, { 8, 0.3f } }), 85, 80, 0);
-            for (int i = 0; i < 16; ++i)
-                if (run.isOn (Track::fm, i))
-                    run.write (Track::fm, i, 85, run.notes.riff[(size_t) (i / 2)]);
-
-            if (run.numSlices >= 2)
-            {
-                for (int i = 0; i < 16; ++i)
-                {
-                    if (i % 2 != 0 && ! (run.u() < k * 0.3f))
-                        continue;
-                    const int slice = run.u() < 0.3f ? run.random.nextInt (run.numSlices) : (i / 2) % run.numSlices;
-                    run.write (Track::slicer, i, jitterVelocity (run, i % 4 == 0 ? 105 : 85, 8), slice);
-                }
-            }
-            break;
-        }
-
-        case breakbeat:
-        default:
-        {
-            fillByProbability (run, Track::kick, probs ({ { 0, 1 }, { 6, 0.35f }, { 10, 1 }, { 13, 0.3f } }), 115, 95,
-                               16);
-            fillByProbability (run, Track::snare,
-                               probs ({ { 4, 1 }, { 7, 0.25f }, { 9, 0.2f }, { 12, 1 }, { 15, 0.3f } }), 108, 50, 0);
-            for (int i = 0; i < 16; ++i)
-            {
-                if (i % 2 != 0 && ! (run.u() < k * 0.25f))
-                    continue;
-                run.write (Track::closedHat, i, jitterVelocity (run, i % 4 == 2 ? 90 : 70, 10));
-            }
-            fillByProbability (run, Track::openHat, probs ({ { 14, 0.45f } }), 90, 90, 0);
-            if (run.isOn (Track::openHat, 14))
-                run.clear (Track::closedHat, 14);
-
-            for (int i = 0; i < 16; ++i)
-            {
-                const bool hit = run.isOn (Track::kick, i) || (i % 4 == 3 && run.u() < k * 0.3f);
-                if (! hit)
-                    continue;
-                const int note = pickNote (run, i);
-                run.write (Track::bass, i, jitterVelocity (run, 98, 6), note, i == 0);
-            }
-
-            fillByProbability (run, Track::fm, probs ({ { 2, 0.3f }, { 7, 0.2f }, { 10, 0.3f }, { 15, 0.15f } }), 90,
-                               88, 0);
-            for (int i = 0; i < 16; ++i)
-                if (run.isOn (Track::fm, i))
-                    run.write (Track::fm, i, 88, run.notes.riff[(size_t) (i % 8)]);
-            break;
+            const int slice = run.u() < 0.3f ? run.random.nextInt (run.numSlices) : (i / 2) % run.numSlices;
+            run.write (Track::slicer, i, jitterVelocity (run, i % 4 == 0 ? 105 : 85, 8), slice);
         }
     }
+}
+
+void PatternGenerator::writeBreakbeat (Run& run)
+{
+    const float k = run.scale();
+
+    fillByProbability (run, Track::kick, probs ({ { 0, 1 }, { 6, 0.35f }, { 10, 1 }, { 13, 0.3f } }), 115, 95, 16);
+    fillByProbability (run, Track::snare, probs ({ { 4, 1 }, { 7, 0.25f }, { 9, 0.2f }, { 12, 1 }, { 15, 0.3f } }), 108,
+                       50, 0);
+    for (int i = 0; i < 16; ++i)
+    {
+        if (i % 2 != 0 && ! (run.u() < k * 0.25f))
+            continue;
+        run.write (Track::closedHat, i, jitterVelocity (run, i % 4 == 2 ? 90 : 70, 10));
+    }
+    fillByProbability (run, Track::openHat, probs ({ { 14, 0.45f } }), 90, 90, 0);
+    if (run.isOn (Track::openHat, 14))
+        run.clear (Track::closedHat, 14);
+
+    for (int i = 0; i < 16; ++i)
+    {
+        const bool hit = run.isOn (Track::kick, i) || (i % 4 == 3 && run.u() < k * 0.3f);
+        if (! hit)
+            continue;
+        const int note = pickNote (run, i);
+        run.write (Track::bass, i, jitterVelocity (run, 98, 6), note, i == 0);
+    }
+
+    fillByProbability (run, Track::fm, probs ({ { 2, 0.3f }, { 7, 0.2f }, { 10, 0.3f }, { 15, 0.15f } }), 90, 88, 0);
+    for (int i = 0; i < 16; ++i)
+        if (run.isOn (Track::fm, i))
+            run.write (Track::fm, i, 88, run.notes.riff[(size_t) (i % 8)]);
 }
 
 void PatternGenerator::writeSlicerHits (Run& run)

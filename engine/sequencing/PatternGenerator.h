@@ -68,6 +68,15 @@ private:
 
     static GenreNoteTable makeNoteTable (int genre, uint32_t seed);
     static void writeGenreRules (Run& run);
+    static void writeTechno (Run& run);
+    static void writeHouse (Run& run);
+    static void writeEdm (Run& run);
+    static void writeTrap (Run& run);
+    static void writeJungle (Run& run);
+    static void writeBreakbeat (Run& run);
+    /** Closed hats by chance on odd and even steps, where the open hat does not play. */
+    template <typename VelocityOf>
+    static void closedHatsAvoidingOpenHat (Run& run, float oddChance, float evenChance, VelocityOf velocityOf);
     static void writeSlicerHits (Run& run);
     static void writeVariation (Run& run);
     static void writeNoteLengths (Run& run);

@@ -118,30 +118,50 @@ void SnareVoice::trigger (float velocity, bool accent, const SnareSettings& s) n
     snarePartStood = false;
 }
 
-BV_EACH_CPU void SnareVoice::render (float* __restrict out, int numSamples, const SnareSettings& s) noexcept
+namespace
 {
-    if (! tail.begin (numSamples, idle()))
-        return;
+/** How loud the snare part and the clap are for the source: snare, clap, or both by the
+    balance (each at full level up to the middle). */
+struct SourceGains
+{
+    float snare = 1.0f, clap = 0.0f;
 
-    const double fs = sampleRate;
-    const float fsf = (float) fs;
+    explicit SourceGains (const SnareSettings& s) noexcept
+    {
+        if (s.source == 1)
+        {
+            snare = 0.0f;
+            clap = 1.0f;
+        }
+        else if (s.source == 2)
+        {
+            snare = std::min (1.0f, 2.0f * (1.0f - s.clapBalance));
+            clap = std::min (1.0f, 2.0f * s.clapBalance);
+        }
+    }
+};
+} // namespace
 
-    float snareGain = 1.0f, clapGain = 0.0f;
-    if (s.source == 1)
-    {
-        snareGain = 0.0f;
-        clapGain = 1.0f;
-    }
-    else if (s.source == 2)
-    {
-        snareGain = std::min (1.0f, 2.0f * (1.0f - s.clapBalance));
-        clapGain = std::min (1.0f, 2.0f * s.clapBalance);
-    }
+/** The clap's timing: four bursts a spread apart, each decaying until the next, the
+    last into a tail of its own decay. */
+struct SnareVoice::ClapShape
+{
+    int spacing;
+    float burstCoef, lastBurstCoef, tailCoef, gain;
+
+    ClapShape (const SnareSettings& s, double fs, float clapGain) noexcept
+        : spacing (std::max (8, (int) ((s.clapSpread * 0.012 + 0.006) * fs))),
+          burstCoef (decayCoef (0.9 * spacing / fs, fs)), lastBurstCoef (decayCoef (0.03, fs)),
+          tailCoef (decayCoef (s.clapDecay, fs)), gain (clapGain)
+    {}
+};
+
+void SnareVoice::followSource (bool snareSounds) noexcept
+{
     // A silenced snare part (the clap alone) is not worked out: its filters and body
     // stand still while its envelopes run on, so the voice ends when it would. When it
     // sounds again within the hit, the body starts from the beginning of its cycle and
     // the noise from quiet filters, not from where they stood when it went silent.
-    const bool snareSounds = snareGain != 0.0f;
     if (! snareSounds)
     {
         snarePartStood = true;
@@ -153,12 +173,43 @@ BV_EACH_CPU void SnareVoice::render (float* __restrict out, int numSamples, cons
         noiseLowPass.clear();
         snarePartStood = false;
     }
+}
 
-    const int spacing = std::max (8, (int) ((s.clapSpread * 0.012 + 0.006) * fs));
-    const float burstCoef = decayCoef (0.9 * spacing / fs, fs);
-    const float lastBurstCoef = decayCoef (0.03, fs);
-    const float tailCoef = decayCoef (s.clapDecay, fs);
+inline float SnareVoice::clapSample (const ClapShape& k) noexcept
+{
+    // Reached or passed: a spread that shrinks during the clap must not leave the
+    // remaining bursts (and the voice) waiting forever.
+    if (clapIndex < 4 && clapCount >= clapIndex * k.spacing)
+    {
+        burstEnv = burstLevels[clapIndex];
+        if (clapIndex == 3)
+            tailEnv = 1.0f;
+        ++clapIndex;
+    }
+    clapBandPass.tick (noise.next());
+    clapHighPass.tick (clapBandPass.band);
+    ++clapCount;
+    const float part = (0.55f * tailEnv + burstEnv) * clapHighPass.high * 2.6f * k.gain;
+    tailEnv *= k.tailCoef;
+    burstEnv *= clapIndex < 4 ? k.burstCoef : k.lastBurstCoef;
+    if (clapIndex >= 4 && burstEnv < silence && tailEnv < silence)
+        clapActive = false;
+    return part;
+}
 
+BV_EACH_CPU void SnareVoice::render (float* __restrict out, int numSamples, const SnareSettings& s) noexcept
+{
+    if (! tail.begin (numSamples, idle()))
+        return;
+
+    const double fs = sampleRate;
+    const float fsf = (float) fs;
+
+    const SourceGains gains (s);
+    const bool snareSounds = gains.snare != 0.0f;
+    followSource (snareSounds);
+
+    const ClapShape clap (s, fs, gains.clap);
     const float clapFreq = 700.0f * std::exp2 (2.1f * s.clapTone);
     clapBandPass.setParameters (clapFreq, 1.6f, fs);
     clapHighPass.setParameters (0.45f * clapFreq, 0.7f, fs);
@@ -178,9 +229,8 @@ BV_EACH_CPU void SnareVoice::render (float* __restrict out, int numSamples, cons
     const float bodyLevel = 1.0f - 0.55f * s.snappy;
     const float ramp = std::max (1.0f, 0.0004f * fsf);
 
-    // In runs: the filters and envelopes sample by sample, keeping what each sample
-    // needs; then the body's sines; then the mix and the drive; then the tail, sample by
-    // sample again.
+    // In runs: the noise, the clap and the envelopes sample by sample, keeping what each
+    // sample needs; then the body's sines; then the mix and the drive; then the tail.
     alignas (16) float angle1[runLength], angle2[runLength], bodyGain[runLength], noisePart[runLength],
         rampGain[runLength], clapPart[runLength], clapOn[runLength], y[runLength];
     const BodyRun body { s.pitch, fa, fb, fsf, ramp };
@@ -193,43 +243,20 @@ BV_EACH_CPU void SnareVoice::render (float* __restrict out, int numSamples, cons
         const int firstCount = sampleCount;
         for (int c = 0; c < n; ++c)
         {
+            // The snare's noise comes first from the one noise source, the clap's after it,
+            // whether or not the snare part sounds.
+            const float white = noise.next();
             if (snareSounds)
             {
-                noiseHighPass.tick (noise.next());
+                noiseHighPass.tick (white);
                 noiseLowPass.tick (noiseHighPass.high);
                 noisePart[c] = noiseEnv * noiseLowPass.low * noiseLevel;
             }
-            else
-            {
-                noise.next(); // the clap's noise comes after it, as when the snare sounds
-            }
 
-            angle1[c] = pitchEnv; // made the sweep's steps below
+            angle1[c] = pitchEnv; // made the sweep's steps by the body's run
             bodyGain[c] = bodyEnv;
-            clapPart[c] = 0.0f;
-            clapOn[c] = 0.0f;
-
-            if (clapActive)
-            {
-                // Reached or passed: a spread that shrinks during the clap must not
-                // leave the remaining bursts (and the voice) waiting forever.
-                if (clapIndex < 4 && clapCount >= clapIndex * spacing)
-                {
-                    burstEnv = burstLevels[clapIndex];
-                    if (clapIndex == 3)
-                        tailEnv = 1.0f;
-                    ++clapIndex;
-                }
-                clapBandPass.tick (noise.next());
-                clapHighPass.tick (clapBandPass.band);
-                ++clapCount;
-                clapPart[c] = (0.55f * tailEnv + burstEnv) * clapHighPass.high * 2.6f * clapGain;
-                clapOn[c] = 1.0f;
-                tailEnv *= tailCoef;
-                burstEnv *= clapIndex < 4 ? burstCoef : lastBurstCoef;
-                if (clapIndex >= 4 && burstEnv < silence && tailEnv < silence)
-                    clapActive = false;
-            }
+            clapOn[c] = clapActive ? 1.0f : 0.0f;
+            clapPart[c] = clapActive ? clapSample (clap) : 0.0f;
 
             ++sampleCount;
             pitchEnv *= pitchCoef;
@@ -245,7 +272,7 @@ BV_EACH_CPU void SnareVoice::render (float* __restrict out, int numSamples, cons
             using V = decltype (lanes);
             const V snare = snareSounds
                                 ? snarePart (load<V> (angle1 + c), load<V> (bodyGain + c), load<V> (noisePart + c),
-                                             load<V> (rampGain + c), bodyLevel, snareGain)
+                                             load<V> (rampGain + c), bodyLevel, gains.snare)
                                 : V (0.0f);
             store (y + c, drive (withClap (snare, load<V> (clapPart + c), load<V> (clapOn + c)) * velocityGain));
         });

@@ -33,7 +33,14 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
+    struct ClapShape;
+
     bool idle() const noexcept;
+    /** Restarts the snare part's body and noise when it sounds again after the clap played
+        alone. */
+    void followSource (bool snareSounds) noexcept;
+    /** One sample of the clap: its bursts and tail under their envelopes. */
+    float clapSample (const ClapShape& shape) noexcept;
 
     double sampleRate = 44100.0;
     float bodyEnv = 0.0f, noiseEnv = 0.0f, pitchEnv = 0.0f;
