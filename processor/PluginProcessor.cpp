@@ -30,8 +30,8 @@ bool allFinite (const float* x, int n) noexcept
     return bits == 0;
 }
 
-/** After one stage of the block: when any of the channels it wrote (null ones left out)
-    holds a value that is no number or infinite, the stage is reset and those channels
+/** After a part of the block: when any of the channels it wrote (null ones left out)
+    holds a value that is no number or infinite, its stages are reset and those channels
     are silenced; false then. A stage that kept such a value in its state (a filter, a
     delay line, a smoother) would give it back in every later block; reset, it plays
     again with the next block. One scan of each channel per block. */
@@ -221,27 +221,27 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     engine.renderEngine (left, right, n, &midi, position);
-    // The kick's key is part of the mix: where it is no number, so is the mix. Silencing
-    // the deck clears the key too.
-    keepFinite ({ left, right }, n, [this] { engine.silenceEngine(); });
 
     positionSource.advance (position, n, currentSampleRate);
 
     const float* sideChain = engine.getKickKey();
+    float* cueLeft = cueActive ? cueMix.getCueLeft() : nullptr;
+    float* cueRight = cueActive ? cueMix.getCueRight() : nullptr;
     if (deckB != nullptr)
-    {
-        float* cueLeft = cueActive ? cueMix.getCueLeft() : nullptr;
-        float* cueRight = cueActive ? cueMix.getCueRight() : nullptr;
         sideChain = liveMixer.process (left, right, n, position, engine, deckB->engine, cueLeft, cueRight);
-        // The decks' key goes with their mix; a silenced mix keys the compressor with
-        // its own silence.
-        if (! keepFinite ({ left, right, cueLeft, cueRight }, n, [this] { liveMixer.reset (deckB->engine); }))
-            sideChain = nullptr;
-    }
+
+    // The decks and the Live mix: where their sum holds a value that is no number, both
+    // decks and the mixer start again. The kick's key goes with the mix; a silenced mix
+    // keys the compressor with its own silence.
+    if (! keepFinite ({ left, right, cueLeft, cueRight }, n, [this] {
+            engine.silenceEngine();
+            if (deckB != nullptr)
+                liveMixer.reset (deckB->engine);
+        }))
+        sideChain = nullptr;
 
     compressor.process (left, right, n, engine.getCompressorSettings(),
                         params (ids::compScKick) > 0.5f ? sideChain : nullptr);
-    keepFinite ({ left, right }, n, [this] { compressor.reset(); });
 
     // Master gain.
     const float target = masterGainTarget();
@@ -263,7 +263,6 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     limiter.process (left, right, n, engine.getLimiterSettings());
-    keepFinite ({ left, right }, n, [this] { limiter.reset(); });
 
     if (m == 1)
     {
@@ -273,11 +272,14 @@ void BrumvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const float* mainRight = m == 1 ? left : right;
 
     if (cueActive)
-    {
         cueMix.render (left, mainRight, cueOut[0], cueOut[1], n, params (ids::liveCueMix), params (ids::liveCueLevel));
-        keepFinite ({ cueOut[0], cueOut[1] }, n,
-                    [this] { cueMix.reset (params (ids::liveCueMix), params (ids::liveCueLevel)); });
-    }
+
+    // The master stage, from the compressor to the cue mix: what the host is handed.
+    keepFinite ({ left, right, cueActive ? cueOut[0] : nullptr, cueActive ? cueOut[1] : nullptr }, n, [this] {
+        compressor.reset();
+        limiter.reset();
+        cueMix.reset (params (ids::liveCueMix), params (ids::liveCueLevel));
+    });
 
     recorder.recordBlock (left, mainRight, n);
 
