@@ -27,52 +27,63 @@ inline T combStep (T output, T& last, T input, T damp, T keep, T feedback) noexc
     return undenormalised (input + st * feedback);
 }
 
-/** A channel's eight combs over a run of samples in which no index wraps, their outputs
-    summed in order. Four samples at a time: each comb's next four outputs are read,
-    summed across the combs as the samples come, then turned to lanes by comb, so that
-    four combs step together, sample after sample, and turned back to be written. */
-void combRun (float* const (&buffers)[8], float (&last)[8], const float* input, const float* damp,
-              const float* feedbackLevel, float* out, int n) noexcept
+/** Both channels' eight combs over a run of samples in which no index wraps, each
+    channel's outputs summed in order. Four samples at a time: each comb's next four
+    outputs are read, summed across the channel's combs as the samples come, then turned to
+    lanes by comb, so that four combs step together, sample after sample, and turned back
+    to be written. The two channels' sixteen combs step in one loop, four chains of
+    feedback side by side (the tank's cost is the wait along each chain). */
+void combRun (float* const (&buffers)[16], float (&last)[16], const float* input, const float* damp,
+              const float* feedbackLevel, float* const (&out)[2], int n) noexcept
 {
-    Float4 lanes[2] = { Float4::load (last), Float4::load (last + 4) };
+    constexpr int combs = 16, perChannel = 8, groups = combs / 4;
+    Float4 lanes[groups];
+    for (int q = 0; q < groups; ++q)
+        lanes[q] = Float4::load (last + 4 * q);
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        Float4 o[8];
-        Float4 sum = 0.0f;
-        for (int j = 0; j < 8; ++j)
+        Float4 o[combs];
+        for (int ch = 0; ch < 2; ++ch)
         {
-            o[j] = Float4::load (buffers[j] + i);
-            sum += o[j];
+            Float4 sum = 0.0f;
+            for (int j = perChannel * ch; j < perChannel * (ch + 1); ++j)
+            {
+                o[j] = Float4::load (buffers[j] + i);
+                sum += o[j];
+            }
+            sum.store (out[ch] + i);
         }
-        sum.store (out + i);
-        for (int q = 0; q < 2; ++q)
+        for (int q = 0; q < groups; ++q)
             transpose (o[4 * q], o[4 * q + 1], o[4 * q + 2], o[4 * q + 3]);
         for (int k = 0; k < 4; ++k)
         {
             const float d = damp[i + k];
-            for (int q = 0; q < 2; ++q)
+            for (int q = 0; q < groups; ++q)
                 o[4 * q + k] =
                     combStep<Float4> (o[4 * q + k], lanes[q], input[i + k], d, 1.0f - d, feedbackLevel[i + k]);
         }
-        for (int q = 0; q < 2; ++q)
+        for (int q = 0; q < groups; ++q)
             transpose (o[4 * q], o[4 * q + 1], o[4 * q + 2], o[4 * q + 3]);
-        for (int j = 0; j < 8; ++j)
+        for (int j = 0; j < combs; ++j)
             o[j].store (buffers[j] + i);
     }
-    lanes[0].store (last);
-    lanes[1].store (last + 4);
+    for (int q = 0; q < groups; ++q)
+        lanes[q].store (last + 4 * q);
     for (; i < n; ++i)
     {
         const float d = damp[i];
-        float sum = 0.0f;
-        for (int j = 0; j < 8; ++j)
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const float output = buffers[j][i];
-            buffers[j][i] = combStep (output, last[j], input[i], d, 1.0f - d, feedbackLevel[i]);
-            sum += output;
+            float sum = 0.0f;
+            for (int j = perChannel * ch; j < perChannel * (ch + 1); ++j)
+            {
+                const float output = buffers[j][i];
+                buffers[j][i] = combStep (output, last[j], input[i], d, 1.0f - d, feedbackLevel[i]);
+                sum += output;
+            }
+            out[ch][i] = sum;
         }
-        out[i] = sum;
     }
 }
 
@@ -237,33 +248,37 @@ BV_EACH_CPU void ReverbTank::processChunk (float* left, float* right, int n) noe
     fill (damping, damp, n);
     fill (feedback, fb, n);
 
-    for (int ch = 0; ch < 2; ++ch)
+    // The combs of both channels, in runs up to the next wrap of any comb's index.
+    for (int done = 0; done < n;)
     {
-        // The combs in runs up to the next wrap of any comb's index.
-        for (int done = 0; done < n;)
-        {
-            int run = n - done;
-            for (auto& c : comb[ch])
+        int run = n - done;
+        for (auto& channel : comb)
+            for (auto& c : channel)
                 run = std::min (run, (int) c.buffer.size() - c.index);
-            float* buffers[numCombs];
-            float last[numCombs];
+        float* buffers[2 * numCombs];
+        float last[2 * numCombs];
+        for (int ch = 0; ch < 2; ++ch)
             for (int j = 0; j < numCombs; ++j)
             {
-                buffers[j] = comb[ch][j].buffer.data() + comb[ch][j].index;
-                last[j] = comb[ch][j].last;
+                buffers[ch * numCombs + j] = comb[ch][j].buffer.data() + comb[ch][j].index;
+                last[ch * numCombs + j] = comb[ch][j].last;
             }
-            combRun (buffers, last, input + done, damp + done, fb + done, out[ch] + done, run);
+        float* const outs[2] = { out[0] + done, out[1] + done };
+        combRun (buffers, last, input + done, damp + done, fb + done, outs, run);
+        for (int ch = 0; ch < 2; ++ch)
             for (int j = 0; j < numCombs; ++j)
             {
                 auto& c = comb[ch][j];
-                c.last = last[j];
+                c.last = last[ch * numCombs + j];
                 c.index += run;
                 if (c.index >= (int) c.buffer.size())
                     c.index = 0;
             }
-            done += run;
-        }
+        done += run;
+    }
 
+    for (int ch = 0; ch < 2; ++ch)
+    {
         // Then the all-passes in series.
         for (auto& a : allPass[ch])
         {

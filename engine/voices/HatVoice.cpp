@@ -90,19 +90,33 @@ BV_EACH_CPU void HatVoice::render (float* __restrict out, int numSamples, const 
     const float ramp = std::max (1.0f, 0.0003f * fsf);
     const float outGain = velocityGain * 2.2f * s.gain;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        // The metal: the mean of the six squares, +1 below half a cycle and -1 from there.
+    // The source: the metal (the mean of the six squares, +1 below half a cycle and -1
+    // from there) against the noise.
+    auto nextSource = [&] {
         phase = phase + step;
         phase = phase - onlyWhere (phase >= 1.0f, 1.0f);
         const float metal = squareMeans.value[signBits (phase >= 0.5f) & 63];
-        bandPass.tick (noise.next() * (1.0f - s.metal) + metal * s.metal);
-        highPass.tick (bandPass.band);
-
-        tail.write (out[i], fadeInGain<float> (sampleCount, ramp) * highPass.high * ampEnv * outGain);
+        return noise.next() * (1.0f - s.metal) + metal * s.metal;
+    };
+    auto emit = [&] (int i, float high) {
+        tail.write (out[i], fadeInGain<float> (sampleCount, ramp) * high * ampEnv * outGain);
         ++sampleCount;
         ampEnv *= choked ? chokeCoef : decay;
+    };
+
+    // The band-pass and the high-pass it feeds step together, a lane each, the high-pass
+    // a sample behind: sample i's source goes into lane 0 as sample i - 1's band-pass
+    // output goes into lane 1.
+    bandPass.tick (nextSource());
+    SvfLanes filters = svfLanesOf (bandPass, highPass, Svf {}, Svf {});
+    for (int i = 1; i < numSamples; ++i)
+    {
+        filters.tick (pairOf (nextSource(), laneOf<0> (filters.band)));
+        emit (i - 1, laneOf<1> (filters.high));
     }
+    storeLanes (filters, &bandPass, &highPass);
+    highPass.tick (bandPass.band);
+    emit (numSamples - 1, highPass.high);
     phase.store (phases.data());
 }
 } // namespace bv::dsp
