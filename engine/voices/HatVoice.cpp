@@ -98,6 +98,7 @@ BV_EACH_CPU void HatVoice::render (float* __restrict out, int numSamples, const 
         const float metal = squareMeans.value[signBits (phase >= 0.5f) & 63];
         return noise.next() * (1.0f - s.metal) + metal * s.metal;
     };
+    // Output sample i: the high-pass through the fade-in and the envelope.
     auto emit = [&] (int i, float high) {
         tail.write (out[i], fadeInGain<float> (sampleCount, ramp) * high * ampEnv * outGain);
         ++sampleCount;
