@@ -1,6 +1,7 @@
 // The settings the processor writes: the sync offset and the output order belong
 // to the standalone application; a plug-in instance changes them only in memory.
 #include "support/TestHelpers.h"
+#include "support/HostileXml.h"
 
 #include "editor/PluginEditor.h"
 #include "netsync/NetworkSync.h"
@@ -100,9 +101,8 @@ TEST (ProcessorSettings, TheStandaloneAndItsEditorStartOverASettingsFileTheyCann
     // 300000 nested elements after two keys: read, it would overflow the parser's stack.
     const auto file = bv::settings::getFile();
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    const auto text = "<PROPERTIES><VALUE name=\"cueBeforeMain\" val=\"1\"/><VALUE name=\"showTooltips\" val=\"1\"/>"
-                      + juce::String::repeatedString ("<a>", 300000) + juce::String::repeatedString ("</a>", 300000)
-                      + "</PROPERTIES>";
+    const auto text =
+        bvtest::deepSettingsXml ("<VALUE name=\"cueBeforeMain\" val=\"1\"/><VALUE name=\"showTooltips\" val=\"1\"/>");
     ASSERT_TRUE (file.replaceWithText (text));
 
     auto standalone = bvtest::makeStandalone();

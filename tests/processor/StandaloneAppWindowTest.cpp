@@ -4,6 +4,7 @@
 // it was and quits cleanly; from a good standalone settings file the device setup and the
 // plug-in state come back at every start.
 #include "editor/XScreen.h"
+#include "support/HostileXml.h"
 #include "support/EditorHarness.h"
 #include "support/OddFiles.h"
 #include "support/TestHelpers.h"
@@ -104,9 +105,7 @@ TEST (StandaloneAppWindow, StartsOverASettingsFileItCannotReadAndLeavesItAsItWas
     const Kind kinds[] = {
         { "300000 nested elements",
           [] (const juce::File& f) {
-              return f.replaceWithText ("<PROPERTIES><VALUE name=\"cueBeforeMain\" val=\"1\"/>"
-                                        + juce::String::repeatedString ("<a>", 300000)
-                                        + juce::String::repeatedString ("</a>", 300000) + "</PROPERTIES>");
+              return f.replaceWithText (bvtest::deepSettingsXml ("<VALUE name=\"cueBeforeMain\" val=\"1\"/>"));
           } },
         { "a named pipe", bvtest::makeFifo },
         { "a link to /dev/zero", bvtest::makeZeroLink },

@@ -110,9 +110,7 @@ TEST (StandaloneSettings, AFileThatFailsTheChecksReadsAsAbsentAndStaysUntilTheNe
         { "300000 nested elements",
           [] (const juce::File& f) {
               return f.replaceWithText (
-                  "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\"/></VALUE>"
-                  + juce::String::repeatedString ("<a>", 300000) + juce::String::repeatedString ("</a>", 300000)
-                  + "</PROPERTIES>");
+                  bvtest::deepSettingsXml ("<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\"/></VALUE>"));
           } },
         { "a named pipe", bvtest::makeFifo },
         { "a link to /dev/zero", bvtest::makeZeroLink },

@@ -64,6 +64,14 @@ inline std::vector<HostileXml> hostileXml (const juce::String& root)
     };
 }
 
+/** A settings file holding these values, then 300000 nested elements: read as it is, it
+    overflows the XML parser's stack. */
+inline juce::String deepSettingsXml (const juce::String& values)
+{
+    return "<PROPERTIES>" + values + juce::String::repeatedString ("<a>", 300000)
+           + juce::String::repeatedString ("</a>", 300000) + "</PROPERTIES>";
+}
+
 /** A document nested exactly as deep as outside XML may be: the element root and 63 levels below. */
 inline juce::String deepestAcceptedXml (const juce::String& root)
 {

@@ -2,6 +2,8 @@
 // fixed size without the audio thread allocating or locking. Needs a display: the test program
 // runs these under xvfb-run.
 #include "ValidationHelpers.h"
+#include "support/HostileXml.h"
+#include "processor/Settings.h"
 #include "realtime/AudioThreadGuard.h"
 #include "support/TestHelpers.h"
 
@@ -156,4 +158,33 @@ TEST (ValidationEditor, ReopensAtItsFixedSizeWhileTheAudioThreadNeitherAllocates
     EXPECT_GT (quietLocks.load(), 0u) << "the hosting's own locks were not seen";
     EXPECT_LE (mostEditorLocks.load(), quietLocks.load()) << "a block took a lock of the editor's";
     plugin->releaseResources();
+}
+
+// A settings file of 300000 nested elements overflows the XML parser's stack when read as it
+// is: the hosted editor opens over it with the defaults, and the file is left as it was.
+TEST (ValidationEditor, OpensOverASettingsFileItCannotRead)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    vtest::installHostXErrorHandler();
+
+    const auto file = bv::settings::getFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const auto text = bvtest::deepSettingsXml ("<VALUE name=\"showTooltips\" val=\"0\"/>");
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    auto plugin = vtest::loadRunning (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        bvtest::pumpMessages (100);
+        EXPECT_NE (editor->getPeer(), nullptr);
+        EXPECT_GT (editor->getWidth(), 0);
+    }
+    plugin->releaseResources();
+    EXPECT_EQ (file.loadFileAsString(), text) << "the file is left as it was";
+    file.deleteFile();
 }
