@@ -126,7 +126,7 @@ juce::String getParameterTooltip (const juce::String& paramId)
     for (int track = 0; track < numTracks; ++track)
         for (int key = 0; key < (int) std::size (mixerTexts); ++key)
             if (paramId == params::trackParamIds[key][track])
-                return params::trackDisplayName (track) + juce::String (mixerTexts[key]);
+                return bv::trackDisplayName (track) + juce::String (mixerTexts[key]);
 
     const auto& table = getFixedParameterTooltips();
     const auto found = table.find (paramId);

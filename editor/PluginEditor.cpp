@@ -16,7 +16,6 @@ namespace ids = bv::params::ids;
 namespace
 {
 const juce::uint32 headerAccent = bv::theme::accent.getARGB();
-constexpr int newNoteLengths[5] = { 1, 2, 4, 8, 16 };
 
 struct TabInfo
 {
@@ -190,7 +189,7 @@ void BrumvelAudioProcessorEditor::buildSequencerToolbar()
     for (size_t i = 0; i < lengthButtons.size(); ++i)
     {
         auto& b = lengthButtons[i];
-        b.setButtonText (bv::stepLengthText (newNoteLengths[i]));
+        b.setButtonText (bv::stepLengthText (bv::EditorActions::noteLengths[i]));
         b.setTooltip ("Length of new notes: " + b.getButtonText()
                       + ". Painting places notes this far apart; Bass / FM notes sound for this long.");
         b.setToggleState (i == 0, juce::dontSendNotification);

@@ -13,10 +13,6 @@ namespace params
 /** The complete, ordered parameter list (217 parameters, the host's order). */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-/** "KICK", "BASS", "SNARE", "CL HAT", "OP HAT", "FM", "SAMPLE"; the track clamped to 0..6
-    (engine/Track.h). */
-using bv::trackDisplayName;
-
 //==============================================================================
 // Choice lists; the item index is the parameter's value.
 juce::StringArray kickLayerTypeChoices();

@@ -407,6 +407,11 @@ void BrumvelAudioProcessor::timerCallback()
     midiLearn.flushNotifications();
     syncNetworkTempo();
 
+    // A sample a load replaced is freed once no block holds it, not only at the next load.
+    samples.releaseRetired();
+    if (deckB != nullptr)
+        deckB->samples.releaseRetired();
+
     if (recorder.recordStopRequested.exchange (false))
         recorder.stopRecording();
 

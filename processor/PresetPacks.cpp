@@ -117,8 +117,7 @@ std::optional<juce::File> sampleTarget (const juce::File& folder, const juce::St
     if (cleaned.isEmpty())
         return std::nullopt;
 
-    const int dot = cleaned.lastIndexOfChar ('.');
-    const auto extension = dot > 0 ? cleaned.substring (dot) : juce::String();
+    const auto extension = shortExtensionOf (cleaned);
     return plainChild (folder, firstFreeName (cleaned.dropLastCharacters (extension.length()), extension,
                                               [&taken] (const juce::String& name) { return taken.contains (name); }));
 }

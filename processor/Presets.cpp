@@ -481,11 +481,16 @@ juce::String sanitiseName (const juce::String& name)
     while (legal.startsWithChar ('.') || legal.startsWithChar ('~'))
         legal = legal.substring (1);
 
-    // As in the legal file name's own cut, a short extension (a last "." among the last 12
-    // characters) stays whole and the text before it is shortened.
-    const int dot = legal.lastIndexOfChar ('.');
-    const auto extension = dot > juce::jmax (0, legal.length() - 12) ? legal.substring (dot) : juce::String();
+    // The extension stays whole and the text before it is shortened.
+    const auto extension = shortExtensionOf (legal);
     return fitBefore (legal.dropLastCharacters (extension.length()), extension) + extension;
+}
+
+juce::String shortExtensionOf (const juce::String& name)
+{
+    // As in the legal file name's own cut: a last "." among the last 12 characters.
+    const int dot = name.lastIndexOfChar ('.');
+    return dot > juce::jmax (0, name.length() - 12) ? name.substring (dot) : juce::String();
 }
 
 juce::String firstFreeName (const juce::String& name, const juce::String& extension,

@@ -160,6 +160,10 @@ juce::File getUserFolder();
         through fit in a file name's 255 bytes. A longer name is cut on a character boundary. */
 juce::String sanitiseName (const juce::String& name);
 
+/** The name's extension as sanitiseName keeps it whole: its last "." and what follows, when
+        that "." is among the last 12 characters and not the first; empty otherwise. */
+juce::String shortExtensionOf (const juce::String& name);
+
 /** The first of name, name + " 2", name + " 3" ... that isTaken refuses, the number put
         before extension. Where a number does not fit in a sanitised name, name is cut before
         it on a character boundary, so every candidate differs and stays as sanitiseName

@@ -67,6 +67,16 @@ std::unique_ptr<juce::XmlElement> makeDocument (const juce::StringPairArray& all
 
     return (size_t) doc->toString().getNumBytesAsUTF8() <= bv::maxOutsideTextBytes ? std::move (doc) : nullptr;
 }
+
+/** Writes the keys in JUCE's XML layout through a temporary file that then replaces the
+    target (the parent folder must exist). Writes nothing and returns false when a value
+    could not be written in a form the next read takes, the file would grow beyond what is
+    read, or the write fails. */
+bool writePropertiesFile (const juce::File& file, const juce::StringPairArray& properties, PropertyValues use)
+{
+    const auto doc = makeDocument (properties, use);
+    return doc != nullptr && doc->writeTo (file, {});
+}
 } // namespace
 
 /** A file holding a value that could not be written back (such as raw "<" by the thousand in
@@ -96,12 +106,6 @@ juce::PropertySet readPropertiesFile (const juce::File& file, PropertyValues use
         return juce::PropertySet (false);
 
     return stored;
-}
-
-bool writePropertiesFile (const juce::File& file, const juce::StringPairArray& properties, PropertyValues use)
-{
-    const auto doc = makeDocument (properties, use);
-    return doc != nullptr && doc->writeTo (file, {});
 }
 
 StoredPropertySet::StoredPropertySet (const juce::File& f, PropertyValues valueUse, int delayMs)

@@ -25,12 +25,6 @@ enum class PropertyValues
     the use refuses. Reading leaves the file as it is. */
 juce::PropertySet readPropertiesFile (const juce::File& file, PropertyValues use);
 
-/** Writes the keys in JUCE's XML layout through a temporary file that then replaces the
-    target (the parent folder must exist). A value that parses as XML is stored as an element,
-    as JUCE stores it. Writes nothing and returns false when a value could not be written in a
-    form the next read takes, the file would grow beyond what is read, or the write fails. */
-bool writePropertiesFile (const juce::File& file, const juce::StringPairArray& properties, PropertyValues use);
-
 /** A property set kept in a properties file, in place of JUCE's PropertiesFile, whose loading
     takes the file unchecked. It loads the file once, through readPropertiesFile, and after a
     change writes the whole set back when the save delay has passed, when saveIfNeeded is

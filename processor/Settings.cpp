@@ -21,16 +21,6 @@ void store (const juce::String& key, const juce::var& value)
 }
 } // namespace
 
-juce::PropertiesFile::Options fileOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1;
-    options.ignoreCaseOfKeyNames = false;
-    options.processLock = nullptr;
-    return options;
-}
-
 juce::File getFile()
 {
     const auto base = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);

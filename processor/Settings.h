@@ -13,10 +13,6 @@ namespace bv::settings
 /** Offsets applied to the network timeline are limited to +-100 ms. */
 constexpr double kovOffsetLimitMs = 100.0;
 
-/** The options with which a JUCE PropertiesFile takes the file as it is written here: XML,
-    saved only when asked, case-sensitive keys, no process lock. */
-juce::PropertiesFile::Options fileOptions();
-
 /** <user application data>/Tarvix/Velmora/settings.xml (whether it exists or not). Empty when the
         platform gives no application-data folder, so nothing is ever written to a made-up place. */
 juce::File getFile();

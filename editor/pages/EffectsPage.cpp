@@ -60,7 +60,7 @@ void BrumvelAudioProcessorEditor::buildEffectsPage()
         const int y = 44 * track;
         const auto colour = bv::getTrackColour (track);
 
-        auto label = std::make_unique<juce::Label> (juce::String(), bv::params::trackDisplayName (track));
+        auto label = std::make_unique<juce::Label> (juce::String(), bv::trackDisplayName (track));
         label->setFont (bv::makeUiFont (12.0f, juce::Font::bold));
         label->setColour (juce::Label::textColourId, colour.brighter (0.3f));
         label->setBounds (14, y + 66, 96, 24);

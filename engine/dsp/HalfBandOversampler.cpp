@@ -46,6 +46,8 @@ void HalfBandOversampler::reset() noexcept
     delayL = delayR = 0.0f;
 }
 
+namespace
+{
 /** One first-order all-pass section: y = alpha x + s; s = x - alpha y. */
 inline Float4 allPass (Float4 x, Float4 alpha, Float4& s) noexcept
 {
@@ -53,6 +55,7 @@ inline Float4 allPass (Float4 x, Float4 alpha, Float4& s) noexcept
     s = x - alpha * y;
     return y;
 }
+} // namespace
 
 inline Float4 HalfBandOversampler::run (Path& p, Float4 x) noexcept
 {

@@ -33,16 +33,16 @@ bool isFlat (float gainDb) noexcept
 
 /** A band's coefficients in every lane; lanes a and b hold the states of filter f's
     channels 0 and 1 and filter g's, or of f alone in lanes 0 and 1. */
-BiquadLanes lanesOf (const Biquad& f, const Biquad& g) noexcept
+BiquadLanes biquadLanesOf (const Biquad& f, const Biquad& g) noexcept
 {
-    auto each = [&] (float Biquad::*m) { return bv::dsp::lanesOf (f.*m, f.*m, g.*m, g.*m); };
+    auto each = [&] (float Biquad::*m) { return lanesOf (f.*m, f.*m, g.*m, g.*m); };
     return { each (&Biquad::b0),
              each (&Biquad::b1),
              each (&Biquad::b2),
              each (&Biquad::a1),
              each (&Biquad::a2),
-             bv::dsp::lanesOf (f.s1[0], f.s1[1], g.s1[0], g.s1[1]),
-             bv::dsp::lanesOf (f.s2[0], f.s2[1], g.s2[0], g.s2[1]) };
+             lanesOf (f.s1[0], f.s1[1], g.s1[0], g.s1[1]),
+             lanesOf (f.s2[0], f.s2[1], g.s2[0], g.s2[1]) };
 }
 
 void keepStates (const BiquadLanes& lanes, Biquad& f, Biquad* g = nullptr) noexcept
@@ -62,7 +62,7 @@ void runBands (Biquad* bands, float* left, float* right, int numSamples) noexcep
 {
     BiquadLanes lanes[(size_t) count];
     for (int b = 0; b < count; ++b)
-        lanes[b] = lanesOf (bands[b], Biquad {});
+        lanes[b] = biquadLanesOf (bands[b], Biquad {});
     for (int i = 0; i < numSamples; ++i)
     {
         Float4 x = pairOf (left[i], right[i]);
@@ -81,7 +81,7 @@ void runBandsTogether (Biquad* first, Biquad* second, float* const (&io)[4], int
 {
     BiquadLanes lanes[(size_t) count];
     for (int b = 0; b < count; ++b)
-        lanes[b] = lanesOf (first[b], second[b]);
+        lanes[b] = biquadLanesOf (first[b], second[b]);
     stepFourChannels (io, numSamples, 4, [&lanes] (Float4 x) {
         for (auto& band : lanes)
             x = band.tick (x);

@@ -76,14 +76,13 @@ ReadAudio readAudioFile (juce::AudioFormatManager& formats, const juce::File& fi
     ReadAudio result;
     try
     {
-        result.buffer.setSize (channels, numSamples);
+        // Zeroed: a reader that cannot decode its bit depth writes nothing, which reads as silence.
+        result.buffer.setSize (channels, numSamples, false, true);
     }
     catch (const std::bad_alloc&)
     {
         return refusal (sampleMemoryError);
     }
-    // A reader that cannot decode its bit depth writes nothing: that reads as silence.
-    result.buffer.clear();
 
     // Readers fill what they cannot decode with zeros. Some (MP3) only estimate their
     // length and report the zero-filled end as a failed read, so the result is not

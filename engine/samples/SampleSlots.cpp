@@ -119,17 +119,31 @@ void SampleBank::installSample (int slot, std::shared_ptr<const dsp::SampleData>
 template <typename Sample>
 void SampleBank::swapIn (std::shared_ptr<const Sample>& target, std::shared_ptr<const Sample> data)
 {
+    {
+        const SpinLock::ScopedLock sl (sampleLock);
+        std::swap (target, data);
+    }
+    if (data != nullptr)
+    {
+        const juce::ScopedLock rl (retiredLock);
+        retired.push_back (std::move (data));
+    }
+    releaseRetired();
+}
+
+void SampleBank::releaseRetired()
+{
     std::vector<std::shared_ptr<const void>> released;
     {
         const juce::ScopedLock rl (retiredLock);
+        if (retired.empty())
+            return;
+
         BlockSamples held;
         {
             const SpinLock::ScopedLock sl (sampleLock);
-            std::swap (target, data);
             held = heldByAudio;
         }
-        if (data != nullptr)
-            retired.push_back (std::move (data));
 
         // The audio thread only ever takes pointers that are current, which retired ones
         // are not: one it did not hold just now, it will never hold again.

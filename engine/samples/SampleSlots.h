@@ -11,8 +11,8 @@
 //   A block that loses the try plays on with the pointers of the last block that won
 //   it, so a load never cuts what is sounding.
 // - A replaced sample is kept until the audio thread no longer holds it, then
-//   released by the thread that replaces a later one, after every lock is left: the
-//   audio thread never frees, allocates or waits for one.
+//   released by releaseRetired (after every swap, and from the processor's timer),
+//   after every lock is left: the audio thread never frees, allocates or waits for one.
 // - sampleInfoLock guards the names and paths (and serialises slice-point stores);
 //   the audio thread never takes it. No member takes it together with sampleLock.
 
@@ -140,13 +140,17 @@ public:
         the slice is playable (start + 4 < end). Lock-free; safe on the audio thread. */
     bool getSliceRange (int index, const dsp::SliceSample* sample, int& start, int& end) const noexcept;
 
+    /** Frees the replaced samples that the audio thread no longer holds. Takes the sample
+        lock only while a replaced sample waits. Message thread (or a loading thread). */
+    void releaseRetired();
+
     //==============================================================================
     mutable SpinLock sampleLock;
     juce::CriticalSection sampleInfoLock;
 
 private:
-    /** Swaps data into target and hands the replaced sample to the retired list, then
-        releases every retired sample that the audio thread no longer holds. */
+    /** Swaps data into target, hands the replaced sample to the retired list and releases
+        what the audio thread no longer holds. */
     template <typename Sample>
     void swapIn (std::shared_ptr<const Sample>& target, std::shared_ptr<const Sample> data);
 

@@ -165,8 +165,8 @@ inline void BassVoice::oscillator (float f, const BassSettings& s, float& oscL, 
     const float w = 0.5f * s.sawWidth;
     auto& ph = oscPhases;
 
-    // Model 0, the seven detuned saws spread across the stereo field, is renderRun's own
-    // (with sawIncrements) and mixSaws.
+    // Model 0, the seven detuned saws spread across the stereo field, is oscillate's own
+    // (the saws tuned by Saws::tune) mixed by mixSaws.
     static_assert (model != 0);
     if constexpr (model == 1) // two detuned squares
     {

@@ -63,7 +63,7 @@ DeckPanel::DeckPanel (BrumvelAudioProcessor& m, int deckIndex)
         auto& b = muteButtons[(size_t) k];
         b.setButtonText (trackShortName (k));
         b.setTooltip (
-            juce::String (params::trackDisplayName (k))
+            juce::String (bv::trackDisplayName (k))
             + ": click to mute / unmute it on this deck (e.g. drop the kick for a break). Greyed out = muted.");
         b.onClick = [this, k] { toggleMute (k); };
         addAndMakeVisible (b);
@@ -162,7 +162,7 @@ void DeckPanel::show()
 
     for (int k = 0; k < (int) muteButtons.size(); ++k)
     {
-        const auto colour = engineValue (params::muteId (k)) > 0.5f ? mutedTextColour : theme::text;
+        const auto colour = engineValue (params::muteIds[k]) > 0.5f ? mutedTextColour : theme::text;
         auto& b = muteButtons[(size_t) k];
         if (b.findColour (juce::TextButton::textColourOffId) != colour)
             b.setColour (juce::TextButton::textColourOffId, colour);
@@ -259,7 +259,7 @@ void DeckPanel::showPresetMenu()
 
 void DeckPanel::toggleMute (int track)
 {
-    const auto id = params::muteId (juce::jlimit (0, 6, track));
+    const auto id = params::muteIds[juce::jlimit (0, numTracks - 1, track)];
     setParameter (id, engineValue (id) > 0.5f ? 0.0f : 1.0f);
 }
 
@@ -269,13 +269,13 @@ void DeckPanel::collectLearnTargets (std::vector<LearnTarget>& out)
     for (int i = 1; i <= 8; ++i)
         out.push_back ({ &patternButtons[(size_t) i - 1], p + ids::pattern, MidiMapping::SetValue, (float) i, false });
     for (int k = 0; k < 7; ++k)
-        out.push_back ({ &muteButtons[(size_t) k], p + params::muteId (k), MidiMapping::Toggle, 0.0f, false });
+        out.push_back ({ &muteButtons[(size_t) k], p + params::muteIds[k], MidiMapping::Toggle, 0.0f, false });
     for (int j = 0; j < 3; ++j)
     {
-        out.push_back ({ knobs[(size_t) j].get(), stripId (bandKeys[j]), 0, 0.0f, false });
+        out.push_back ({ knobs[(size_t) j].get(), stripId (bandKeys[j]), MidiMapping::Absolute, 0.0f, false });
         out.push_back ({ &killButtons[(size_t) j], stripId (killKeys[j]), MidiMapping::Toggle, 0.0f, false });
     }
-    out.push_back ({ knobs[3].get(), stripId (strip::filter), 0, 0.0f, false });
+    out.push_back ({ knobs[3].get(), stripId (strip::filter), MidiMapping::Absolute, 0.0f, false });
     out.push_back ({ &fader, stripId (strip::fader), MidiMapping::Absolute, 0.0f, false });
     out.push_back ({ &cueButton, params::deckCueIds[deck], MidiMapping::Toggle, 0.0f, false });
 }

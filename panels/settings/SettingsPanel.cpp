@@ -68,18 +68,18 @@ SettingsPanel::SettingsPanel (BrumvelAudioProcessor& p) : processor (p)
             onShowTooltipsChanged (tooltipsToggle.getToggleState());
     };
 
+    // The text functions come before the range, whose setting writes the box's first text.
+    timingSlider.textFromValueFunction = [] (double v) { return offsetText (v); };
+    timingSlider.valueFromTextFunction = [] (const juce::String& t) { return offsetFromText (t); };
     timingSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     timingSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 64, 24);
     timingSlider.setRange (-settings::kovOffsetLimitMs, settings::kovOffsetLimitMs, 1.0);
     timingSlider.setDoubleClickReturnValue (true, 0.0);
-    timingSlider.textFromValueFunction = [] (double v) { return offsetText (v); };
-    timingSlider.valueFromTextFunction = [] (const juce::String& t) { return offsetFromText (t); };
     timingSlider.setTooltip ("Line up Velmora's beat with the other apps in Link by ear: + plays Velmora later, "
                              "- earlier. Double-click: 0");
     auto* sync = processor.getNetworkSync();
     timingSlider.setEnabled (sync != nullptr);
     timingSlider.setValue (sync != nullptr ? sync->offsetMs.load() : 0.0, juce::dontSendNotification);
-    timingSlider.updateText(); // the box was made before its text function: "0", not "0 ms"
     timingSlider.onValueChange = [this] {
         if (processor.getNetworkSync() != nullptr)
             processor.setKovOffsetMs (settings::clampKovOffsetMs (timingSlider.getValue()));

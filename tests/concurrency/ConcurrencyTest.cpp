@@ -1,6 +1,7 @@
 // The audio thread renders while the message thread edits: patterns, samples,
 // the slicer, presets, state restores, undo and MIDI-learn maps. Run under
 // ThreadSanitizer (tools/tsan.sh) this shows that no data race is left.
+#include "support/Signal.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -149,12 +150,8 @@ TEST (Concurrency, SwappingSamplesWhileTheyPlayCutsNothing)
 
     for (size_t start = 0; start < reference.size(); start += block)
     {
-        float ref = 0.0f, got = 0.0f;
-        for (size_t i = start; i < start + block; ++i)
-        {
-            ref = std::max (ref, std::abs (reference[i]));
-            got = std::max (got, std::abs (swapped[i]));
-        }
+        const float ref = bvtest::peak (reference, start, start + block),
+                    got = bvtest::peak (swapped, start, start + block);
         ASSERT_GT (ref, 0.01f) << "block " << start / block; // the reference sounds throughout
         ASSERT_EQ (got, ref) << "block " << start / block;
     }

@@ -114,7 +114,7 @@ TEST (Settings, UnknownKeysSurviveAndTextsReadAsIntegers)
     EXPECT_EQ (bs::readKovOffsetMs(), 0.0);
 
     bs::setBool ("cueBeforeMain", true);
-    juce::PropertiesFile reread (bs::getFile(), bs::fileOptions());
+    juce::PropertiesFile reread (bs::getFile(), bvtest::juceSettingsOptions());
     EXPECT_EQ (reread.getValue ("someOtherKey"), "keep me");
     EXPECT_EQ (reread.getValue ("KovEnabled"), "1");
     EXPECT_EQ (reread.getValue ("cueBeforeMain"), "1");
@@ -134,7 +134,7 @@ TEST (Settings, OffsetIsClampedToOneHundredMilliseconds)
         EXPECT_EQ (bs::readKovOffsetMs(), c.read) << c.stored;
     }
     bs::setDouble ("kovOffsetMs", 12.5);
-    juce::PropertiesFile reread (bs::getFile(), bs::fileOptions());
+    juce::PropertiesFile reread (bs::getFile(), bvtest::juceSettingsOptions());
     EXPECT_EQ (reread.getValue ("kovOffsetMs"), "12.5");
 }
 
@@ -158,9 +158,7 @@ TEST (Settings, FilesThatFailTheChecksReadAsAbsentAndStayUntilTheNextSave)
         std::string what, bytes;
     };
     std::vector<Case> cases {
-        { "300000 nested elements",
-          header.toStdString() + "<PROPERTIES>" + on + juce::String::repeatedString ("<a>", 300000).toStdString()
-              + juce::String::repeatedString ("</a>", 300000).toStdString() + "</PROPERTIES>" },
+        { "300000 nested elements", header.toStdString() + bvtest::deepSettingsXml (on).toStdString() },
         { "bytes that are not UTF-8", "<PROPERTIES>" + on + "<VALUE name=\"x\" val=\"\xff\"/></PROPERTIES>" },
         { "a value that could not be written back", "<PROPERTIES>" + on + "<VALUE name=\"x\" val=\""
                                                         + juce::String::repeatedString ("<a>", 100000).toStdString()

@@ -194,9 +194,9 @@ TEST (ParameterIds, BuildersClampTracksAndPickLayersAndDecks)
         { bp::deckParamId (0, "fader"), "liveA_fader" },
         { bp::deckParamId (1, "killMid"), "liveB_killMid" },
         { bp::deckParamId (3, "cue"), "liveB_cue" },
-        { bp::trackDisplayName (-1), "KICK" },
-        { bp::trackDisplayName (3), "CL HAT" },
-        { bp::trackDisplayName (7), "SAMPLE" },
+        { bv::trackDisplayName (-1), "KICK" },
+        { bv::trackDisplayName (3), "CL HAT" },
+        { bv::trackDisplayName (7), "SAMPLE" },
         { bv::trackKey (bv::openHat), "ohh" },
     };
     for (const auto& c : cases)

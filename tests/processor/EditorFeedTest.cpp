@@ -1,6 +1,7 @@
 // The editor's one read of the audio side: a rendered processor's snapshot shows
 // the play position, the meters, the Live state and the recorder as they are.
 #include "processor/EditorFeed.h"
+#include "support/AudioSide.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,7 @@ struct FeedRig
 
     float loudestPeaks[2] = { 0.0f, 0.0f };
 
-    bv::EditorSnapshot read()
-    {
-        bv::EditorSnapshot s;
-        bv::readEditorSnapshot (*p, s);
-        return s;
-    }
+    bv::EditorSnapshot read() { return bvtest::snapshotOf (*p); }
 
     std::unique_ptr<BrumvelAudioProcessor> p;
 };

@@ -82,27 +82,6 @@ struct Render
     }
 };
 
-std::vector<float> normalisedValues (juce::AudioProcessor& p)
-{
-    std::vector<float> values;
-    for (auto* param : p.getParameters())
-        values.push_back (param->getValue());
-    return values;
-}
-
-void setAll (juce::AudioProcessor& p, float normalised)
-{
-    for (auto* param : p.getParameters())
-        param->setValueNotifyingHost (normalised);
-}
-
-void restore (juce::AudioProcessor& p, const std::vector<float>& values)
-{
-    auto params = p.getParameters();
-    for (int i = 0; i < params.size(); ++i)
-        params[i]->setValueNotifyingHost (values[(size_t) i]);
-}
-
 /** Whether every block of [begin, end) has sound. */
 bool soundsThroughout (const std::vector<float>& peaks, size_t begin, size_t end)
 {
@@ -126,14 +105,14 @@ TEST (NonFiniteParameters, EveryParameterOfBothDecksAtOnceThenSaneAgain)
         for (float bad : { nan, inf, -inf })
         {
             auto p = playingProcessor (s);
-            const auto savedA = normalisedValues (*p), savedB = normalisedValues (*p->getDeckB());
+            const auto savedA = bvtest::parameterValues (*p), savedB = bvtest::parameterValues (*p->getDeckB());
             Render r { *p };
             r.blocks (50);
-            setAll (*p, bad);
-            setAll (*p->getDeckB(), bad);
+            bvtest::setEveryParameter (*p, bad);
+            bvtest::setEveryParameter (*p->getDeckB(), bad);
             r.blocks (5);
-            restore (*p, savedA);
-            restore (*p->getDeckB(), savedB);
+            bvtest::restoreParameters (*p, savedA);
+            bvtest::restoreParameters (*p->getDeckB(), savedB);
             r.blocks (100);
 
             EXPECT_EQ (r.nonFinite, 0) << s.name << ", " << bad;

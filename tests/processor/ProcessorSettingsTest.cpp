@@ -14,7 +14,7 @@ namespace
 /** The text stored under key, or "absent". */
 juce::String stored (const juce::String& key)
 {
-    juce::PropertiesFile file (bv::settings::getFile(), bv::settings::fileOptions());
+    juce::PropertiesFile file (bv::settings::getFile(), bvtest::juceSettingsOptions());
     return file.containsKey (key) ? file.getValue (key) : juce::String ("absent");
 }
 

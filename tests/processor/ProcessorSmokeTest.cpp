@@ -1,3 +1,4 @@
+#include "support/RawAudio.h"
 #include "support/TestHelpers.h"
 
 #include "netsync/NetworkSync.h"
@@ -82,7 +83,29 @@ TEST (ProcessorSmoke, SyncOffsetIsClampedAndStoredByTheStandaloneOnly)
     {
         p->setKovOffsetMs (c.given);
         EXPECT_EQ (p->getNetworkSync()->offsetMs.load(), c.stored) << c.given;
-        juce::PropertiesFile stored (bv::settings::getFile(), bv::settings::fileOptions());
+        juce::PropertiesFile stored (bv::settings::getFile(), bvtest::juceSettingsOptions());
         EXPECT_EQ (stored.getDoubleValue ("kovOffsetMs"), c.stored) << c.given;
     }
+}
+
+TEST (ProcessorSmoke, ASampleALoadReplacedIsFreedSoonAfterTheAudioThreadLeftIt)
+{
+    auto p = bvtest::makeStandalone();
+    p->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (p->getTotalNumOutputChannels(), 256);
+    juce::MidiBuffer midi;
+    const auto home = bvtest::testHome();
+    const std::vector<float> values (4800, 0.5f);
+
+    ASSERT_TRUE (p->loadSample (bv::sampleSlotSnare, bvtest::writeFloatWav (home.getChildFile ("first.wav"), values)));
+    std::weak_ptr<const bv::dsp::SampleData> first = p->getSampleBank().getSample (bv::sampleSlotSnare);
+    p->processBlock (buffer, midi);
+    ASSERT_TRUE (p->loadSample (bv::sampleSlotSnare, bvtest::writeFloatWav (home.getChildFile ("second.wav"), values)));
+    p->processBlock (buffer, midi);
+    EXPECT_FALSE (first.expired());
+
+    // No further load: the processor's timer frees it.
+    bvtest::pumpMessages (150);
+    EXPECT_TRUE (first.expired());
+    p->releaseResources();
 }

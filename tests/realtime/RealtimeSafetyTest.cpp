@@ -174,23 +174,16 @@ TEST (RealtimeSafety, StagesResetAfterNonFiniteParametersWithoutAllocating)
     for (int i = 0; i < 20; ++i)
         p->processBlock (warm, none);
 
-    std::vector<float> saved[2];
-    for (int d = 0; d < 2; ++d)
-        for (auto* param : (d == 0 ? p.get() : p->getDeckB())->getParameters())
-            saved[d].push_back (param->getValue());
+    BrumvelAudioProcessor* const decks[2] = { p.get(), p->getDeckB() };
+    const std::vector<float> saved[2] = { bvtest::parameterValues (*decks[0]), bvtest::parameterValues (*decks[1]) };
     bvtest::AudioThreadGuard::reset();
     for (int round = 0; round < 4; ++round)
     {
-        for (int d = 0; d < 2; ++d)
-            for (auto* param : (d == 0 ? p.get() : p->getDeckB())->getParameters())
-                param->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        for (auto* deck : decks)
+            bvtest::setEveryParameter (*deck, std::numeric_limits<float>::quiet_NaN());
         renderGuarded (*p, { 4, 256, false }, 3);
         for (int d = 0; d < 2; ++d)
-        {
-            auto params = (d == 0 ? p.get() : p->getDeckB())->getParameters();
-            for (int i = 0; i < params.size(); ++i)
-                params[i]->setValueNotifyingHost (saved[d][(size_t) i]);
-        }
+            bvtest::restoreParameters (*decks[d], saved[d]);
         renderGuarded (*p, { 4, 256, false }, 20);
     }
     EXPECT_EQ (bvtest::AudioThreadGuard::allocations(), 0u);

@@ -258,3 +258,22 @@ TEST_F (SlotFixture, ABlockThatLosesTheTryPlaysOnWithTheSamplesOfTheLastBlockTha
     bank.resetSampleSlot (bv::sampleSlotOpenHat);
     EXPECT_TRUE (first.expired());
 }
+
+TEST_F (SlotFixture, AReplacedSampleIsFreedOnceNoBlockHoldsItWithoutAnotherLoad)
+{
+    const auto hit = [] (float level) { return makeBuffer (1, 100, [level] (int, int) { return level; }); };
+    ASSERT_TRUE (bank.loadSample (bv::sampleSlotSnare, writeAudio ("first.wav", Format::wav, hit (0.3f), 44100.0)));
+    std::weak_ptr<const bv::dsp::SampleData> first = bank.getSample (bv::sampleSlotSnare);
+    {
+        const bv::SampleBank::ScopedBlockSamples block (bank);
+    }
+    ASSERT_TRUE (bank.loadSample (bv::sampleSlotSnare, writeAudio ("second.wav", Format::wav, hit (0.6f), 44100.0)));
+
+    bank.releaseRetired();
+    EXPECT_FALSE (first.expired()) << "the last block that won still holds it";
+    {
+        const bv::SampleBank::ScopedBlockSamples block (bank);
+    }
+    bank.releaseRetired();
+    EXPECT_TRUE (first.expired());
+}

@@ -33,4 +33,14 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
     juce::WavAudioFormat wav;
     return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
 }
+
+juce::PropertiesFile::Options juceSettingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = -1;
+    options.ignoreCaseOfKeyNames = false;
+    options.processLock = nullptr;
+    return options;
+}
 } // namespace bvtest

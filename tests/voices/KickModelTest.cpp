@@ -47,7 +47,7 @@ struct LayerModel
     float sweepSample (float base, float sweep, float hold, float ampCoef, float pitchCoef, float rampLen, float& gain)
     {
         const float x = sweep * pitchEnv / 12.0f;
-        const float ratio = std::fabs (x) < 0x1p-26f ? 1.0f : (float) std::exp2 ((double) x);
+        const float ratio = (float) std::exp2 ((double) x);
         gain = ampEnv * std::min ((float) sampleCount / rampLen, 1.0f);
         phase = wrapPhase (phase + ratio * base / (float) fs);
         pitchEnv *= pitchCoef;
